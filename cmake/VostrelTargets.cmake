@@ -1,0 +1,44 @@
+# vostrel_engine_module(NAME [DEPS ...]): a static library engine_NAME from every
+# source under engine/NAME, headers included as "NAME/Header.h" from engine/.
+function(vostrel_engine_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(engine_${name} SHARED ${sources})
+  target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine)
+  target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vostrel_test(NAME SOURCES ... LIBS ... [ENV k=v ...]): a GoogleTest executable
+# registered with CTest; tests are listed when CTest runs, so builds stay fast.
+function(vostrel_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set(props ENVIRONMENT "VOSTREL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;VOSTREL_BUILD_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# vostrel_bench(NAME SOURCES ... LIBS ...): a Google Benchmark executable, run by `make bench`.
+function(vostrel_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} PkgConfig::BENCHMARK Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+  set_property(GLOBAL APPEND PROPERTY VOSTREL_BENCHMARKS ${name})
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
+macro(vostrel_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child ${_children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()

@@ -4,6 +4,7 @@
 #include "crypto/CryptoError.h"
 #include "crypto/OpenSslError.h"
 
+#include <algorithm>
 #include <istream>
 #include <openssl/evp.h>
 #include <ostream>

@@ -38,7 +38,8 @@ class ContentError : public std::runtime_error
 {
 public:
     ContentError(std::string file, std::string field, const std::string& message)
-        : std::runtime_error(Describe(file, field, message)), m_File(std::move(file)), m_Field(std::move(field))
+        : std::runtime_error(Describe(file, field, message)), m_File(std::move(file)),
+          m_Field(std::move(field))
     {
     }
     const std::string& File() const { return m_File; }

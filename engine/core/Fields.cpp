@@ -14,5 +14,8 @@ std::string FieldContext::FieldPath() const
     return path;
 }
 
-void FieldContext::Fail(const std::string& message) const { throw ContentError(m_File, FieldPath(), message); }
+void FieldContext::Fail(const std::string& message) const
+{
+    throw ContentError(m_File, FieldPath(), message);
+}
 } // namespace Engine

@@ -37,7 +37,10 @@ public:
     class Scope
     {
     public:
-        Scope(FieldContext& ctx, std::string segment) : m_Ctx(ctx) { ctx.m_Path.push_back(std::move(segment)); }
+        Scope(FieldContext& ctx, std::string segment) : m_Ctx(ctx)
+        {
+            ctx.m_Path.push_back(std::move(segment));
+        }
         ~Scope() { m_Ctx.m_Path.pop_back(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -57,7 +60,10 @@ template <typename T, typename Enable = void> struct FieldTraits;
 template <typename T> class Fields;
 
 template <typename T>
-concept Reflectable = requires(Fields<T>& f) { T::Reflect(f); };
+concept Reflectable = requires(Fields<T>& f)
+{
+    T::Reflect(f);
+};
 
 template <typename T> class Fields
 {
@@ -74,12 +80,10 @@ public:
         static_assert(std::is_base_of_v<C, T>, "field must belong to the type or one of its bases");
         Entry e;
         e.name = std::move(name);
-        e.read = [member](T& obj, const Json& j, FieldContext& ctx) {
-            FieldTraits<M>::Read(j, static_cast<C&>(obj).*member, ctx);
-        };
-        e.write = [member](const T& obj, FieldContext& ctx) {
-            return FieldTraits<M>::Write(static_cast<const C&>(obj).*member, ctx);
-        };
+        e.read = [member](T& obj, const Json& j, FieldContext& ctx)
+        { FieldTraits<M>::Read(j, static_cast<C&>(obj).*member, ctx); };
+        e.write = [member](const T& obj, FieldContext& ctx)
+        { return FieldTraits<M>::Write(static_cast<const C&>(obj).*member, ctx); };
         Add(std::move(e));
         return *this;
     }
@@ -94,8 +98,10 @@ public:
         {
             Entry e;
             e.name = be.name;
-            e.read = [r = be.read](T& obj, const Json& j, FieldContext& ctx) { r(static_cast<B&>(obj), j, ctx); };
-            e.write = [w = be.write](const T& obj, FieldContext& ctx) { return w(static_cast<const B&>(obj), ctx); };
+            e.read = [r = be.read](T& obj, const Json& j, FieldContext& ctx)
+            { r(static_cast<B&>(obj), j, ctx); };
+            e.write = [w = be.write](const T& obj, FieldContext& ctx)
+            { return w(static_cast<const B&>(obj), ctx); };
             Add(std::move(e));
         }
         return *this;
@@ -127,7 +133,8 @@ private:
 
 template <Reflectable T> const Fields<T>& FieldsOf()
 {
-    static const Fields<T> fields = [] {
+    static const Fields<T> fields = []
+    {
         Fields<T> f;
         T::Reflect(f);
         return f;
@@ -174,7 +181,8 @@ template <> struct FieldTraits<bool>
     static Json Write(bool v, FieldContext&) { return v; }
 };
 
-template <typename T> struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
+template <typename T>
+struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
 {
     static void Read(const Json& j, T& v, FieldContext& ctx)
     {

@@ -37,14 +37,32 @@ void Log::Write(LogLevel level, std::string_view text)
     std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
 }
 
-void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
-void Log::SetDebugVisible(bool visible) { s_DebugVisible = visible; }
+void Log::Debug(std::string_view text)
+{
+    Write(LogLevel::Debug, text);
+}
+void Log::Warning(std::string_view text)
+{
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text)
+{
+    Write(LogLevel::Error, text);
+}
+void Log::SetDebugVisible(bool visible)
+{
+    s_DebugVisible = visible;
+}
 
-LogCapture::LogCapture(bool quiet) : m_Quiet(quiet), m_Previous(s_Capture) { s_Capture = this; }
+LogCapture::LogCapture(bool quiet) : m_Quiet(quiet), m_Previous(s_Capture)
+{
+    s_Capture = this;
+}
 
-LogCapture::~LogCapture() { s_Capture = m_Previous; }
+LogCapture::~LogCapture()
+{
+    s_Capture = m_Previous;
+}
 
 bool LogCapture::Contains(std::string_view fragment) const
 {

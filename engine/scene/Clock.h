@@ -6,17 +6,17 @@ namespace Engine
 {
 struct Clock
 {
-    float deltaTime = 0;          // scaled; the fixed step while FixedUpdate runs
+    float deltaTime = 0; // scaled; the fixed step while FixedUpdate runs
     float unscaledDeltaTime = 0;
     float smoothDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f; // longest game-time step one frame may take
     float timeScale = 1;
-    double time = 0;           // game time; the fixed time while FixedUpdate runs
+    double time = 0; // game time; the fixed time while FixedUpdate runs
     double fixedTime = 0;
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;
-    double sceneLoadTime = 0;  // game time when the active scene finished loading
+    double sceneLoadTime = 0; // game time when the active scene finished loading
     int64_t frameCount = 0;
     bool inFixedStep = false;
 

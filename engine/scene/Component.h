@@ -70,6 +70,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class DocumentLoader;
     GameObject* m_GameObject = nullptr;
     const ComponentType* m_Type = nullptr;
     uint8_t m_Phases = 0;

@@ -26,6 +26,7 @@ struct ComponentType
     std::function<std::unique_ptr<Component>()> create;
     std::function<void(Component&, const Json&, FieldContext&)> read;
     std::function<Json(const Component&, FieldContext&)> write;
+    std::vector<std::string> fieldNames;
 };
 
 struct AssetType
@@ -34,6 +35,7 @@ struct AssetType
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Asset>()> create;
     std::function<void(Asset&, const Json&, FieldContext&)> read;
+    std::vector<std::string> fieldNames;
 };
 
 class ComponentRegistry
@@ -63,8 +65,12 @@ template <typename T> bool RegisterComponentType(const char* name)
         t.create = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (Reflectable<T>)
     {
-        t.read = [](Component& c, const Json& j, FieldContext& ctx) { ReadFields(static_cast<T&>(c), j, ctx); };
-        t.write = [](const Component& c, FieldContext& ctx) { return WriteFields(static_cast<const T&>(c), ctx); };
+        t.read = [](Component& c, const Json& j, FieldContext& ctx)
+        { ReadFields(static_cast<T&>(c), j, ctx); };
+        t.write = [](const Component& c, FieldContext& ctx)
+        { return WriteFields(static_cast<const T&>(c), ctx); };
+        for (const auto& e : FieldsOf<T>().Entries())
+            t.fieldNames.push_back(e.name);
     }
     ComponentRegistry::Instance().Register(std::move(t));
     return true;
@@ -77,7 +83,11 @@ template <typename T> bool RegisterAssetType(const char* name)
     t.type = typeid(T);
     t.create = [] { return std::unique_ptr<Asset>(new T()); };
     if constexpr (Reflectable<T>)
+    {
         t.read = [](Asset& a, const Json& j, FieldContext& ctx) { ReadFields(static_cast<T&>(a), j, ctx); };
+        for (const auto& e : FieldsOf<T>().Entries())
+            t.fieldNames.push_back(e.name);
+    }
     ComponentRegistry::Instance().Register(std::move(t));
     return true;
 }
@@ -85,7 +95,8 @@ template <typename T> bool RegisterAssetType(const char* name)
 
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
-#define ENGINE_REGISTER_COMPONENT(Type, Name)                                                                 \
-    static const bool ENGINE_CONCAT(s_ComponentRegistered_, __LINE__) = ::Engine::RegisterComponentType<Type>(Name)
-#define ENGINE_REGISTER_ASSET(Type, Name)                                                                     \
+#define ENGINE_REGISTER_COMPONENT(Type, Name)                                                                \
+    static const bool ENGINE_CONCAT(s_ComponentRegistered_, __LINE__) =                                      \
+        ::Engine::RegisterComponentType<Type>(Name)
+#define ENGINE_REGISTER_ASSET(Type, Name)                                                                    \
     static const bool ENGINE_CONCAT(s_AssetRegistered_, __LINE__) = ::Engine::RegisterAssetType<Type>(Name)

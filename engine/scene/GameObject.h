@@ -18,6 +18,7 @@ enum class SceneSlot : uint8_t
     Active,     // the loaded scene; unloaded with it
     Persistent, // kept across scene loads
     Templates,  // inert prototypes: no lifecycle, never updated
+    Loading,    // being built by a scene load or instantiation; not live yet
 };
 
 class GameObject final : public Object
@@ -98,9 +99,11 @@ private:
     friend class World;
     friend class Component;
     friend class Transform;
+    friend class DocumentLoader;
     GameObject(World& world, std::string name);
 
-    void Attach(std::unique_ptr<Component> component, uint8_t phases, const ComponentType* type, bool runLifecycle);
+    void Attach(std::unique_ptr<Component> component, uint8_t phases, const ComponentType* type,
+                bool runLifecycle);
     template <typename T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const
     {
         if (includeInactive || activeInHierarchy())
@@ -121,11 +124,20 @@ private:
     std::vector<std::unique_ptr<Component>> m_Components;
 };
 
-template <typename T> T* Component::GetComponent() const { return m_GameObject->GetComponent<T>(); }
-template <typename T> std::vector<T*> Component::GetComponents() const { return m_GameObject->GetComponents<T>(); }
+template <typename T> T* Component::GetComponent() const
+{
+    return m_GameObject->GetComponent<T>();
+}
+template <typename T> std::vector<T*> Component::GetComponents() const
+{
+    return m_GameObject->GetComponents<T>();
+}
 template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const
 {
     return m_GameObject->GetComponentInChildren<T>(includeInactive);
 }
-template <typename T> T* Component::GetComponentInParent() const { return m_GameObject->GetComponentInParent<T>(); }
+template <typename T> T* Component::GetComponentInParent() const
+{
+    return m_GameObject->GetComponentInParent<T>();
+}
 } // namespace Engine

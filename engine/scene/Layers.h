@@ -10,7 +10,7 @@
 namespace Engine::Layers
 {
 constexpr int kCount = 32;
-int NameToLayer(std::string_view name); // -1 when unknown
+int NameToLayer(std::string_view name);    // -1 when unknown
 const std::string& LayerToName(int layer); // empty when unnamed
 void SetName(int layer, std::string name);
 // Mask of the named layers; unknown names are logged and skipped.

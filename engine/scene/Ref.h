@@ -18,8 +18,8 @@ public:
     Ref(T& target) : Ref(&target) {}
 
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : m_Target(other.m_Target), m_Life(other.m_Life)
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : m_Target(other.m_Target), m_Life(other.m_Life)
     {
     }
 
@@ -62,8 +62,9 @@ private:
     {
         T* target = Get();
         if (!target)
-            throw InvalidOperationError(m_Target ? "[scene] the object behind this reference has been destroyed"
-                                                 : "[scene] the reference is not set");
+            throw InvalidOperationError(m_Target
+                                            ? "[scene] the object behind this reference has been destroyed"
+                                            : "[scene] the reference is not set");
         return *target;
     }
 

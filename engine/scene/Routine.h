@@ -53,9 +53,9 @@ struct RoutineWait
         Child,
     };
     Kind kind = Kind::Frames;
-    double until = 0;       // game or unscaled time, or frame count
-    bool armed = false;     // relative waits are anchored when the scheduler first sees them
-    double amount = 0;      // the relative amount before anchoring
+    double until = 0;   // game or unscaled time, or frame count
+    bool armed = false; // relative waits are anchored when the scheduler first sees them
+    double amount = 0;  // the relative amount before anchoring
     std::function<bool()> predicate;
 };
 
@@ -68,19 +68,31 @@ public:
         std::coroutine_handle<promise_type> child; // a nested routine being awaited
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object()
+        {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
-        std::suspend_always await_transform(Wait::Seconds w) { return Set(RoutineWait::Kind::Seconds, w.value); }
+        std::suspend_always await_transform(Wait::Seconds w)
+        {
+            return Set(RoutineWait::Kind::Seconds, w.value);
+        }
         std::suspend_always await_transform(Wait::UnscaledSeconds w)
         {
             return Set(RoutineWait::Kind::UnscaledSeconds, w.value);
         }
-        std::suspend_always await_transform(Wait::Frames w) { return Set(RoutineWait::Kind::Frames, w.count); }
-        std::suspend_always await_transform(Wait::EndOfFrame) { return Set(RoutineWait::Kind::EndOfFrame, 0); }
+        std::suspend_always await_transform(Wait::Frames w)
+        {
+            return Set(RoutineWait::Kind::Frames, w.count);
+        }
+        std::suspend_always await_transform(Wait::EndOfFrame)
+        {
+            return Set(RoutineWait::Kind::EndOfFrame, 0);
+        }
         std::suspend_always await_transform(Wait::Until w)
         {
             Set(RoutineWait::Kind::Until, 0);

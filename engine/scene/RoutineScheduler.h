@@ -33,13 +33,13 @@ private:
         std::vector<Routine::Handle> stack; // innermost last
         bool stopped = false;
     };
-    bool Advance(Entry& entry, const Clock& clock, bool endOfFrame);
+    bool Advance(Entry& entry, const Clock& clock, bool endOfFrame, bool resumeNow = false);
     bool Ready(Routine::promise_type& p, const Clock& clock, bool endOfFrame);
     static void Arm(RoutineWait& wait, const Clock& clock);
     void Destroy(Entry& entry);
+    void Purge();
 
     std::vector<std::unique_ptr<Entry>> m_Entries;
     RoutineId m_NextId = 0;
-    bool m_Ticking = false;
 };
 } // namespace Engine

@@ -42,8 +42,8 @@ public:
     void SetRotation(const glm::quat& q);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
 
-    glm::vec3 eulerAngles() const;       // degrees, 0..360
-    glm::vec3 localEulerAngles() const;  // degrees, 0..360
+    glm::vec3 eulerAngles() const;      // degrees, 0..360
+    glm::vec3 localEulerAngles() const; // degrees, 0..360
     void SetEulerAngles(const glm::vec3& degrees);
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -68,6 +68,7 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class DocumentLoader;
     void DetachFromParent();
 
     Transform* m_Parent = nullptr;

@@ -78,7 +78,6 @@ public:
 
     // Deferred to the end of the frame (or after `delaySeconds` of game time).
     void Destroy(Object& object, float delaySeconds = 0);
-    void Destroy(const GameObject& object, float delaySeconds = 0);
     void DontDestroyOnLoad(GameObject& object);
 
     // Objects in the active and kept-across-loads scenes.
@@ -137,6 +136,11 @@ private:
     friend class DocumentLoader;
 
     GameObject& NewObject(std::string name, SceneSlot slot);
+    void Register(Object& object) { m_ById[object.instanceId()] = &object; }
+    Object* FindById(uint64_t id) const;
+    bool IsDoomed(const Component& component) const;
+    void ActivateLoaded(const std::vector<GameObject*>& roots, SceneSlot slot);
+    void DiscardLoaded(const std::vector<GameObject*>& roots);
     void Activate(GameObject& object);   // runs Awake/OnEnable below an object that became active
     void Deactivate(GameObject& object); // runs OnDisable below an object that became inactive
     void AwakeAndEnable(Component& component);
@@ -158,6 +162,7 @@ private:
     std::unique_ptr<Content> m_Content;
     std::unique_ptr<RoutineScheduler> m_Routines;
     std::vector<std::unique_ptr<GameObject>> m_Objects; // every object, in creation order
+    std::unordered_map<uint64_t, Object*> m_ById;       // objects and components, for copies
     std::vector<Component*> m_StartQueue;
     std::vector<Component*> m_PhaseLists[3];
     std::vector<Object*> m_DestroyQueue;

@@ -13,14 +13,14 @@ public:
     virtual ~WorldSystem() = default;
     virtual int Order() const { return 0; }
 
-    virtual void OnFrameBegin(World&) {}          // network receive, async answers
-    virtual void OnInput(World&) {}               // poll input devices
-    virtual void OnFixedStep(World&, float) {}    // after FixedUpdate: simulate, deliver contacts
-    virtual void OnLateFrame(World&) {}           // after LateUpdate: network flush
+    virtual void OnFrameBegin(World&) {}       // network receive, async answers
+    virtual void OnInput(World&) {}            // poll input devices
+    virtual void OnFixedStep(World&, float) {} // after FixedUpdate: simulate, deliver contacts
+    virtual void OnLateFrame(World&) {}        // after LateUpdate: network flush
     virtual void OnDraw(World&) {}
-    virtual void OnEndOfFrame(World&) {}          // after end-of-frame routines
-    virtual void OnSceneUnloading(World&) {}      // before the active scene's objects are destroyed
+    virtual void OnEndOfFrame(World&) {}     // after end-of-frame routines
+    virtual void OnSceneUnloading(World&) {} // before the active scene's objects are destroyed
     virtual void OnSceneLoaded(World&, const std::string&) {}
-    virtual void OnShutdown(World&) {}            // before every object is destroyed at exit
+    virtual void OnShutdown(World&) {} // before every object is destroyed at exit
 };
 } // namespace Engine

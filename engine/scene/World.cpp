@@ -1,0 +1,648 @@
+#include "scene/World.h"
+
+#include "core/Log.h"
+#include "scene/DocumentLoader.h"
+#include "scene/Layers.h"
+#include "scene/RoutineScheduler.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace Engine
+{
+namespace
+{
+thread_local World* s_Current = nullptr;
+
+int PhaseIndex(uint8_t phase)
+{
+    return phase == PhaseUpdate ? 0 : phase == PhaseFixedUpdate ? 1 : 2;
+}
+
+// Pre-order list of an object and everything below it.
+void CollectSubtree(GameObject& go, std::vector<GameObject*>& out)
+{
+    out.push_back(&go);
+    for (Transform* child : go.transform().children())
+        CollectSubtree(child->gameObject(), out);
+}
+} // namespace
+
+World::World(WorldOptions options)
+    : m_Options(std::move(options)), m_Routines(std::make_unique<RoutineScheduler>())
+{
+    Scope scope(*this);
+    std::filesystem::path root =
+        m_Options.contentRoot.empty() ? Content::DefaultRoot() : m_Options.contentRoot;
+    m_Content = std::make_unique<Content>(*this, root);
+    std::filesystem::path layers = root / "layers.json";
+    if (std::filesystem::exists(layers))
+        Layers::Load(Content::LoadJson(layers), layers.string());
+}
+
+World::~World()
+{
+    Scope scope(*this);
+    Shutdown();
+    m_Systems.clear();
+    m_SystemIndex.clear();
+    m_Content.reset();
+    m_Objects.clear();
+}
+
+World& World::Current()
+{
+    if (!s_Current)
+        throw InvalidOperationError("[scene] no world is current: create an Engine::World first");
+    return *s_Current;
+}
+
+World* World::CurrentOrNull()
+{
+    return s_Current;
+}
+
+World::Scope::Scope(World& world) : m_Previous(s_Current)
+{
+    s_Current = &world;
+}
+World::Scope::~Scope()
+{
+    s_Current = m_Previous;
+}
+
+void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
+{
+    m_SystemIndex[type] = system.get();
+    m_Systems.push_back(std::move(system));
+    std::stable_sort(m_Systems.begin(), m_Systems.end(),
+                     [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+}
+
+void World::ForEachSystem(const std::function<void(WorldSystem&)>& fn)
+{
+    // Systems may be added while a step runs; they join from the next step.
+    std::vector<WorldSystem*> systems;
+    systems.reserve(m_Systems.size());
+    for (auto& s : m_Systems)
+        systems.push_back(s.get());
+    for (WorldSystem* s : systems)
+        fn(*s);
+}
+
+Object* World::FindById(uint64_t id) const
+{
+    auto it = m_ById.find(id);
+    return it == m_ById.end() || it->second->isDestroyed() ? nullptr : it->second;
+}
+
+// ---- frame ----
+
+void World::Step(float realDeltaSeconds)
+{
+    Scope scope(*this);
+    if (m_ShutDown)
+        return;
+    if (!m_PendingScene.empty())
+    {
+        std::string name = std::move(m_PendingScene);
+        m_PendingScene.clear();
+        try
+        {
+            LoadSceneNow(name);
+        }
+        catch (const ContentError& e)
+        {
+            Log::Error(e.what());
+        }
+    }
+
+    Clock& c = m_Clock;
+    float real = std::max(0.0f, realDeltaSeconds);
+    c.unscaledDeltaTime = real;
+    c.unscaledTime += real;
+    c.realtimeSinceStartup += real;
+    float scaled = std::min(real, c.maximumDeltaTime) * c.timeScale;
+    c.smoothDeltaTime = c.frameCount == 0 ? scaled : c.smoothDeltaTime + (scaled - c.smoothDeltaTime) * 0.2f;
+    c.frameCount++;
+    double frameStartTime = c.time;
+
+    ForEachSystem([this](WorldSystem& s) { s.OnFrameBegin(*this); });
+    ForEachSystem([this](WorldSystem& s) { s.OnInput(*this); });
+
+    // Fixed steps catch up with the game time this frame adds.
+    m_FixedAccumulator += scaled;
+    const double fixed = c.fixedDeltaTime;
+    while (m_FixedAccumulator >= fixed - 1e-7)
+    {
+        m_FixedAccumulator -= fixed;
+        c.fixedTime += fixed;
+        c.inFixedStep = true;
+        c.deltaTime = c.fixedDeltaTime;
+        c.time = c.fixedTime;
+        RunPhase(PhaseFixedUpdate);
+        ForEachSystem([this, &c](WorldSystem& s) { s.OnFixedStep(*this, c.fixedDeltaTime); });
+        c.inFixedStep = false;
+    }
+    c.deltaTime = scaled;
+    c.time = frameStartTime + scaled;
+
+    ProcessDelayedDestroys();
+    RunPhase(PhaseUpdate);
+    m_Routines->Tick(c);
+    RunPhase(PhaseLateUpdate);
+    ForEachSystem([this](WorldSystem& s) { s.OnLateFrame(*this); });
+    ForEachSystem([this](WorldSystem& s) { s.OnDraw(*this); });
+    m_Routines->TickEndOfFrame(c);
+    ForEachSystem([this](WorldSystem& s) { s.OnEndOfFrame(*this); });
+    ProcessDestroyQueue();
+}
+
+void World::RunFrames(int frames, float realDeltaSeconds)
+{
+    for (int i = 0; i < frames && !m_ShutDown; ++i)
+        Step(realDeltaSeconds);
+}
+
+void World::RunFor(float seconds, float realDeltaSeconds)
+{
+    int frames = static_cast<int>(std::ceil(seconds / realDeltaSeconds - 1e-4));
+    RunFrames(frames, realDeltaSeconds);
+}
+
+bool World::IsDoomed(const Component& component) const
+{
+    if (component.m_DestroyRequested)
+        return true;
+    for (const Transform* t = &component.transform(); t; t = t->parent())
+        if (t->gameObject().m_DestroyRequested)
+            return true;
+    return false;
+}
+
+void World::RunPendingStarts()
+{
+    while (!m_StartQueue.empty())
+    {
+        std::vector<Component*> batch;
+        batch.swap(m_StartQueue);
+        for (Component* c : batch)
+        {
+            c->m_StartQueued = false;
+            // A component disabled before its first frame starts when it is next enabled.
+            if (c->m_Started || !c->m_EnableCalled || IsDoomed(*c))
+                continue;
+            c->m_Started = true;
+            c->Start();
+        }
+    }
+}
+
+void World::RunPhase(uint8_t phase)
+{
+    RunPendingStarts();
+    std::vector<Component*> snapshot = m_PhaseLists[PhaseIndex(phase)];
+    for (Component* c : snapshot)
+    {
+        // The list may have lost c during this phase; it is still allocated until the frame ends.
+        if (!c->m_EnableCalled || !c->m_Started || IsDoomed(*c))
+            continue;
+        switch (phase)
+        {
+        case PhaseUpdate:
+            c->Update();
+            break;
+        case PhaseFixedUpdate:
+            c->FixedUpdate();
+            break;
+        default:
+            c->LateUpdate();
+            break;
+        }
+    }
+}
+
+// ---- lifecycle ----
+
+void World::AwakeAndEnable(Component& c)
+{
+    if (c.m_DestroyRequested)
+        return;
+    if (!c.m_Awoken)
+    {
+        c.m_Awoken = true;
+        c.Awake();
+    }
+    if (c.m_Enabled && !c.m_EnableCalled && !c.isDestroyed() && c.gameObject().activeInHierarchy())
+        EnableComponent(c);
+}
+
+void World::EnableComponent(Component& c)
+{
+    c.m_EnableCalled = true;
+    for (uint8_t phase : {PhaseUpdate, PhaseFixedUpdate, PhaseLateUpdate})
+        if (c.m_Phases & phase)
+            m_PhaseLists[PhaseIndex(phase)].push_back(&c);
+    if (!c.m_Started && !c.m_StartQueued)
+    {
+        c.m_StartQueued = true;
+        m_StartQueue.push_back(&c);
+    }
+    c.OnEnable();
+}
+
+void World::DisableComponent(Component& c)
+{
+    c.m_EnableCalled = false;
+    for (auto& list : m_PhaseLists)
+        std::erase(list, &c);
+    // May re-enable itself; EnableComponent then runs from inside this call.
+    c.OnDisable();
+}
+
+void World::Activate(GameObject& object)
+{
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (GameObject* go : subtree)
+    {
+        if (!go->activeInHierarchy())
+            continue;
+        // Index loop: Awake may add components.
+        for (size_t i = 0; i < go->m_Components.size(); ++i)
+            AwakeAndEnable(*go->m_Components[i]);
+    }
+}
+
+void World::Deactivate(GameObject& object)
+{
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (GameObject* go : subtree)
+        for (size_t i = 0; i < go->m_Components.size(); ++i)
+        {
+            Component& c = *go->m_Components[i];
+            if (c.m_EnableCalled)
+                DisableComponent(c);
+            m_Routines->StopAll(c);
+        }
+}
+
+// ---- objects ----
+
+GameObject& World::NewObject(std::string name, SceneSlot slot)
+{
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    object->m_Slot = slot;
+    GameObject& ref = *object;
+    Register(ref);
+    Register(ref.transform());
+    m_Objects.push_back(std::move(object));
+    return ref;
+}
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent)
+{
+    GameObject& go = NewObject(std::move(name), SceneSlot::Active);
+    if (parent)
+        go.transform().SetParent(parent, false);
+    return go;
+}
+
+GameObject& World::Instantiate(const GameObject& original, Transform* parent)
+{
+    return InstantiateInternal(original, parent, nullptr, nullptr);
+}
+
+GameObject& World::Instantiate(const GameObject& original, const glm::vec3& position,
+                               const glm::quat& rotation, Transform* parent)
+{
+    return InstantiateInternal(original, parent, &position, &rotation);
+}
+
+GameObject& World::InstantiateTemplate(const std::string& templatePath, Transform* parent)
+{
+    return Instantiate(m_Content->Template(templatePath), parent);
+}
+
+GameObject& World::InstantiateInternal(const GameObject& original, Transform* parent,
+                                       const glm::vec3* position, const glm::quat* rotation)
+{
+    Scope scope(*this);
+    std::string file = original.isTemplate()
+                           ? m_Content->TemplatePathOf(original.transform().root().gameObject())
+                           : "copy of '" + original.name() + "'";
+    Json document = DocumentLoader::WriteCopy(*this, original, file);
+    DocumentLoader loader(*this, file, SceneSlot::Loading, DocumentLoader::Mode::Copy);
+    GameObject* root = nullptr;
+    try
+    {
+        root = &loader.BuildObject(document, nullptr);
+        loader.ResolveReferences();
+    }
+    catch (...)
+    {
+        DiscardLoaded(loader.roots());
+        throw;
+    }
+    // Copies of templates or persistent objects start out in the active scene, like new objects.
+    root->m_Slot = SceneSlot::Active;
+    root->SetName(original.name() + "(Clone)");
+    if (parent)
+        root->transform().SetParent(parent, false);
+    else if (original.transform().parent())
+        root->transform().SetPositionAndRotation(original.transform().position(),
+                                                 original.transform().rotation());
+    if (position)
+        root->transform().SetPosition(*position);
+    if (rotation)
+        root->transform().SetRotation(*rotation);
+    if (root->activeInHierarchy())
+        Activate(*root);
+    return *root;
+}
+
+void World::ActivateLoaded(const std::vector<GameObject*>& roots, SceneSlot slot)
+{
+    for (GameObject* root : roots)
+        root->m_Slot = slot;
+    if (slot == SceneSlot::Templates)
+        return;
+    for (GameObject* root : roots)
+        if (!root->isDestroyed() && root->activeInHierarchy())
+            Activate(*root);
+}
+
+void World::DiscardLoaded(const std::vector<GameObject*>& roots)
+{
+    for (GameObject* root : roots)
+        DestroyNow(*root);
+}
+
+void World::Destroy(Object& object, float delaySeconds)
+{
+    if (delaySeconds > 0)
+    {
+        m_DelayedDestroys.push_back({object.life(), &object, m_Clock.time + delaySeconds});
+        return;
+    }
+    if (object.isDestroyed())
+        return;
+    if (auto* go = dynamic_cast<GameObject*>(&object))
+    {
+        if (go->isTemplate())
+        {
+            Log::Error("[scene] template '" + go->name() +
+                       "' cannot be destroyed; destroy its copies instead");
+            return;
+        }
+        if (go->m_DestroyRequested)
+            return;
+        go->m_DestroyRequested = true;
+    }
+    else if (auto* c = dynamic_cast<Component*>(&object))
+    {
+        if (dynamic_cast<Transform*>(c))
+        {
+            Log::Error("[scene] a Transform cannot be destroyed on its own; destroy '" + c->name() +
+                       "' instead");
+            return;
+        }
+        if (c->gameObject().isTemplate())
+        {
+            Log::Error("[scene] a component of template '" + c->name() + "' cannot be destroyed");
+            return;
+        }
+        if (c->m_DestroyRequested)
+            return;
+        c->m_DestroyRequested = true;
+    }
+    else
+    {
+        Log::Error("[scene] only game objects and components can be destroyed");
+        return;
+    }
+    m_DestroyQueue.push_back(&object);
+}
+
+void World::ProcessDelayedDestroys()
+{
+    std::vector<DelayedDestroy> due;
+    std::erase_if(m_DelayedDestroys,
+                  [&](const DelayedDestroy& d)
+                  {
+                      if (!d.life->alive)
+                          return true;
+                      if (m_Clock.time + 1e-9 >= d.at)
+                      {
+                          due.push_back(d);
+                          return true;
+                      }
+                      return false;
+                  });
+    for (const DelayedDestroy& d : due)
+        if (d.life->alive)
+            Destroy(*d.target);
+}
+
+void World::ProcessDestroyQueue()
+{
+    // OnDestroy may destroy more; keep going until nothing is left.
+    while (!m_DestroyQueue.empty())
+    {
+        std::vector<Object*> batch;
+        batch.swap(m_DestroyQueue);
+        std::vector<std::shared_ptr<LifeToken>> lives;
+        for (Object* o : batch)
+            lives.push_back(o->life());
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            if (!lives[i]->alive)
+                continue;
+            if (auto* go = dynamic_cast<GameObject*>(batch[i]))
+                DestroyNow(*go);
+            else
+                DestroyComponentNow(*static_cast<Component*>(batch[i]));
+        }
+    }
+}
+
+void World::DestroyComponentNow(Component& c)
+{
+    std::shared_ptr<LifeToken> life = c.life();
+    if (c.m_EnableCalled)
+        DisableComponent(c);
+    if (c.m_Awoken && life->alive)
+        c.OnDestroy();
+    if (!life->alive)
+        return;
+    for (auto& list : m_PhaseLists)
+        std::erase(list, &c);
+    std::erase(m_StartQueue, &c);
+    m_Routines->StopAll(c);
+    m_ById.erase(c.instanceId());
+    c.MarkDestroyed();
+    auto& components = c.gameObject().m_Components;
+    std::erase_if(components, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void World::DestroyNow(GameObject& object)
+{
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    std::vector<std::shared_ptr<LifeToken>> lives;
+    for (GameObject* go : subtree)
+        lives.push_back(go->life());
+
+    for (size_t i = 0; i < subtree.size(); ++i)
+        if (lives[i]->alive)
+            for (size_t k = 0; k < subtree[i]->m_Components.size(); ++k)
+            {
+                Component& c = *subtree[i]->m_Components[k];
+                if (c.m_EnableCalled)
+                    DisableComponent(c);
+            }
+    for (size_t i = 0; i < subtree.size(); ++i)
+        if (lives[i]->alive)
+            for (size_t k = 0; k < subtree[i]->m_Components.size(); ++k)
+            {
+                Component& c = *subtree[i]->m_Components[k];
+                if (c.m_Awoken && !c.isDestroyed() && dynamic_cast<Transform*>(&c) == nullptr)
+                    c.OnDestroy();
+            }
+
+    std::unordered_set<const void*> doomed;
+    for (size_t i = 0; i < subtree.size(); ++i)
+    {
+        GameObject* go = subtree[i];
+        doomed.insert(go);
+        for (auto& c : go->m_Components)
+        {
+            doomed.insert(c.get());
+            m_Routines->StopAll(*c);
+            m_ById.erase(c->instanceId());
+            c->MarkDestroyed();
+        }
+        m_ById.erase(go->instanceId());
+        go->MarkDestroyed();
+    }
+    for (auto& list : m_PhaseLists)
+        std::erase_if(list, [&](Component* c) { return doomed.count(c) != 0; });
+    std::erase_if(m_StartQueue, [&](Component* c) { return doomed.count(c) != 0; });
+    std::erase_if(m_DestroyQueue, [&](Object* o) { return doomed.count(o) != 0; });
+    object.transform().DetachFromParent();
+    std::erase_if(m_Objects,
+                  [&](const std::unique_ptr<GameObject>& p) { return doomed.count(p.get()) != 0; });
+}
+
+void World::DontDestroyOnLoad(GameObject& object)
+{
+    GameObject& root = object.transform().root().gameObject();
+    if (root.m_Slot == SceneSlot::Active)
+        root.m_Slot = SceneSlot::Persistent;
+}
+
+std::vector<GameObject*> World::RootObjects() const
+{
+    std::vector<GameObject*> roots;
+    for (const auto& go : m_Objects)
+        if (!go->transform().parent() && !go->isDestroyed() &&
+            (go->m_Slot == SceneSlot::Active || go->m_Slot == SceneSlot::Persistent))
+            roots.push_back(go.get());
+    return roots;
+}
+
+GameObject* World::Find(std::string_view path) const
+{
+    std::string_view first = path.substr(0, path.find('/'));
+    std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view{};
+    for (GameObject* root : RootObjects())
+        if (root->name() == first && root->activeInHierarchy())
+        {
+            Transform* t = root->transform().Find(rest);
+            if (t && t->gameObject().activeInHierarchy())
+                return &t->gameObject();
+        }
+    return nullptr;
+}
+
+// ---- scenes ----
+
+void World::LoadScene(const std::string& name)
+{
+    m_PendingScene = name;
+}
+
+void World::UnloadActiveScene()
+{
+    ForEachSystem([this](WorldSystem& s) { s.OnSceneUnloading(*this); });
+    for (GameObject* root : RootObjects())
+        if (root->m_Slot == SceneSlot::Active && !root->isDestroyed())
+            DestroyNow(*root);
+    ProcessDestroyQueue();
+}
+
+void World::LoadSceneNow(const std::string& name)
+{
+    Scope scope(*this);
+    std::filesystem::path file = m_Content->ScenePath(name);
+    if (!std::filesystem::exists(file))
+        throw ContentError(file.string(), "",
+                           "scene '" + name + "' not found; add content/scenes/" + name + ".json");
+    Json document = Content::LoadJson(file);
+
+    // Build the new scene aside first so a broken file leaves the current scene running.
+    DocumentLoader loader(*this, file.string(), SceneSlot::Loading);
+    try
+    {
+        loader.BuildScene(document);
+        loader.ResolveReferences();
+    }
+    catch (...)
+    {
+        DiscardLoaded(loader.roots());
+        throw;
+    }
+
+    UnloadActiveScene();
+    std::string previous = m_ActiveScene;
+    m_ActiveScene = name;
+    m_Clock.sceneLoadTime = m_Clock.time;
+    ActivateLoaded(loader.roots(), SceneSlot::Active);
+    Log::Debug("[scene] loaded scene '" + name + "'");
+    activeSceneChanged(previous, name);
+    sceneLoaded(name);
+    ForEachSystem([this, &name](WorldSystem& s) { s.OnSceneLoaded(*this, name); });
+}
+
+void World::Shutdown()
+{
+    if (m_ShutDown)
+        return;
+    Scope scope(*this);
+    ForEachSystem([this](WorldSystem& s) { s.OnShutdown(*this); });
+    m_PendingScene.clear();
+    // OnDestroy may create objects; a few rounds catch those too.
+    for (int round = 0; round < 4; ++round)
+    {
+        std::vector<GameObject*> roots = RootObjects();
+        if (roots.empty())
+            break;
+        for (GameObject* root : roots)
+            if (!root->isDestroyed())
+                DestroyNow(*root);
+        ProcessDestroyQueue();
+    }
+    m_Routines->Clear();
+    m_ShutDown = true;
+}
+
+void Destroy(Object& object, float delaySeconds)
+{
+    World::Current().Destroy(object, delaySeconds);
+}
+void DontDestroyOnLoad(GameObject& object)
+{
+    object.world().DontDestroyOnLoad(object);
+}
+} // namespace Engine

@@ -5,16 +5,34 @@
 #include "core/Log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-namespace Engine::App::Analytics
+namespace Engine::App
+{
+namespace
+{
+// The shortest decimal that reads back as the same float: 1.1f is written 1.1, not 1.100000023841858.
+double Decimal(float value)
+{
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value);
+    if (ec != std::errc())
+        return value;
+    *end = '\0';
+    return std::strtod(text, nullptr);
+}
+} // namespace
+
+AnalyticsValue::AnalyticsValue(float value) : m_Value(Decimal(value)) {}
+
+namespace Analytics
 {
 namespace
 {
@@ -23,22 +41,6 @@ using Json = nlohmann::ordered_json;
 std::atomic<bool> s_Enabled{true};
 std::mutex s_WriteMutex;
 bool s_FailureLogged = false;
-
-// The shortest decimal that reads back as the same float: 1.1f is written 1.1, not 1.100000023841858.
-} // namespace
-
-double Decimal(float value)
-{
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc())
-        return value;
-    *end = '\0';
-    return std::strtod(text, nullptr);
-}
-
-namespace
-{
 
 Json ToJson(const AnalyticsParameters& parameters)
 {
@@ -99,15 +101,6 @@ Json Base(std::string_view type, std::string_view name)
 }
 } // namespace
 
-} // namespace Engine::App::Analytics
-
-namespace Engine::App
-{
-AnalyticsValue::AnalyticsValue(float value) : m_Value(Analytics::Decimal(value)) {}
-} // namespace Engine::App
-
-namespace Engine::App::Analytics
-{
 void SetEnabled(bool enabled) { s_Enabled.store(enabled); }
 bool IsEnabled() { return s_Enabled.load(); }
 
@@ -133,4 +126,5 @@ void HeatmapEvent(std::string_view name, const glm::vec3& position, float second
     event["parameters"] = ToJson(parameters);
     Append(event);
 }
-} // namespace Engine::App::Analytics
+} // namespace Analytics
+} // namespace Engine::App

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,8 @@ bool OpenUrl(std::string_view url)
         pid_t grandchild = ::fork();
         if (grandchild == 0)
         {
+            // Our sockets and files are not the opener's business.
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
             int devnull = ::open("/dev/null", O_RDWR);
             if (devnull >= 0)
             {

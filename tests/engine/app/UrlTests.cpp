@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -47,13 +48,20 @@ protected:
         // Records its argument count and arguments, one per line.
         m_Script = m_Dir.path() / "opener";
         m_Output = m_Dir.path() / "opened";
-        Files::WriteAtomically(m_Script, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+        // A descriptor the game holds open (a socket, a file) must not reach the opener.
+        m_HeldFd = ::open("/dev/null", O_RDONLY); // deliberately without O_CLOEXEC
+        std::string fdCheck = "[ -e /proc/$$/fd/" + std::to_string(m_HeldFd) + " ] && echo inherited; ";
+        Files::WriteAtomically(m_Script, "#!/bin/sh\n{ " + fdCheck + "echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
                                              m_Output.string() + ".part\" && mv \"" + m_Output.string() + ".part\" \"" +
                                              m_Output.string() + "\"\n");
         ::chmod(m_Script.c_str(), 0700);
         SetUrlOpener(m_Script.string());
     }
-    void TearDown() override { SetUrlOpener("xdg-open"); }
+    void TearDown() override
+    {
+        SetUrlOpener("xdg-open");
+        ::close(m_HeldFd);
+    }
 
     bool WaitForOutput()
     {
@@ -69,6 +77,7 @@ protected:
 
     TempDir m_Dir;
     std::filesystem::path m_Script, m_Output;
+    int m_HeldFd = -1;
 };
 
 TEST_F(OpenUrlTest, PassesTheUrlAsOneArgumentWithoutAShell)

@@ -1,0 +1,185 @@
+#include "Probe.h"
+#include "support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+using Engine::Testing::Journal;
+using Engine::Testing::Probe;
+
+namespace
+{
+class Lifecycle : public Engine::Testing::WorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        Journal().clear();
+    }
+    Probe& MakeProbe(const std::string& label, GameObject* on = nullptr)
+    {
+        GameObject& go = on ? *on : world().CreateGameObject(label);
+        Probe* p = go.AddComponent<Probe>();
+        p->m_Label = label;
+        return *p;
+    }
+};
+
+// Awake/OnEnable run inside AddComponent with the default label, so relabel through a fresh journal.
+std::vector<std::string> Steps(const std::string& label)
+{
+    std::vector<std::string> out;
+    for (const auto& line : Journal())
+        if (line.rfind(label + ":", 0) == 0)
+            out.push_back(line.substr(label.size() + 1));
+    return out;
+}
+} // namespace
+
+TEST_F(Lifecycle, AwakeBeforeStartBeforeFirstUpdateThenDeferredDestroy)
+{
+    GameObject& go = world().CreateGameObject("a");
+    Probe* p = go.AddComponent<Probe>();
+    EXPECT_EQ(Steps("probe"), (std::vector<std::string>{"Awake", "OnEnable"}));
+    p->m_Label = "a";
+    Ref<Probe> ref(p);
+    RunFrames(1);
+    EXPECT_EQ(Steps("a"), (std::vector<std::string>{"Start", "Update"}));
+
+    world().Destroy(go);
+    EXPECT_TRUE(ref) << "destruction waits for the end of the frame";
+    EXPECT_EQ(Steps("a").size(), 2u);
+    RunFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Steps("a"), (std::vector<std::string>{"Start", "Update", "OnDisable", "OnDestroy"}));
+}
+
+TEST_F(Lifecycle, DestroyAfterDelayUsesGameTime)
+{
+    GameObject& go = world().CreateGameObject("timed");
+    Ref<GameObject> ref(go);
+    world().Destroy(go, 0.5f);
+    RunFor(0.4f);
+    EXPECT_TRUE(ref);
+    RunFor(0.2f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, InactiveObjectAwakesOnlyWhenActivated)
+{
+    GameObject& go = world().CreateGameObject("sleeper");
+    go.SetActive(false);
+    Probe* p = go.AddComponent<Probe>();
+    EXPECT_TRUE(Journal().empty());
+    p->m_Label = "s";
+    RunFrames(2);
+    EXPECT_TRUE(Journal().empty());
+    go.SetActive(true);
+    EXPECT_EQ(Steps("s"), (std::vector<std::string>{"Awake", "OnEnable"}));
+    go.SetActive(false);
+    EXPECT_EQ(Steps("s").back(), "OnDisable");
+    RunFrames(1);
+    EXPECT_EQ(Steps("s").size(), 3u) << "no Start while inactive";
+}
+
+TEST_F(Lifecycle, ParentDeactivationDisablesChildrenAndReactivationEnablesThem)
+{
+    GameObject& parent = world().CreateGameObject("parent");
+    GameObject& child = world().CreateGameObject("child", &parent.transform());
+    Probe& p = MakeProbe("c", &child);
+    (void)p;
+    Journal().clear();
+    parent.SetActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"c:OnDisable"}));
+    parent.SetActive(true);
+    EXPECT_EQ(Journal().back(), "c:OnEnable");
+}
+
+namespace
+{
+class SelfReenabler : public Behaviour
+{
+public:
+    int enables = 0;
+    bool reenable = true;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override
+    {
+        if (reenable)
+        {
+            reenable = false;
+            SetEnabled(true);
+        }
+    }
+};
+} // namespace
+
+TEST_F(Lifecycle, EnablingInsideOwnOnDisableIsSafe)
+{
+    auto* c = world().CreateGameObject("x").AddComponent<SelfReenabler>();
+    c->SetEnabled(false);
+    EXPECT_TRUE(c->enabled());
+    EXPECT_EQ(c->enables, 2);
+    RunFrames(1);
+    c->SetEnabled(false);
+    EXPECT_FALSE(c->enabled());
+}
+
+TEST_F(Lifecycle, DisabledBeforeFirstFrameStartsWhenEnabled)
+{
+    Probe& p = MakeProbe("d");
+    Journal().clear();
+    p.SetEnabled(false);
+    RunFrames(2);
+    EXPECT_EQ(Steps("d"), (std::vector<std::string>{"OnDisable"}));
+    p.SetEnabled(true);
+    RunFrames(1);
+    EXPECT_EQ(Steps("d"), (std::vector<std::string>{"OnDisable", "OnEnable", "Start", "Update"}));
+}
+
+TEST_F(Lifecycle, ShutdownDestroysEveryObjectIncludingKeptOnes)
+{
+    WriteScene("One",
+               R"({"objects": [{"name": "local", "components": [{"type": "Probe", "m_Label": "local"}]}]})");
+    Load("One");
+    Probe& kept = MakeProbe("kept");
+    DontDestroyOnLoad(kept.gameObject());
+    RunFrames(1);
+    Journal().clear();
+    world().Shutdown();
+    EXPECT_EQ(Steps("local"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(Steps("kept"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_TRUE(world().RootObjects().empty());
+}
+
+TEST_F(Lifecycle, KeptObjectsSurviveSceneLoadAndSceneObjectsDoNot)
+{
+    WriteScene("A", R"({"objects": [{"name": "inA", "components": [{"type": "Probe", "m_Label": "inA"}]}]})");
+    WriteScene("B", R"({"objects": [{"name": "inB"}]})");
+    Load("A");
+    Probe& kept = MakeProbe("kept");
+    DontDestroyOnLoad(kept.gameObject());
+    Ref<GameObject> inA(world().Find("inA"));
+    ASSERT_TRUE(inA);
+    std::vector<std::string> changes;
+    world().activeSceneChanged.Add([&](const std::string& from, const std::string& to)
+                                   { changes.push_back(from + ">" + to); });
+    world().LoadScene("B");
+    EXPECT_TRUE(inA) << "LoadScene waits for the next frame";
+    RunFrames(1);
+    EXPECT_FALSE(inA);
+    EXPECT_TRUE(Ref<Probe>(&kept));
+    EXPECT_NE(world().Find("inB"), nullptr);
+    EXPECT_EQ(world().Find("kept"), &kept.gameObject());
+    EXPECT_EQ(changes, (std::vector<std::string>{"A>B"}));
+    EXPECT_NEAR(world().clock().timeSinceLevelLoad(), 1.0 / 60, 1e-6);
+}
+
+TEST_F(Lifecycle, UpdateIsOptIn)
+{
+    EXPECT_EQ(PhasesOf<Probe>(), PhaseUpdate);
+    EXPECT_EQ(PhasesOf<SelfReenabler>(), 0);
+}

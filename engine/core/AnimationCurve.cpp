@@ -27,7 +27,8 @@ AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, floa
 {
     if (timeStart == timeEnd)
         return AnimationCurve({Keyframe{timeStart, valueStart, 0.0f, 0.0f}});
-    return AnimationCurve({Keyframe{timeStart, valueStart, 0.0f, 0.0f}, Keyframe{timeEnd, valueEnd, 0.0f, 0.0f}});
+    return AnimationCurve(
+        {Keyframe{timeStart, valueStart, 0.0f, 0.0f}, Keyframe{timeEnd, valueEnd, 0.0f, 0.0f}});
 }
 
 AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float value)
@@ -93,8 +94,8 @@ nlohmann::ordered_json TangentToJson(float tangent)
     throw ContentError(std::string(file), "keys", message);
 }
 
-float ReadNumber(const nlohmann::ordered_json& value, size_t keyIndex, const char* part, std::string_view file,
-                 bool allowInfinity)
+float ReadNumber(const nlohmann::ordered_json& value, size_t keyIndex, const char* part,
+                 std::string_view file, bool allowInfinity)
 {
     if (value.is_number())
         return value.get<float>();
@@ -107,7 +108,8 @@ float ReadNumber(const nlohmann::ordered_json& value, size_t keyIndex, const cha
             return -std::numeric_limits<float>::infinity();
     }
     Malformed(file, "key " + std::to_string(keyIndex) + ": " + part + " is " + value.dump() +
-                        (allowInfinity ? ", expected a number, \"Infinity\" or \"-Infinity\"" : ", expected a number"));
+                        (allowInfinity ? ", expected a number, \"Infinity\" or \"-Infinity\""
+                                       : ", expected a number"));
 }
 } // namespace
 

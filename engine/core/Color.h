@@ -19,7 +19,10 @@ struct Color
     float a = 0.0f;
 
     constexpr Color() = default;
-    constexpr Color(float red, float green, float blue, float alpha = 1.0f) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color(float red, float green, float blue, float alpha = 1.0f)
+        : r(red), g(green), b(blue), a(alpha)
+    {
+    }
 
     static const Color red;
     static const Color green;
@@ -105,7 +108,8 @@ inline std::optional<Color> Color::TryFromHex(std::string_view hex)
 {
     if (hex.empty() || hex[0] != '#' || (hex.size() != 7 && hex.size() != 9))
         return std::nullopt;
-    auto digit = [](char c) -> int {
+    auto digit = [](char c) -> int
+    {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')
@@ -130,7 +134,8 @@ inline Color Color::FromHex(std::string_view hex)
 {
     if (std::optional<Color> colour = TryFromHex(hex))
         return *colour;
-    throw ArgumentError("hex", "colour \"" + std::string(hex) +
-                                   "\" is not a hex colour: write \"#RRGGBB\" or \"#RRGGBBAA\" (digits 0-9, A-F)");
+    throw ArgumentError("hex",
+                        "colour \"" + std::string(hex) +
+                            "\" is not a hex colour: write \"#RRGGBB\" or \"#RRGGBBAA\" (digits 0-9, A-F)");
 }
 } // namespace Engine

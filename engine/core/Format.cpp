@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace Engine
@@ -67,7 +67,8 @@ template <typename T> std::string Shortest(T value)
     if (!std::isfinite(value))
         return NonFinite(value);
     const T magnitude = std::fabs(value);
-    const bool scientific = magnitude != 0 && (magnitude >= static_cast<T>(1e15) || magnitude < static_cast<T>(1e-5));
+    const bool scientific =
+        magnitude != 0 && (magnitude >= static_cast<T>(1e15) || magnitude < static_cast<T>(1e-5));
     char buffer[128];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                 scientific ? std::chars_format::scientific : std::chars_format::fixed);
@@ -116,7 +117,8 @@ bool AllZeros(const std::string& text)
 }
 
 // Fixed-point text of a value split at the point: integer digits (no sign) and decimals.
-void FixedParts(const FormatArg::Value& v, int decimals, bool& negative, std::string& whole, std::string& fraction)
+void FixedParts(const FormatArg::Value& v, int decimals, bool& negative, std::string& whole,
+                std::string& fraction)
 {
     if (IsIntegral(v))
     {
@@ -215,7 +217,8 @@ std::string Hex(const FormatArg::Value& v, bool upper, size_t minDigits)
     return text;
 }
 
-std::string Formatted(std::string_view pattern, const FormatArg::Value& v, std::string_view spec, size_t index)
+std::string Formatted(std::string_view pattern, const FormatArg::Value& v, std::string_view spec,
+                      size_t index)
 {
     if (spec.empty() || std::holds_alternative<std::string_view>(v) || std::holds_alternative<bool>(v))
         return DefaultText(v);
@@ -350,10 +353,12 @@ std::string FormatArgs(std::string_view pattern, const std::vector<FormatArg>& a
         if (p < item.size() && item[p] == ':')
             spec = item.substr(p + 1);
         else if (p < item.size())
-            BadPattern(pattern, "\"{" + std::string(item) + "}\" is not {index}, {index,width} or {index:format}");
+            BadPattern(pattern,
+                       "\"{" + std::string(item) + "}\" is not {index}, {index,width} or {index:format}");
 
         if (index >= args.size())
-            BadPattern(pattern, "{" + std::to_string(index) + "} has no argument (" + std::to_string(args.size()) +
+            BadPattern(pattern, "{" + std::to_string(index) + "} has no argument (" +
+                                    std::to_string(args.size()) +
                                     (args.size() == 1 ? " was given)" : " were given)"));
 
         std::string text = Formatted(pattern, args[index].value(), spec, index);

@@ -21,8 +21,7 @@ public:
     using Value = std::variant<std::string_view, bool, int64_t, uint64_t, float, double>;
 
     template <typename T>
-        requires(!std::is_same_v<std::decay_t<T>, FormatArg>)
-    FormatArg(const T& value) : m_Value(Convert(value))
+    requires(!std::is_same_v<std::decay_t<T>, FormatArg>) FormatArg(const T& value) : m_Value(Convert(value))
     {
     }
 

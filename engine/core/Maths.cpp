@@ -216,7 +216,8 @@ Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxRa
         return MoveTowards(current, target, maxMagnitudeDelta);
 
     const float angle = std::acos(Clamp(cosine, -1.0f, 1.0f));
-    const Vector3 axis = cosine < -1.0f + kDirectionEpsilon ? Orthogonal(from) : glm::normalize(glm::cross(from, to));
+    const Vector3 axis =
+        cosine < -1.0f + kDirectionEpsilon ? Orthogonal(from) : glm::normalize(glm::cross(from, to));
     const float turn = std::min(maxRadiansDelta, angle);
     const Vector3 direction = glm::angleAxis(turn, axis) * from;
     return direction * ClampedMove(currentLength, targetLength, maxMagnitudeDelta);

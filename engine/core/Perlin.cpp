@@ -13,7 +13,8 @@ namespace
 // 0..255 shuffled by our own generator from a fixed seed, doubled so lookups need no wrap.
 const std::array<uint8_t, 512>& Permutation()
 {
-    static const std::array<uint8_t, 512> s_Table = [] {
+    static const std::array<uint8_t, 512> s_Table = []
+    {
         std::array<uint8_t, 256> base{};
         for (int i = 0; i < 256; ++i)
             base[i] = static_cast<uint8_t>(i);

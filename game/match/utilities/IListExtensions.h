@@ -31,7 +31,8 @@ int WeightedSelectionIndex(const List& elements, int weightSum, WeightGetter&& g
             return static_cast<int>(i);
         r -= weight;
     }
-    throw Engine::ArgumentError("weightSum", "Weighted selection exceeded indexable range. Is your weightSum correct?");
+    throw Engine::ArgumentError("weightSum",
+                                "Weighted selection exceeded indexable range. Is your weightSum correct?");
 }
 
 template <typename List, typename WeightGetter>

@@ -2,8 +2,8 @@
 
 namespace Vostrel::Utilities::MathUtilities
 {
-Engine::Vector3 CatmullRom(const Engine::Vector3& previous, const Engine::Vector3& start, const Engine::Vector3& end,
-                           const Engine::Vector3& next, float normalizedProgress)
+Engine::Vector3 CatmullRom(const Engine::Vector3& previous, const Engine::Vector3& start,
+                           const Engine::Vector3& end, const Engine::Vector3& next, float normalizedProgress)
 {
     const float t = normalizedProgress;
     const float t2 = t * t;

@@ -5,8 +5,8 @@
 namespace Vostrel::Utilities::MathUtilities
 {
 // normalizedProgress is 0 at start and 1 at end.
-Engine::Vector3 CatmullRom(const Engine::Vector3& previous, const Engine::Vector3& start, const Engine::Vector3& end,
-                           const Engine::Vector3& next, float normalizedProgress);
+Engine::Vector3 CatmullRom(const Engine::Vector3& previous, const Engine::Vector3& start,
+                           const Engine::Vector3& end, const Engine::Vector3& next, float normalizedProgress);
 // The curve's derivative with respect to normalizedProgress.
 Engine::Vector3 CatmullRomDerivative(const Engine::Vector3& previous, const Engine::Vector3& start,
                                      const Engine::Vector3& end, const Engine::Vector3& next,

@@ -16,8 +16,9 @@ using Json = nlohmann::ordered_json;
 TEST(AnimationCurve, LinearCurveAtKeysBetweenAndOutside)
 {
     const AnimationCurve curve = AnimationCurve::Linear(1.0f, 10.0f, 3.0f, 20.0f);
-    const std::vector<std::pair<float, float>> samples = {
-        {1.0f, 10.0f}, {3.0f, 20.0f}, {2.0f, 15.0f}, {1.5f, 12.5f}, {2.9f, 19.5f}, {-5.0f, 10.0f}, {99.0f, 20.0f}};
+    const std::vector<std::pair<float, float>> samples = {{1.0f, 10.0f}, {3.0f, 20.0f}, {2.0f, 15.0f},
+                                                          {1.5f, 12.5f}, {2.9f, 19.5f}, {-5.0f, 10.0f},
+                                                          {99.0f, 20.0f}};
     for (const auto& [t, expected] : samples)
         EXPECT_NEAR(curve.Evaluate(t), expected, 1e-5f) << "t = " << t;
 }
@@ -64,10 +65,12 @@ TEST(AnimationCurve, JsonRoundTripKeepsKeys)
     const AnimationCurve curve({Keyframe{0.0f, 1.0f, 0.0f, 0.5f}, Keyframe{2.0f, -1.0f, 0.25f, inf},
                                 Keyframe{3.0f, 4.0f, -inf, 0.0f}});
     const Json json = curve;
-    EXPECT_EQ(json.dump(), R"({"keys":[[0.0,1.0,0.0,0.5],[2.0,-1.0,0.25,"Infinity"],[3.0,4.0,"-Infinity",0.0]]})");
+    EXPECT_EQ(json.dump(),
+              R"({"keys":[[0.0,1.0,0.0,0.5],[2.0,-1.0,0.25,"Infinity"],[3.0,4.0,"-Infinity",0.0]]})");
     EXPECT_EQ(json.get<AnimationCurve>(), curve);
 
-    const AnimationCurve authored = Json::parse(R"({"keys": [[1, 2, 0, 0], [0, 0, 0, 0]]})").get<AnimationCurve>();
+    const AnimationCurve authored =
+        Json::parse(R"({"keys": [[1, 2, 0, 0], [0, 0, 0, 0]]})").get<AnimationCurve>();
     EXPECT_EQ(authored.keys().front().time, 0.0f);
     EXPECT_NEAR(authored.Evaluate(0.5f), 1.0f, 1e-6f);
 }

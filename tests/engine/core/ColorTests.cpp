@@ -57,7 +57,8 @@ TEST(Color, MalformedHexIsRejectedWithTheText)
         catch (const Engine::ArgumentError& error)
         {
             EXPECT_EQ(error.ParamName(), "hex");
-            EXPECT_NE(std::string(error.what()).find("\"" + std::string(bad) + "\""), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("\"" + std::string(bad) + "\""), std::string::npos)
+                << error.what();
         }
     }
 }

@@ -75,7 +75,7 @@ TEST(Format, BadPatternsNameThePatternAndTheProblem)
     };
     const std::vector<Case> cases = {
         {"{2} and {0}", "{2} has no argument (2 were given)"},
-        
+
         {"open {0", "never closed"},
         {"close } here", "lone '}'"},
         {"{}", "argument index"},

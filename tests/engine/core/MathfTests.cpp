@@ -22,7 +22,8 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance 
 // Same orientation (q and -q are the same rotation).
 void ExpectSameRotation(const Quaternion& actual, const Quaternion& expected, float degrees = 0.01f)
 {
-    const double dot = std::min(1.0, std::fabs(double(glm::dot(glm::normalize(actual), glm::normalize(expected)))));
+    const double dot =
+        std::min(1.0, std::fabs(double(glm::dot(glm::normalize(actual), glm::normalize(expected)))));
     EXPECT_LE(2.0 * std::acos(dot) * Mathf::Rad2Deg, degrees) << "rotations differ";
 }
 } // namespace
@@ -106,7 +107,8 @@ TEST_P(SmoothDampTest, FloatConvergesWithoutOvershoot)
             ASSERT_LE(std::fabs(target - value), std::fabs(target - previous) + 1e-5f) << "frame " << i;
             ASSERT_GE(value * Mathf::Sign(target), -1e-5f) << "frame " << i;
             ASSERT_LE(value * Mathf::Sign(target), std::fabs(target)) << "overshoot at frame " << i;
-            ASSERT_LE(std::fabs(value - previous), c.maxSpeed * dt * 1.01f + 1e-4f) << "too fast at frame " << i;
+            ASSERT_LE(std::fabs(value - previous), c.maxSpeed * dt * 1.01f + 1e-4f)
+                << "too fast at frame " << i;
         }
         EXPECT_NEAR(value, target, 1e-2f);
     }
@@ -119,7 +121,8 @@ TEST_P(SmoothDampTest, VectorConvergesWithoutOvershoot)
     const Vector3 target(3.0f, -4.0f, 12.0f);
     const float distance = glm::length(target);
     Vector3 value(0.0f), velocity(0.0f);
-    const int frames = static_cast<int>(std::ceil((c.smoothTime * 12.0f + distance * 2.0f / c.maxSpeed) / dt));
+    const int frames =
+        static_cast<int>(std::ceil((c.smoothTime * 12.0f + distance * 2.0f / c.maxSpeed) / dt));
     for (int i = 0; i < frames; ++i)
     {
         const Vector3 previous = value;
@@ -127,16 +130,18 @@ TEST_P(SmoothDampTest, VectorConvergesWithoutOvershoot)
         ASSERT_LE(glm::length(target - value), glm::length(target - previous) + 1e-5f) << "frame " << i;
         // Never past the target along the approach.
         ASSERT_LE(glm::dot(value, target / distance), distance + 1e-4f) << "overshoot at frame " << i;
-        ASSERT_LE(glm::length(value - previous), c.maxSpeed * dt * 1.01f + 1e-4f) << "too fast at frame " << i;
+        ASSERT_LE(glm::length(value - previous), c.maxSpeed * dt * 1.01f + 1e-4f)
+            << "too fast at frame " << i;
     }
     EXPECT_LT(glm::length(value - target), 1e-2f);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, SmoothDampTest,
-                         ::testing::Values(DampCase{30.0f, 0.3f, Mathf::Infinity}, DampCase{60.0f, 0.3f, Mathf::Infinity},
+                         ::testing::Values(DampCase{30.0f, 0.3f, Mathf::Infinity},
+                                           DampCase{60.0f, 0.3f, Mathf::Infinity},
                                            DampCase{144.0f, 0.3f, Mathf::Infinity},
-                                           DampCase{10.0f, 0.05f, Mathf::Infinity}, DampCase{60.0f, 1.0f, 5.0f},
-                                           DampCase{20.0f, 0.5f, 2.0f}));
+                                           DampCase{10.0f, 0.05f, Mathf::Infinity},
+                                           DampCase{60.0f, 1.0f, 5.0f}, DampCase{20.0f, 0.5f, 2.0f}));
 
 TEST(Mathf, SmoothDampArrivingFastStopsAtTheTarget)
 {
@@ -164,7 +169,8 @@ TEST(Mathf, SmoothDampWithNoFrameTimeChangesNothing)
     EXPECT_EQ(Mathf::SmoothDamp(1.0f, 1.0f, velocity, 0.3f, Mathf::Infinity, 0.0f), 1.0f);
     EXPECT_EQ(velocity, 2.0f);
     Vector3 velocity3(1.0f);
-    EXPECT_EQ(Mathf::SmoothDamp(Vector3(1.0f), Vector3(1.0f), velocity3, 0.3f, Mathf::Infinity, 0.0f), Vector3(1.0f));
+    EXPECT_EQ(Mathf::SmoothDamp(Vector3(1.0f), Vector3(1.0f), velocity3, 0.3f, Mathf::Infinity, 0.0f),
+              Vector3(1.0f));
     EXPECT_EQ(velocity3, Vector3(1.0f));
 }
 
@@ -202,8 +208,8 @@ TEST(Mathf, EulerAppliesZThenXThenY)
 TEST(Mathf, EulerAnglesRoundTrip)
 {
     const std::vector<Vector3> angles = {
-        {0, 0, 0},       {30, 0, 0},      {0, 45, 0},      {0, 0, 60},       {10, 20, 30},
-        {80, 170, 250},  {300, 10, 359},  {45, 270, 180},  {89, 12, 3},      {271, 200, 100},
+        {0, 0, 0},      {30, 0, 0},     {0, 45, 0},     {0, 0, 60},  {10, 20, 30},
+        {80, 170, 250}, {300, 10, 359}, {45, 270, 180}, {89, 12, 3}, {271, 200, 100},
     };
     for (const Vector3& a : angles)
     {
@@ -227,7 +233,7 @@ TEST(Mathf, EulerAnglesRoundTrip)
 
 TEST(Mathf, LookRotationPointsForwardWithUpKept)
 {
-    const std::vector<Vector3> directions = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {1, 1, 1},
+    const std::vector<Vector3> directions = {{0, 0, 1},     {1, 0, 0}, {0, 0, -1}, {1, 1, 1},
                                              {-3, 0.5f, 2}, {0, 1, 0}, {0, -1, 0}, {0.01f, -1, 0}};
     for (const Vector3& d : directions)
     {
@@ -247,7 +253,8 @@ TEST(Mathf, LookRotationPointsForwardWithUpKept)
 
 TEST(Mathf, LookRotationRebuildsEulerRotations)
 {
-    for (const Vector3& a : {Vector3(10, 20, 30), Vector3(-45, 135, 0), Vector3(60, -100, 170), Vector3(0, 0, 0)})
+    for (const Vector3& a :
+         {Vector3(10, 20, 30), Vector3(-45, 135, 0), Vector3(60, -100, 170), Vector3(0, 0, 0)})
     {
         const Quaternion q = Mathf::Euler(a);
         ExpectSameRotation(Mathf::LookRotation(q * Mathf::Forward, q * Mathf::Up), q);
@@ -257,7 +264,7 @@ TEST(Mathf, LookRotationRebuildsEulerRotations)
 TEST(Mathf, FromToRotationTurnsOneDirectionIntoAnother)
 {
     const std::vector<std::pair<Vector3, Vector3>> pairs = {
-        {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 2}}, {{0, 0, 1}, {0, 0, -1}},
+        {{1, 0, 0}, {0, 1, 0}},     {{0, 0, 1}, {0, 0, 2}},  {{0, 0, 1}, {0, 0, -1}},
         {{1, 2, 3}, {-3, 1, 0.5f}}, {{1, 0, 0}, {-1, 0, 0}}, {{0, 1, 0}, {0, -5, 0}}};
     for (const auto& [from, to] : pairs)
     {
@@ -310,7 +317,8 @@ TEST(Mathf, VectorAngles)
     for (const auto& [from, to] : pairs)
     {
         const float signedAngle = Mathf::SignedAngle(from, to, Mathf::Up);
-        ExpectNear(Mathf::AngleAxis(signedAngle, Mathf::Up) * glm::normalize(from), glm::normalize(to), 1e-4f);
+        ExpectNear(Mathf::AngleAxis(signedAngle, Mathf::Up) * glm::normalize(from), glm::normalize(to),
+                   1e-4f);
     }
     EXPECT_NEAR(Mathf::SignedAngle(Vector3(0, 0, 1), Vector3(1, 0, 0), Mathf::Up), 90.0f, 1e-4f);
 }

@@ -30,7 +30,8 @@ TEST(PerlinNoise, StaysInUnitRangeAndVaries)
 
 TEST(PerlinNoise, DeterministicAndSmooth)
 {
-    const std::vector<std::pair<float, float>> points = {{0.3f, 0.7f}, {12.25f, -3.5f}, {-100.1f, 55.9f}, {1e6f, 2.5f}};
+    const std::vector<std::pair<float, float>> points = {
+        {0.3f, 0.7f}, {12.25f, -3.5f}, {-100.1f, 55.9f}, {1e6f, 2.5f}};
     for (const auto& [x, y] : points)
     {
         const float n = PerlinNoise(x, y);
@@ -45,8 +46,8 @@ TEST(PerlinNoise, DeterministicAndSmooth)
 
 TEST(PerlinNoise, OddInputGivesAValueInRange)
 {
-    for (const auto& [x, y] : std::vector<std::pair<float, float>>{
-             {1e30f, -1e30f}, {INFINITY, 0.0f}, {NAN, 1.0f}, {-0.0f, 0.0f}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<float, float>>{{1e30f, -1e30f}, {INFINITY, 0.0f}, {NAN, 1.0f}, {-0.0f, 0.0f}})
     {
         const float n = PerlinNoise(x, y);
         EXPECT_GE(n, 0.0f);

@@ -67,7 +67,8 @@ TEST(WeightedSelection, EachDrawPicksTheIndexItFallsIn)
         Random::Seed(seed);
         const int r = NextDraw(4);
         drawsSeen.insert(r);
-        EXPECT_EQ(Lists::WeightedSelectionIndex(entries, 4, WeightOf), expectedIndexForDraw.at(r)) << "r = " << r;
+        EXPECT_EQ(Lists::WeightedSelectionIndex(entries, 4, WeightOf), expectedIndexForDraw.at(r))
+            << "r = " << r;
     }
     EXPECT_EQ(drawsSeen.size(), 4u);
 
@@ -95,7 +96,8 @@ TEST(WeightedSelection, NonPositiveWeightSumFailsBeforeDrawing)
     {
         Random::Seed(42);
         const RandomGenerator::State before = Random::GetState();
-        ExpectError<Engine::ArgumentError>([&] { Lists::WeightedSelectionIndex(entries, weightSum, WeightOf); },
+        ExpectError<Engine::ArgumentError>([&]
+                                           { Lists::WeightedSelectionIndex(entries, weightSum, WeightOf); },
                                            "WeightSum should be a positive value");
         EXPECT_EQ(Random::GetState(), before) << "drew a number for weightSum " << weightSum;
     }
@@ -122,8 +124,9 @@ TEST(WeightedSelection, WeightSumPastTheTrueSumFailsWhenTheDrawFallsBeyond)
             continue;
         }
         failingDraws.insert(r);
-        ExpectError<Engine::ArgumentError>([&] { Lists::WeightedSelectionIndex(entries, 5, WeightOf); },
-                                           "Weighted selection exceeded indexable range. Is your weightSum correct?");
+        ExpectError<Engine::ArgumentError>(
+            [&] { Lists::WeightedSelectionIndex(entries, 5, WeightOf); },
+            "Weighted selection exceeded indexable range. Is your weightSum correct?");
     }
     EXPECT_EQ(failingDraws, (std::set<int>{2, 3, 4}));
 }

@@ -77,8 +77,12 @@ TEST(StringBuilding, ColourTagWrapsTheName)
 TEST(Vector2Extensions, RotateIsCounterClockwise)
 {
     const std::vector<std::tuple<Vector2, float, Vector2>> cases = {
-        {{1, 0}, 90.0f, {0, 1}},   {{1, 0}, 180.0f, {-1, 0}}, {{1, 0}, -90.0f, {0, -1}},
-        {{0, 2}, 90.0f, {-2, 0}},  {{1, 0}, 45.0f, {0.70710678f, 0.70710678f}}, {{3, 4}, 0.0f, {3, 4}},
+        {{1, 0}, 90.0f, {0, 1}},
+        {{1, 0}, 180.0f, {-1, 0}},
+        {{1, 0}, -90.0f, {0, -1}},
+        {{0, 2}, 90.0f, {-2, 0}},
+        {{1, 0}, 45.0f, {0.70710678f, 0.70710678f}},
+        {{3, 4}, 0.0f, {3, 4}},
     };
     for (const auto& [v, degrees, expected] : cases)
     {

@@ -1,5 +1,6 @@
 #include "core/Errors.h"
 #include "crypto/AesCbc.h"
+#include "crypto/AesCbcStreams.h"
 #include "crypto/CryptoError.h"
 #include "crypto/Pbkdf2.h"
 #include "crypto/SecureRandom.h"
@@ -191,4 +192,51 @@ TEST(SecureRandomBytes, GivesFreshBytesOfTheAskedLength)
     Bytes a = SecureRandomBytes(16), b = SecureRandomBytes(16);
     EXPECT_EQ(a.size(), 16u);
     EXPECT_NE(a, b); // 2^-128 chance of a false failure
+}
+
+TEST(AesCbcStreams, TextWrittenAndReadThroughStandardStreams)
+{
+    const std::string text = std::string(5000, 'x') + "\n{\"currency\":120}\nlast line";
+    std::ostringstream sink(std::ios::binary);
+    {
+        AesCbcOutputStream out(sink, KEY, IV);
+        out << text.substr(0, 100);
+        out.write(text.data() + 100, static_cast<std::streamsize>(text.size() - 100));
+        out.Close();
+    }
+    const std::string cipher = sink.str();
+    EXPECT_EQ(Bytes(cipher.begin(), cipher.end()), AesCbcEncrypt(AsBytes(text), KEY, IV));
+
+    std::istringstream source(cipher, std::ios::binary);
+    AesCbcInputStream in(source, KEY, IV);
+    std::string first, second, third;
+    std::getline(in, first);
+    std::getline(in, second);
+    std::getline(in, third);
+    EXPECT_EQ(first, std::string(5000, 'x'));
+    EXPECT_EQ(second, "{\"currency\":120}");
+    EXPECT_EQ(third, "last line");
+    EXPECT_TRUE(in.eof());
+}
+
+TEST(AesCbcStreams, UnclosedOutputIsShortAndWrongKeyThrowsFromTheRead)
+{
+    std::ostringstream sink(std::ios::binary);
+    {
+        AesCbcOutputStream out(sink, KEY, IV);
+        out << std::string(40, 'a');
+        out.flush();
+    } // never closed: the final block is missing
+    EXPECT_LT(sink.str().size(), 48u);
+
+    Bytes cipher = AesCbcEncrypt(AsBytes("{\"a\":1}"), KEY, IV);
+    Bytes otherKey = KEY;
+    otherKey[31] ^= 0x80;
+    std::istringstream source(ToString(cipher), std::ios::binary);
+    AesCbcInputStream in(source, otherKey, IV);
+    EXPECT_THROW(
+        {
+            std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        },
+        CryptoError);
 }

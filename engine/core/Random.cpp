@@ -1,6 +1,7 @@
 #include "core/Random.h"
 
 #include <chrono>
+#include <cmath>
 #include <random>
 
 namespace Engine

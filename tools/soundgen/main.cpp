@@ -1,0 +1,124 @@
+// soundgen: synthesises the game's sound clips as WAV files (run at build time).
+#include "Sounds.h"
+#include "Synth.h"
+#include "Wav.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+void PrintHelp()
+{
+    std::puts("Usage: soundgen --out DIR [--only NAME] [--assets DIR] [--list] [--quiet]\n"
+              "\n"
+              "Synthesises every sound clip of the game into DIR/NAME.wav (16-bit PCM, 44100 Hz).\n"
+              "All sounds are procedural; the same build always writes the same files.\n"
+              "\n"
+              "  --out DIR     folder for the .wav files (created if missing)\n"
+              "  --only NAME   write only this clip\n"
+              "  --assets DIR  also write an AudioClip asset descriptor DIR/NAME.json per clip\n"
+              "  --list        print the clip names, lengths and forms, and exit\n"
+              "  --quiet       no progress lines\n"
+              "  --help        this text");
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "[soundgen] %s (see soundgen --help)\n", message.c_str());
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::filesystem::path out, assets;
+    std::string only;
+    bool list = false, quiet = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--help" || arg == "-h")
+        {
+            PrintHelp();
+            return 0;
+        }
+        else if (arg == "--out" || arg == "--only" || arg == "--assets")
+        {
+            const char* v = value();
+            if (!v)
+                return Fail(arg + " needs a value");
+            if (arg == "--out")
+                out = v;
+            else if (arg == "--assets")
+                assets = v;
+            else
+                only = v;
+        }
+        else if (arg == "--list")
+            list = true;
+        else if (arg == "--quiet")
+            quiet = true;
+        else
+            return Fail("unknown argument '" + arg + "'");
+    }
+
+    const auto& catalogue = SoundGen::Catalogue();
+    if (list)
+    {
+        for (const auto& spec : catalogue)
+            std::printf("%-20s %5.2f s  %s%s\n", spec.name.c_str(), spec.seconds, spec.channels == 2 ? "stereo" : "mono",
+                        spec.loops ? ", loops" : "");
+        return 0;
+    }
+    if (out.empty())
+        return Fail("--out DIR is required");
+    if (!only.empty())
+    {
+        bool known = false;
+        for (const auto& spec : catalogue)
+            known = known || spec.name == only;
+        if (!known)
+            return Fail("no clip named '" + only + "'; --list shows the names");
+    }
+
+    try
+    {
+        std::filesystem::create_directories(out);
+        if (!assets.empty())
+            std::filesystem::create_directories(assets);
+        size_t index = 0, total = only.empty() ? catalogue.size() : 1;
+        for (const auto& spec : catalogue)
+        {
+            if (!only.empty() && spec.name != only)
+                continue;
+            std::vector<float> samples = spec.make();
+            const size_t expected = static_cast<size_t>(SoundGen::Frames(spec.seconds)) * spec.channels;
+            if (samples.size() != expected)
+                return Fail("clip " + spec.name + " came out with " + std::to_string(samples.size()) +
+                            " samples instead of " + std::to_string(expected));
+            const auto file = out / (spec.name + ".wav");
+            SoundGen::WriteWav(file, samples, spec.channels, SoundGen::RATE);
+            if (!assets.empty())
+            {
+                std::ofstream descriptor(assets / (spec.name + ".json"), std::ios::trunc);
+                descriptor << "{\"type\": \"AudioClip\", \"m_Sound\": \"" << spec.name << "\"}\n";
+                if (!descriptor)
+                    return Fail("cannot write " + (assets / (spec.name + ".json")).string());
+            }
+            ++index;
+            if (!quiet)
+                std::printf("[soundgen] %2zu/%zu %s (%.2f s)\n", index, total, file.string().c_str(), spec.seconds);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        return Fail(std::string("failed: ") + e.what() + "; check that the folder is writable");
+    }
+    return 0;
+}

@@ -537,9 +537,14 @@ void World::DestroyNow(GameObject& object)
 
 void World::DontDestroyOnLoad(GameObject& object)
 {
-    GameObject& root = object.transform().root().gameObject();
-    if (root.m_Slot == SceneSlot::Active)
-        root.m_Slot = SceneSlot::Persistent;
+    if (object.transform().parent())
+    {
+        Log::Warning("[scene] only root objects can be kept across scene loads; '" + object.transform().Path() +
+                     "' is left in its scene");
+        return;
+    }
+    if (object.m_Slot == SceneSlot::Active)
+        object.m_Slot = SceneSlot::Persistent;
 }
 
 std::vector<GameObject*> World::RootObjects() const

@@ -78,6 +78,7 @@ public:
 
     // Deferred to the end of the frame (or after `delaySeconds` of game time).
     void Destroy(Object& object, float delaySeconds = 0);
+    // Root objects only; a child is left in its scene with a warning.
     void DontDestroyOnLoad(GameObject& object);
 
     // Objects in the active and kept-across-loads scenes.

@@ -1,0 +1,25 @@
+#pragma once
+// Command-line options of the game executable.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AppArguments
+{
+    bool help = false;
+    bool headless = false;
+    bool mobile = false;
+    bool touch = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::optional<unsigned> seed;
+    std::string scene = "LobbyScene";
+    std::string dataDir;
+    std::string contentDir;
+    std::string screenshot;
+    bool verbose = false;
+};
+
+// Throws std::invalid_argument with a message naming the option and the value.
+AppArguments ParseArguments(const std::vector<std::string>& args);
+const char* UsageText();

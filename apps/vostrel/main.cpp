@@ -1,0 +1,103 @@
+// The game's entry point: parse options, boot a world, load the first scene, run frames.
+#include "Arguments.h"
+#include "core/Errors.h"
+#include "core/Log.h"
+#include "core/Platform.h"
+#include "core/Random.h"
+#include "scene/World.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+volatile std::sig_atomic_t s_Interrupted = 0;
+void OnSignal(int) { s_Interrupted = 1; }
+
+bool DisplayAvailable()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (wayland && *wayland) || (driver && std::string(driver) == "offscreen");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AppArguments args;
+    try
+    {
+        args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    }
+    catch (const std::invalid_argument& e)
+    {
+        std::fprintf(stderr, "vostrel: %s\n", e.what());
+        return 2;
+    }
+    if (args.help)
+    {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    Engine::Log::SetDebugVisible(args.verbose);
+    Engine::Platform::SetMobile(args.mobile);
+    if (args.seed)
+        Engine::Random::Seed(*args.seed);
+
+    bool headless = args.headless;
+    if (!headless && !DisplayAvailable())
+    {
+        std::fprintf(stderr, "vostrel: no display found (DISPLAY is not set); running headless\n");
+        headless = true;
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    Engine::WorldOptions options;
+    options.headless = headless;
+    if (!args.contentDir.empty())
+        options.contentRoot = args.contentDir;
+    Engine::World world(options);
+
+    try
+    {
+        world.LoadSceneNow(args.scene);
+    }
+    catch (const Engine::ContentError& e)
+    {
+        std::fprintf(stderr, "vostrel: %s\n", e.what());
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto frameBudget = std::chrono::microseconds(16667);
+    auto start = Clock::now();
+    auto last = start;
+    long frames = 0;
+    while (!s_Interrupted && !world.quitRequested())
+    {
+        if (args.frames && frames >= *args.frames)
+            break;
+        auto now = Clock::now();
+        double elapsed = std::chrono::duration<double>(now - start).count();
+        if (args.seconds && elapsed >= *args.seconds)
+            break;
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        world.Step(frames == 0 ? 1.0f / 60.0f : dt);
+        ++frames;
+        // Keep a steady 60 frames a second when nothing else paces the loop.
+        auto spent = Clock::now() - now;
+        if (spent < frameBudget && !(args.frames && !args.seconds && headless))
+            std::this_thread::sleep_for(frameBudget - spent);
+    }
+
+    world.Shutdown();
+    std::fprintf(stderr, "vostrel: exited after %ld frames\n", frames);
+    return 0;
+}

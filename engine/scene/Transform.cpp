@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "core/Maths.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 
@@ -12,57 +13,6 @@
 
 namespace Engine
 {
-namespace
-{
-glm::quat EulerToQuat(const glm::vec3& d)
-{
-    glm::quat qx = glm::angleAxis(glm::radians(d.x), glm::vec3(1, 0, 0));
-    glm::quat qy = glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0));
-    glm::quat qz = glm::angleAxis(glm::radians(d.z), glm::vec3(0, 0, 1));
-    return qy * qx * qz;
-}
-
-float Wrap360(float degrees)
-{
-    float r = std::fmod(degrees, 360.0f);
-    if (r < 0)
-        r += 360.0f;
-    return r >= 360.0f ? 0.0f : r;
-}
-
-// Inverse of Ry * Rx * Rz.
-glm::vec3 QuatToEuler(const glm::quat& q)
-{
-    glm::mat3 m = glm::mat3_cast(q); // m[col][row]
-    float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
-    float x = std::asin(sx);
-    float y, z;
-    if (std::abs(sx) < 0.9999f)
-    {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    }
-    else
-    {
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0;
-    }
-    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
-}
-
-glm::quat LookRotation(glm::vec3 forward, glm::vec3 up)
-{
-    if (glm::length(forward) < 1e-6f)
-        return glm::quat(1, 0, 0, 0);
-    forward = glm::normalize(forward);
-    glm::vec3 right = glm::cross(up, forward);
-    if (glm::length(right) < 1e-6f)
-        right = glm::cross(glm::abs(forward.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), forward);
-    right = glm::normalize(right);
-    glm::vec3 newUp = glm::cross(forward, right);
-    return glm::normalize(glm::quat_cast(glm::mat3(right, newUp, forward)));
-}
-} // namespace
 
 Transform& Transform::root()
 {
@@ -235,19 +185,19 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q)
 
 glm::vec3 Transform::eulerAngles() const
 {
-    return QuatToEuler(rotation());
+    return Mathf::EulerAngles(rotation());
 }
 glm::vec3 Transform::localEulerAngles() const
 {
-    return QuatToEuler(m_LocalRotation);
+    return Mathf::EulerAngles(m_LocalRotation);
 }
 void Transform::SetEulerAngles(const glm::vec3& degrees)
 {
-    SetRotation(EulerToQuat(degrees));
+    SetRotation(Mathf::Euler(degrees));
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees)
 {
-    m_LocalRotation = EulerToQuat(degrees);
+    m_LocalRotation = Mathf::Euler(degrees);
 }
 
 glm::vec3 Transform::forward() const
@@ -264,7 +214,7 @@ glm::vec3 Transform::up() const
 }
 void Transform::SetForward(const glm::vec3& direction)
 {
-    SetRotation(LookRotation(direction, glm::vec3(0, 1, 0)));
+    SetRotation(Mathf::LookRotation(direction, glm::vec3(0, 1, 0)));
 }
 
 glm::mat4 Transform::localToWorldMatrix() const
@@ -309,7 +259,7 @@ void Transform::Translate(const glm::vec3& delta, bool inWorldSpace)
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, bool inWorldSpace)
 {
-    glm::quat r = EulerToQuat(eulerDegrees);
+    glm::quat r = Mathf::Euler(eulerDegrees);
     if (inWorldSpace)
         SetRotation(r * rotation());
     else
@@ -325,6 +275,6 @@ void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, floa
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp)
 {
-    SetRotation(LookRotation(worldPoint - position(), worldUp));
+    SetRotation(Mathf::LookRotation(worldPoint - position(), worldUp));
 }
 } // namespace Engine

@@ -48,7 +48,10 @@ public:
 private:
     static std::string Describe(const std::string& file, const std::string& field, const std::string& message)
     {
-        return "[content] " + file + (field.empty() ? "" : ": field '" + field + "'") + ": " + message;
+        std::string where = file;
+        if (!field.empty())
+            where += (where.empty() ? "field '" : ": field '") + field + "'";
+        return "[content] " + (where.empty() ? "" : where + ": ") + message;
     }
     std::string m_File;
     std::string m_Field;

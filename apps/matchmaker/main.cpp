@@ -87,7 +87,8 @@ int main(int argc, char** argv)
         {
             const char* text = value();
             if (!text || !ParseInt(text, options.port) || options.port < 0 || options.port > 65535)
-                return Fail("--port needs a number from 0 to 65535, got '" + std::string(text ? text : "") + "'");
+                return Fail("--port needs a number from 0 to 65535, got '" + std::string(text ? text : "") +
+                            "'");
         }
         else if (arg == "--bind")
         {
@@ -100,7 +101,8 @@ int main(int argc, char** argv)
         {
             const char* text = value();
             if (!text || !ParseSeconds(text, options.expiry) || options.expiry <= 0.0)
-                return Fail("--expiry needs a number of seconds above 0, got '" + std::string(text ? text : "") + "'");
+                return Fail("--expiry needs a number of seconds above 0, got '" +
+                            std::string(text ? text : "") + "'");
         }
         else
             return Fail("unknown option '" + arg + "'");
@@ -122,16 +124,18 @@ int main(int argc, char** argv)
         MatchServer server(service);
         int port = server.Bind(options.bind, options.port);
         // The first line on stdout is the address, so a script that asked for port 0 learns the port.
-        std::cout << "[matchmaking] listening on http://" << options.bind << ":" << port << " (matches expire after "
-                  << options.expiry << " s)" << std::endl;
+        std::cout << "[matchmaking] listening on http://" << options.bind << ":" << port
+                  << " (matches expire after " << options.expiry << " s)" << std::endl;
 
         std::atomic<bool> signalled{false};
-        std::thread signalWaiter([&] {
-            int signal = 0;
-            sigwait(&stopSignals, &signal);
-            signalled = true;
-            server.Stop();
-        });
+        std::thread signalWaiter(
+            [&]
+            {
+                int signal = 0;
+                sigwait(&stopSignals, &signal);
+                signalled = true;
+                server.Stop();
+            });
         server.Run();
         // Run() also ends without a signal (a failing listener); wake the waiter then.
         if (!signalled)

@@ -8,60 +8,63 @@ bool InMemoryMatchStore::Insert(MatchRecord record)
 {
     std::unique_lock lock(m_Mutex);
     NetworkId id = record.networkId;
-    if (m_Matches.contains(id))
+    if (m_Index.contains(id))
         return false;
     std::uint64_t sequence = m_NextSequence++;
-    m_Matches.emplace(id, Entry{sequence, std::move(record)});
-    m_Order.emplace(sequence, id);
+    m_Index.emplace(id, sequence);
+    m_Records.emplace(sequence, std::move(record));
     return true;
 }
 
 std::optional<MatchRecord> InMemoryMatchStore::Find(NetworkId id) const
 {
     std::shared_lock lock(m_Mutex);
-    auto it = m_Matches.find(id);
-    if (it == m_Matches.end())
+    auto it = m_Index.find(id);
+    if (it == m_Index.end())
         return std::nullopt;
-    return it->second.record;
+    return m_Records.at(it->second);
 }
 
 bool InMemoryMatchStore::Modify(NetworkId id, const std::function<bool(MatchRecord&)>& change)
 {
     std::unique_lock lock(m_Mutex);
-    auto it = m_Matches.find(id);
-    if (it == m_Matches.end())
+    auto it = m_Index.find(id);
+    if (it == m_Index.end())
         return false;
-    MatchRecord changed = it->second.record;
+    MatchRecord& stored = m_Records.at(it->second);
+    MatchRecord changed = stored;
     if (!change(changed))
     {
-        EraseLocked(it);
+        m_Records.erase(it->second);
+        m_Index.erase(it);
         return true;
     }
     // The network id is the key; a change may not move the record.
     changed.networkId = id;
-    it->second.record = std::move(changed);
+    stored = std::move(changed);
     return true;
 }
 
 bool InMemoryMatchStore::Remove(NetworkId id)
 {
     std::unique_lock lock(m_Mutex);
-    auto it = m_Matches.find(id);
-    if (it == m_Matches.end())
+    auto it = m_Index.find(id);
+    if (it == m_Index.end())
         return false;
-    EraseLocked(it);
+    m_Records.erase(it->second);
+    m_Index.erase(it);
     return true;
 }
 
-std::vector<MatchRecord> InMemoryMatchStore::ListListed(std::size_t offset, std::size_t count, double aliveSince) const
+std::vector<MatchRecord> InMemoryMatchStore::ListListed(std::size_t offset, std::size_t count,
+                                                        double aliveSince) const
 {
     std::vector<MatchRecord> page;
     if (count == 0)
         return page;
     std::shared_lock lock(m_Mutex);
-    for (const auto& [sequence, id] : m_Order)
+    for (const auto& [sequence, record] : m_Records)
     {
-        const MatchRecord& record = m_Matches.at(id).record;
         if (!record.listed || record.lastRefreshed < aliveSince)
             continue;
         if (offset > 0)
@@ -80,15 +83,18 @@ std::size_t InMemoryMatchStore::RemoveStale(double aliveSince)
 {
     std::unique_lock lock(m_Mutex);
     std::size_t removed = 0;
-    for (auto it = m_Matches.begin(); it != m_Matches.end();)
+    for (auto it = m_Records.begin(); it != m_Records.end();)
     {
-        auto next = std::next(it);
-        if (it->second.record.lastRefreshed < aliveSince)
+        if (it->second.lastRefreshed < aliveSince)
         {
-            EraseLocked(it);
+            m_Index.erase(it->second.networkId);
+            it = m_Records.erase(it);
             ++removed;
         }
-        it = next;
+        else
+        {
+            ++it;
+        }
     }
     return removed;
 }
@@ -96,12 +102,6 @@ std::size_t InMemoryMatchStore::RemoveStale(double aliveSince)
 std::size_t InMemoryMatchStore::Count() const
 {
     std::shared_lock lock(m_Mutex);
-    return m_Matches.size();
-}
-
-void InMemoryMatchStore::EraseLocked(std::unordered_map<NetworkId, Entry>::iterator it)
-{
-    m_Order.erase(it->second.sequence);
-    m_Matches.erase(it);
+    return m_Index.size();
 }
 } // namespace Engine::Matchmaking

@@ -16,22 +16,16 @@ public:
     std::optional<MatchRecord> Find(NetworkId id) const override;
     bool Modify(NetworkId id, const std::function<bool(MatchRecord&)>& change) override;
     bool Remove(NetworkId id) override;
-    std::vector<MatchRecord> ListListed(std::size_t offset, std::size_t count, double aliveSince) const override;
+    std::vector<MatchRecord> ListListed(std::size_t offset, std::size_t count,
+                                        double aliveSince) const override;
     std::size_t RemoveStale(double aliveSince) override;
     std::size_t Count() const override;
 
 private:
-    struct Entry
-    {
-        std::uint64_t sequence;
-        MatchRecord record;
-    };
-    void EraseLocked(std::unordered_map<NetworkId, Entry>::iterator it);
-
     mutable std::shared_mutex m_Mutex;
-    std::unordered_map<NetworkId, Entry> m_Matches;
-    // Creation order, for stable pages.
-    std::map<std::uint64_t, NetworkId> m_Order;
+    // Records in creation order, for stable pages; the index finds them by id.
+    std::map<std::uint64_t, MatchRecord> m_Records;
+    std::unordered_map<NetworkId, std::uint64_t> m_Index;
     std::uint64_t m_NextSequence = 0;
 };
 } // namespace Engine::Matchmaking

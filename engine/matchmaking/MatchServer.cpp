@@ -20,10 +20,14 @@ namespace
 {
 using nlohmann::json;
 
+// With the charset named, httplib leaves the answer uncompressed: answers are a few hundred
+// bytes, and compressing each one (Brotli at its slowest setting) cost more than sending it.
+constexpr const char* JSON_TYPE = "application/json; charset=utf-8";
+
 void Reply(httplib::Response& res, int status, const json& body)
 {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    res.set_content(body.dump(), JSON_TYPE);
 }
 
 void ReplyError(httplib::Response& res, int status, const std::string& message)
@@ -102,7 +106,8 @@ public:
                            : value->get<std::int64_t>() >= min && value->get<std::int64_t>() <= max;
         if (!inRange)
         {
-            Fail(std::string("field '") + key + "' must be " + std::to_string(min) + " to " + std::to_string(max));
+            Fail(std::string("field '") + key + "' must be " + std::to_string(min) + " to " +
+                 std::to_string(max));
             return 0;
         }
         return value->get<std::int64_t>();
@@ -193,17 +198,22 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
     server.set_payload_max_length(Limits::MAX_BODY_BYTES);
     // Answers are small; without this each one waits out a delayed ACK.
     server.set_tcp_nodelay(true);
+    // A client may send many requests on one connection (httplib closes it after 5 by default).
+    server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(5);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
 
     // A route's id segment: a network id, else 400 before the handler runs.
-    auto withId = [](auto handler) {
-        return [handler](const httplib::Request& req, httplib::Response& res) {
+    auto withId = [](auto handler)
+    {
+        return [handler](const httplib::Request& req, httplib::Response& res)
+        {
             std::optional<NetworkId> id = ParseNetworkId(req.matches[1].str());
             if (!id)
             {
-                ReplyError(res, Status::BAD_REQUEST, "the network id must be a decimal number of at most 64 bits");
+                ReplyError(res, Status::BAD_REQUEST,
+                           "the network id must be a decimal number of at most 64 bits");
                 return;
             }
             BodyReader body(req.body);
@@ -211,114 +221,147 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
         };
     };
 
-    server.Get("/v1/health", [this](const httplib::Request&, httplib::Response& res) {
-        Reply(res, Status::OK, json{{"status", "ok"}, {"matches", m_Service.store().Count()}});
-    });
+    server.Get("/v1/health",
+               [this](const httplib::Request&, httplib::Response& res) {
+                   Reply(res, Status::OK, json{{"status", "ok"}, {"matches", m_Service.store().Count()}});
+               });
 
-    server.Post("/v1/matches", [this](const httplib::Request& req, httplib::Response& res) {
-        BodyReader body(req.body);
-        CreateMatchRequest request;
-        request.name = body.String("name");
-        request.size = static_cast<int>(body.Integer("size", Limits::MIN_MATCH_SIZE, Limits::MAX_MATCH_SIZE));
-        request.listed = body.Bool("listed");
-        request.port = static_cast<int>(body.Integer("port", 1, 65535));
-        if (!body.ok())
-            return ReplyError(res, Status::BAD_REQUEST, body.error());
-        Outcome<MatchInfo> outcome = m_Service.Create(request, SeenAddress(req.remote_addr));
-        if (!outcome)
-            return ReplyError(res, outcome.error.status, outcome.error.message);
-        Reply(res, Status::CREATED, MatchInfoJson(*outcome.value, "hostToken"));
-    });
+    server.Post("/v1/matches",
+                [this](const httplib::Request& req, httplib::Response& res)
+                {
+                    BodyReader body(req.body);
+                    CreateMatchRequest request;
+                    request.name = body.String("name");
+                    request.size = static_cast<int>(
+                        body.Integer("size", Limits::MIN_MATCH_SIZE, Limits::MAX_MATCH_SIZE));
+                    request.listed = body.Bool("listed");
+                    request.port = static_cast<int>(body.Integer("port", 1, 65535));
+                    if (!body.ok())
+                        return ReplyError(res, Status::BAD_REQUEST, body.error());
+                    Outcome<MatchInfo> outcome = m_Service.Create(request, SeenAddress(req.remote_addr));
+                    if (!outcome)
+                        return ReplyError(res, outcome.error.status, outcome.error.message);
+                    Reply(res, Status::CREATED, MatchInfoJson(*outcome.value, "hostToken"));
+                });
 
-    server.Get("/v1/matches", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string error;
-        std::optional<int> page = QueryInt(req, "page", error);
-        std::optional<int> size = page ? QueryInt(req, "size", error) : std::nullopt;
-        if (!page || !size)
-            return ReplyError(res, Status::BAD_REQUEST, error);
-        auto outcome = m_Service.List(*page, *size);
-        if (!outcome)
-            return ReplyError(res, outcome.error.status, outcome.error.message);
-        json matches = json::array();
-        for (const MatchInfoSnapshot& match : *outcome.value)
-            matches.push_back(json{{"networkId", FormatNetworkId(match.networkId)},
-                                   {"name", match.name},
-                                   {"currentSize", match.currentSize},
-                                   {"maxSize", match.maxSize}});
-        Reply(res, Status::OK, json{{"page", *page}, {"size", *size}, {"matches", std::move(matches)}});
-    });
+    server.Get(
+        "/v1/matches",
+        [this](const httplib::Request& req, httplib::Response& res)
+        {
+            std::string error;
+            std::optional<int> page = QueryInt(req, "page", error);
+            std::optional<int> size = page ? QueryInt(req, "size", error) : std::nullopt;
+            if (!page || !size)
+                return ReplyError(res, Status::BAD_REQUEST, error);
+            auto outcome = m_Service.List(*page, *size);
+            if (!outcome)
+                return ReplyError(res, outcome.error.status, outcome.error.message);
+            json matches = json::array();
+            for (const MatchInfoSnapshot& match : *outcome.value)
+                matches.push_back(json{{"networkId", FormatNetworkId(match.networkId)},
+                                       {"name", match.name},
+                                       {"currentSize", match.currentSize},
+                                       {"maxSize", match.maxSize}});
+            Reply(res, Status::OK, json{{"page", *page}, {"size", *size}, {"matches", std::move(matches)}});
+        });
 
-    server.Post(R"(/v1/matches/([^/]+)/join)", withId([this](NetworkId id, BodyReader& body, httplib::Response& res) {
-        if (!body.ok())
-            return ReplyError(res, Status::BAD_REQUEST, body.error());
-        Outcome<MatchInfo> outcome = m_Service.Join(id);
-        if (!outcome)
-            return ReplyError(res, outcome.error.status, outcome.error.message);
-        Reply(res, Status::OK, MatchInfoJson(*outcome.value, "nodeToken"));
-    }));
+    server.Post(R"(/v1/matches/([^/]+)/join)",
+                withId(
+                    [this](NetworkId id, BodyReader& body, httplib::Response& res)
+                    {
+                        if (!body.ok())
+                            return ReplyError(res, Status::BAD_REQUEST, body.error());
+                        Outcome<MatchInfo> outcome = m_Service.Join(id);
+                        if (!outcome)
+                            return ReplyError(res, outcome.error.status, outcome.error.message);
+                        Reply(res, Status::OK, MatchInfoJson(*outcome.value, "nodeToken"));
+                    }));
 
-    server.Post(R"(/v1/matches/([^/]+)/listed)", withId([this](NetworkId id, BodyReader& body, httplib::Response& res) {
-        std::string token = body.String("hostToken");
-        bool listed = body.Bool("listed");
-        if (!body.ok())
-            return ReplyError(res, Status::BAD_REQUEST, body.error());
-        ReplyOutcome(res, m_Service.SetListed(id, token, listed), Status::OK, json{{"listed", listed}});
-    }));
+    server.Post(R"(/v1/matches/([^/]+)/listed)",
+                withId(
+                    [this](NetworkId id, BodyReader& body, httplib::Response& res)
+                    {
+                        std::string token = body.String("hostToken");
+                        bool listed = body.Bool("listed");
+                        if (!body.ok())
+                            return ReplyError(res, Status::BAD_REQUEST, body.error());
+                        ReplyOutcome(res, m_Service.SetListed(id, token, listed), Status::OK,
+                                     json{{"listed", listed}});
+                    }));
 
-    server.Post(R"(/v1/matches/([^/]+)/destroy)", withId([this](NetworkId id, BodyReader& body, httplib::Response& res) {
-        std::string token = body.String("hostToken");
-        if (!body.ok())
-            return ReplyError(res, Status::BAD_REQUEST, body.error());
-        ReplyOutcome(res, m_Service.Destroy(id, token), Status::OK, json::object());
-    }));
+    server.Post(R"(/v1/matches/([^/]+)/destroy)",
+                withId(
+                    [this](NetworkId id, BodyReader& body, httplib::Response& res)
+                    {
+                        std::string token = body.String("hostToken");
+                        if (!body.ok())
+                            return ReplyError(res, Status::BAD_REQUEST, body.error());
+                        ReplyOutcome(res, m_Service.Destroy(id, token), Status::OK, json::object());
+                    }));
 
-    server.Post(R"(/v1/matches/([^/]+)/drop)", withId([this](NetworkId id, BodyReader& body, httplib::Response& res) {
-        auto node = static_cast<NodeId>(body.Integer("nodeId", 0, std::numeric_limits<NodeId>::max()));
-        std::string token = body.String("token");
-        if (!body.ok())
-            return ReplyError(res, Status::BAD_REQUEST, body.error());
-        ReplyOutcome(res, m_Service.DropNode(id, node, token), Status::OK, json::object());
-    }));
+    server.Post(R"(/v1/matches/([^/]+)/drop)",
+                withId(
+                    [this](NetworkId id, BodyReader& body, httplib::Response& res)
+                    {
+                        auto node = static_cast<NodeId>(
+                            body.Integer("nodeId", 0, std::numeric_limits<NodeId>::max()));
+                        std::string token = body.String("token");
+                        if (!body.ok())
+                            return ReplyError(res, Status::BAD_REQUEST, body.error());
+                        ReplyOutcome(res, m_Service.DropNode(id, node, token), Status::OK, json::object());
+                    }));
 
-    server.Post(R"(/v1/matches/([^/]+)/refresh)", withId([this](NetworkId id, BodyReader& body, httplib::Response& res) {
-        std::string token = body.String("hostToken");
-        if (!body.ok())
-            return ReplyError(res, Status::BAD_REQUEST, body.error());
-        ReplyOutcome(res, m_Service.Refresh(id, token), Status::OK,
-                     json{{"expiresInSeconds", m_Service.expirySeconds()}});
-    }));
+    server.Post(R"(/v1/matches/([^/]+)/refresh)",
+                withId(
+                    [this](NetworkId id, BodyReader& body, httplib::Response& res)
+                    {
+                        std::string token = body.String("hostToken");
+                        if (!body.ok())
+                            return ReplyError(res, Status::BAD_REQUEST, body.error());
+                        ReplyOutcome(res, m_Service.Refresh(id, token), Status::OK,
+                                     json{{"expiresInSeconds", m_Service.expirySeconds()}});
+                    }));
 
     // Every 4xx/5xx without a body of its own (no route, body too large) still answers JSON.
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty())
-            return;
-        std::string message;
-        switch (res.status)
+    server.set_error_handler(
+        [](const httplib::Request&, httplib::Response& res)
         {
-        case Status::NOT_FOUND: message = "no such route"; break;
-        case Status::PAYLOAD_TOO_LARGE:
-            message = "the request body is larger than " + std::to_string(Limits::MAX_BODY_BYTES) + " bytes";
-            break;
-        default: message = "request failed with HTTP status " + std::to_string(res.status); break;
-        }
-        res.set_content(json{{"error", message}}.dump(), "application/json");
-    });
-    server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-        std::string what = "unknown exception";
-        try
+            if (!res.body.empty())
+                return;
+            std::string message;
+            switch (res.status)
+            {
+            case Status::NOT_FOUND:
+                message = "no such route";
+                break;
+            case Status::PAYLOAD_TOO_LARGE:
+                message =
+                    "the request body is larger than " + std::to_string(Limits::MAX_BODY_BYTES) + " bytes";
+                break;
+            default:
+                message = "request failed with HTTP status " + std::to_string(res.status);
+                break;
+            }
+            res.set_content(json{{"error", message}}.dump(), JSON_TYPE);
+        });
+    server.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr error)
         {
-            std::rethrow_exception(error);
-        }
-        catch (const std::exception& e)
-        {
-            what = e.what();
-        }
-        catch (...)
-        {
-        }
-        Log::Error("[matchmaking] " + req.method + " " + req.path + " failed: " + what);
-        ReplyError(res, Status::INTERNAL_ERROR, "internal error");
-    });
+            std::string what = "unknown exception";
+            try
+            {
+                std::rethrow_exception(error);
+            }
+            catch (const std::exception& e)
+            {
+                what = e.what();
+            }
+            catch (...)
+            {
+            }
+            Log::Error("[matchmaking] " + req.method + " " + req.path + " failed: " + what);
+            ReplyError(res, Status::INTERNAL_ERROR, "internal error");
+        });
 }
 
 MatchServer::~MatchServer()
@@ -343,8 +386,9 @@ int MatchServer::Bind(const std::string& address, int port)
         bound = server.bind_to_port(address, port);
     }
     if (!bound)
-        throw std::runtime_error("[matchmaking] cannot listen on " + address + ":" + std::to_string(port) +
-                                 ": the port is taken or the address is not on this machine; pick another --port or --bind");
+        throw std::runtime_error(
+            "[matchmaking] cannot listen on " + address + ":" + std::to_string(port) +
+            ": the port is taken or the address is not on this machine; pick another --port or --bind");
     m_Address = address;
     m_Port = port;
     return port;
@@ -363,10 +407,12 @@ void MatchServer::Start()
     if (m_Port == 0)
         throw InvalidOperationError("[matchmaking] Bind the server before starting it");
     m_Finished = false;
-    m_Thread = std::thread([this] {
-        Run();
-        m_Finished = true;
-    });
+    m_Thread = std::thread(
+        [this]
+        {
+            Run();
+            m_Finished = true;
+        });
     // Stop() only takes effect once the accept loop runs, so wait for it here.
     while (!m_Routes->server.is_running() && !m_Finished)
         std::this_thread::yield();

@@ -33,7 +33,8 @@ NodeId NextNodeId(MatchRecord& record)
 
 ServiceClock SteadyServiceClock()
 {
-    return [] {
+    return []
+    {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     };
@@ -56,10 +57,11 @@ Outcome<MatchInfo> MatchService::Create(const CreateMatchRequest& request, const
 {
     using R = Outcome<MatchInfo>;
     if (request.name.empty() || request.name.size() > Limits::MAX_NAME_BYTES)
-        return R::Fail(Status::BAD_REQUEST, "name must have 1 to " + std::to_string(Limits::MAX_NAME_BYTES) + " bytes");
+        return R::Fail(Status::BAD_REQUEST,
+                       "name must have 1 to " + std::to_string(Limits::MAX_NAME_BYTES) + " bytes");
     if (request.size < Limits::MIN_MATCH_SIZE || request.size > Limits::MAX_MATCH_SIZE)
-        return R::Fail(Status::BAD_REQUEST, "size must be " + std::to_string(Limits::MIN_MATCH_SIZE) + " to " +
-                                                std::to_string(Limits::MAX_MATCH_SIZE) + ", got " +
+        return R::Fail(Status::BAD_REQUEST, "size must be " + std::to_string(Limits::MIN_MATCH_SIZE) +
+                                                " to " + std::to_string(Limits::MAX_MATCH_SIZE) + ", got " +
                                                 std::to_string(request.size));
     if (request.port < 1 || request.port > 65535)
         return R::Fail(Status::BAD_REQUEST, "port must be 1 to 65535, got " + std::to_string(request.port));
@@ -100,13 +102,15 @@ Outcome<std::vector<MatchInfoSnapshot>> MatchService::List(int page, int pageSiz
     if (page < 0)
         return R::Fail(Status::BAD_REQUEST, "page must be 0 or more, got " + std::to_string(page));
     if (pageSize < 1 || pageSize > Limits::MAX_PAGE_SIZE)
-        return R::Fail(Status::BAD_REQUEST, "page size must be 1 to " + std::to_string(Limits::MAX_PAGE_SIZE) +
-                                                ", got " + std::to_string(pageSize));
+        return R::Fail(Status::BAD_REQUEST, "page size must be 1 to " +
+                                                std::to_string(Limits::MAX_PAGE_SIZE) + ", got " +
+                                                std::to_string(pageSize));
     double now = Now();
     SweepIfDue(now);
     std::size_t offset = static_cast<std::size_t>(page) * static_cast<std::size_t>(pageSize);
     std::vector<MatchInfoSnapshot> snapshots;
-    for (const MatchRecord& record : m_Store->ListListed(offset, static_cast<std::size_t>(pageSize), AliveSince(now)))
+    for (const MatchRecord& record :
+         m_Store->ListListed(offset, static_cast<std::size_t>(pageSize), AliveSince(now)))
         snapshots.push_back({record.name, record.currentSize(), record.maxSize, record.networkId});
     return R::Ok(std::move(snapshots));
 }
@@ -119,25 +123,27 @@ Outcome<MatchInfo> MatchService::Join(NetworkId id)
     std::optional<ServiceError> refusal;
     MatchInfo info;
     std::string nodeToken = Secrets::NewToken();
-    bool known = m_Store->Modify(id, [&](MatchRecord& record) {
-        if (record.lastRefreshed < AliveSince(now))
-        {
-            refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-            return false;
-        }
-        if (record.currentSize() >= record.maxSize)
-        {
-            refusal = ServiceError{Status::CONFLICT, "match is full"};
-            return true;
-        }
-        NodeId node = NextNodeId(record);
-        record.nodes.push_back({node, Secrets::Digest(nodeToken)});
-        info.networkId = record.networkId;
-        info.nodeId = node;
-        info.address = record.address;
-        info.port = record.port;
-        return true;
-    });
+    bool known = m_Store->Modify(id,
+                                 [&](MatchRecord& record)
+                                 {
+                                     if (record.lastRefreshed < AliveSince(now))
+                                     {
+                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
+                                         return false;
+                                     }
+                                     if (record.currentSize() >= record.maxSize)
+                                     {
+                                         refusal = ServiceError{Status::CONFLICT, "match is full"};
+                                         return true;
+                                     }
+                                     NodeId node = NextNodeId(record);
+                                     record.nodes.push_back({node, Secrets::Digest(nodeToken)});
+                                     info.networkId = record.networkId;
+                                     info.nodeId = node;
+                                     info.address = record.address;
+                                     info.port = record.port;
+                                     return true;
+                                 });
     if (!known)
         return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
     if (refusal)
@@ -152,20 +158,22 @@ Outcome<Done> MatchService::SetListed(NetworkId id, const std::string& hostToken
     double now = Now();
     SweepIfDue(now);
     std::optional<ServiceError> refusal;
-    bool known = m_Store->Modify(id, [&](MatchRecord& record) {
-        if (record.lastRefreshed < AliveSince(now))
-        {
-            refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-            return false;
-        }
-        if (!Secrets::Matches(record.hostTokenDigest, hostToken))
-        {
-            refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-            return true;
-        }
-        record.listed = listed;
-        return true;
-    });
+    bool known = m_Store->Modify(id,
+                                 [&](MatchRecord& record)
+                                 {
+                                     if (record.lastRefreshed < AliveSince(now))
+                                     {
+                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
+                                         return false;
+                                     }
+                                     if (!Secrets::Matches(record.hostTokenDigest, hostToken))
+                                     {
+                                         refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
+                                         return true;
+                                     }
+                                     record.listed = listed;
+                                     return true;
+                                 });
     if (!known)
         return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
     if (refusal)
@@ -179,19 +187,21 @@ Outcome<Done> MatchService::Destroy(NetworkId id, const std::string& hostToken)
     double now = Now();
     SweepIfDue(now);
     std::optional<ServiceError> refusal;
-    bool known = m_Store->Modify(id, [&](MatchRecord& record) {
-        if (record.lastRefreshed < AliveSince(now))
-        {
-            refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-            return false;
-        }
-        if (!Secrets::Matches(record.hostTokenDigest, hostToken))
-        {
-            refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-            return true;
-        }
-        return false;
-    });
+    bool known = m_Store->Modify(id,
+                                 [&](MatchRecord& record)
+                                 {
+                                     if (record.lastRefreshed < AliveSince(now))
+                                     {
+                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
+                                         return false;
+                                     }
+                                     if (!Secrets::Matches(record.hostTokenDigest, hostToken))
+                                     {
+                                         refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
+                                         return true;
+                                     }
+                                     return false;
+                                 });
     if (!known)
         return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
     if (refusal)
@@ -207,35 +217,38 @@ Outcome<Done> MatchService::DropNode(NetworkId id, NodeId node, const std::strin
     SweepIfDue(now);
     std::optional<ServiceError> refusal;
     bool ended = false;
-    bool known = m_Store->Modify(id, [&](MatchRecord& record) {
-        if (record.lastRefreshed < AliveSince(now))
-        {
-            refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-            return false;
-        }
-        auto it = record.nodes.begin();
-        while (it != record.nodes.end() && it->nodeId != node)
-            ++it;
-        if (it == record.nodes.end())
-        {
-            refusal = ServiceError{Status::NOT_FOUND, "no such node in the match"};
-            return true;
-        }
-        bool byHost = Secrets::Matches(record.hostTokenDigest, token);
-        if (!byHost && !Secrets::Matches(it->tokenDigest, token))
-        {
-            refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-            return true;
-        }
-        if (node == record.hostNodeId)
-        {
-            // The host leaving ends the match.
-            ended = true;
-            return false;
-        }
-        record.nodes.erase(it);
-        return true;
-    });
+    bool known =
+        m_Store->Modify(id,
+                        [&](MatchRecord& record)
+                        {
+                            if (record.lastRefreshed < AliveSince(now))
+                            {
+                                refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
+                                return false;
+                            }
+                            auto it = record.nodes.begin();
+                            while (it != record.nodes.end() && it->nodeId != node)
+                                ++it;
+                            if (it == record.nodes.end())
+                            {
+                                refusal = ServiceError{Status::NOT_FOUND, "no such node in the match"};
+                                return true;
+                            }
+                            bool byHost = Secrets::Matches(record.hostTokenDigest, token);
+                            if (!byHost && !Secrets::Matches(it->tokenDigest, token))
+                            {
+                                refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
+                                return true;
+                            }
+                            if (node == record.hostNodeId)
+                            {
+                                // The host leaving ends the match.
+                                ended = true;
+                                return false;
+                            }
+                            record.nodes.erase(it);
+                            return true;
+                        });
     if (!known)
         return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
     if (refusal)
@@ -251,20 +264,22 @@ Outcome<Done> MatchService::Refresh(NetworkId id, const std::string& hostToken)
     double now = Now();
     SweepIfDue(now);
     std::optional<ServiceError> refusal;
-    bool known = m_Store->Modify(id, [&](MatchRecord& record) {
-        if (record.lastRefreshed < AliveSince(now))
-        {
-            refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-            return false;
-        }
-        if (!Secrets::Matches(record.hostTokenDigest, hostToken))
-        {
-            refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-            return true;
-        }
-        record.lastRefreshed = now;
-        return true;
-    });
+    bool known = m_Store->Modify(id,
+                                 [&](MatchRecord& record)
+                                 {
+                                     if (record.lastRefreshed < AliveSince(now))
+                                     {
+                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
+                                         return false;
+                                     }
+                                     if (!Secrets::Matches(record.hostTokenDigest, hostToken))
+                                     {
+                                         refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
+                                         return true;
+                                     }
+                                     record.lastRefreshed = now;
+                                     return true;
+                                 });
     if (!known)
         return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
     if (refusal)

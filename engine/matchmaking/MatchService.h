@@ -30,14 +30,16 @@ struct ServiceError
     std::string message;
 };
 
-template <class T>
-struct Outcome
+template <class T> struct Outcome
 {
     std::optional<T> value;
     ServiceError error;
 
     static Outcome Ok(T result) { return Outcome{std::move(result), {}}; }
-    static Outcome Fail(int status, std::string message) { return Outcome{std::nullopt, {status, std::move(message)}}; }
+    static Outcome Fail(int status, std::string message)
+    {
+        return Outcome{std::nullopt, {status, std::move(message)}};
+    }
     explicit operator bool() const { return value.has_value(); }
 };
 

@@ -23,7 +23,8 @@ public:
     virtual bool Modify(NetworkId id, const std::function<bool(MatchRecord&)>& change) = 0;
     virtual bool Remove(NetworkId id) = 0;
     // Listed matches refreshed at or after aliveSince, in creation order, skipping offset of them.
-    virtual std::vector<MatchRecord> ListListed(std::size_t offset, std::size_t count, double aliveSince) const = 0;
+    virtual std::vector<MatchRecord> ListListed(std::size_t offset, std::size_t count,
+                                                double aliveSince) const = 0;
     // Removes every match last refreshed before aliveSince; answers how many went.
     virtual std::size_t RemoveStale(double aliveSince) = 0;
     virtual std::size_t Count() const = 0;

@@ -134,7 +134,8 @@ bool Judge(const std::string& baseUrl, bool reached, int status, const std::stri
 MatchmakerClient::MatchmakerClient(std::string baseUrl, MatchmakerClientSettings settings)
     : m_BaseUrl(std::move(baseUrl)), m_Http(std::make_unique<Http>()), m_SteadyStart(SteadySeconds())
 {
-    static const std::regex URL(R"(^(https?://(?:[A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(?::\d{1,5})?)(/[^?#]*)?$)");
+    static const std::regex URL(
+        R"(^(https?://(?:[A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(?::\d{1,5})?)(/[^?#]*)?$)");
     std::smatch match;
     if (!std::regex_match(m_BaseUrl, match, URL))
         throw ArgumentError("baseUrl", "[matchmaking] the service URL '" + m_BaseUrl +
@@ -172,11 +173,13 @@ void MatchmakerClient::CreateMatch(const std::string& name, int size, bool liste
     json body{{"name", name}, {"size", size}, {"listed", listed}, {"port", port}};
     std::string baseUrl = m_BaseUrl;
     Submit({"POST", m_PathPrefix + "/v1/matches", body.dump(),
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()> {
+            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            {
                 json parsed;
                 std::string info;
                 MatchInfo match;
-                bool ok = Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
+                bool ok =
+                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
                 if (ok)
                 {
                     std::optional<MatchInfo> read = ReadMatchInfo(parsed, "hostToken", true);
@@ -186,7 +189,8 @@ void MatchmakerClient::CreateMatch(const std::string& name, int size, bool liste
                     else
                         info = "matchmaking service sent an incomplete match description";
                 }
-                return [callback, ok, info, match] {
+                return [callback, ok, info, match]
+                {
                     if (callback)
                         callback(ok, info, match);
                 };
@@ -196,13 +200,18 @@ void MatchmakerClient::CreateMatch(const std::string& name, int size, bool liste
 void MatchmakerClient::ListMatches(int page, int pageSize, MatchListCallback callback)
 {
     std::string baseUrl = m_BaseUrl;
-    std::string path = m_PathPrefix + "/v1/matches?page=" + std::to_string(page) + "&size=" + std::to_string(pageSize);
-    Submit({"GET", std::move(path), {},
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()> {
+    std::string path =
+        m_PathPrefix + "/v1/matches?page=" + std::to_string(page) + "&size=" + std::to_string(pageSize);
+    Submit({"GET",
+            std::move(path),
+            {},
+            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            {
                 json parsed;
                 std::string info;
                 std::vector<MatchInfoSnapshot> matches;
-                bool ok = Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
+                bool ok =
+                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
                 if (ok)
                 {
                     auto read = ReadMatchList(parsed);
@@ -212,7 +221,8 @@ void MatchmakerClient::ListMatches(int page, int pageSize, MatchListCallback cal
                     else
                         info = "matchmaking service sent an unreadable match list";
                 }
-                return [callback, ok, info, matches = std::move(matches)] {
+                return [callback, ok, info, matches = std::move(matches)]
+                {
                     if (callback)
                         callback(ok, info, matches);
                 };
@@ -223,11 +233,13 @@ void MatchmakerClient::JoinMatch(NetworkId networkId, MatchInfoCallback callback
 {
     std::string baseUrl = m_BaseUrl;
     Submit({"POST", JoinPath(m_PathPrefix, networkId, "join"), "{}",
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()> {
+            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            {
                 json parsed;
                 std::string info;
                 MatchInfo match;
-                bool ok = Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
+                bool ok =
+                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
                 if (ok)
                 {
                     std::optional<MatchInfo> read = ReadMatchInfo(parsed, "nodeToken", false);
@@ -237,7 +249,8 @@ void MatchmakerClient::JoinMatch(NetworkId networkId, MatchInfoCallback callback
                     else
                         info = "matchmaking service sent an incomplete match description";
                 }
-                return [callback, ok, info, match] {
+                return [callback, ok, info, match]
+                {
                     if (callback)
                         callback(ok, info, match);
                 };
@@ -247,8 +260,8 @@ void MatchmakerClient::JoinMatch(NetworkId networkId, MatchInfoCallback callback
 void MatchmakerClient::SetMatchListed(NetworkId networkId, const std::string& hostToken, bool listed,
                                       BasicCallback callback)
 {
-    Send("POST", JoinPath(m_PathPrefix, networkId, "listed"), json{{"hostToken", hostToken}, {"listed", listed}}.dump(),
-         std::move(callback));
+    Send("POST", JoinPath(m_PathPrefix, networkId, "listed"),
+         json{{"hostToken", hostToken}, {"listed", listed}}.dump(), std::move(callback));
 }
 
 void MatchmakerClient::DestroyMatch(NetworkId networkId, const std::string& hostToken, BasicCallback callback)
@@ -257,7 +270,8 @@ void MatchmakerClient::DestroyMatch(NetworkId networkId, const std::string& host
          std::move(callback));
 }
 
-void MatchmakerClient::DropNode(NetworkId networkId, NodeId nodeId, const std::string& token, BasicCallback callback)
+void MatchmakerClient::DropNode(NetworkId networkId, NodeId nodeId, const std::string& token,
+                                BasicCallback callback)
 {
     Send("POST", JoinPath(m_PathPrefix, networkId, "drop"), json{{"nodeId", nodeId}, {"token", token}}.dump(),
          std::move(callback));
@@ -269,11 +283,13 @@ void MatchmakerClient::RefreshMatch(NetworkId networkId, const std::string& host
          std::move(callback));
 }
 
-void MatchmakerClient::StartRefreshing(NetworkId networkId, const std::string& hostToken, double intervalSeconds)
+void MatchmakerClient::StartRefreshing(NetworkId networkId, const std::string& hostToken,
+                                       double intervalSeconds)
 {
     if (!(intervalSeconds > 0.0) || !std::isfinite(intervalSeconds))
-        throw ArgumentError("intervalSeconds", "[matchmaking] the refresh interval must be above 0 seconds, got " +
-                                                   std::to_string(intervalSeconds));
+        throw ArgumentError("intervalSeconds",
+                            "[matchmaking] the refresh interval must be above 0 seconds, got " +
+                                std::to_string(intervalSeconds));
     unsigned generation = m_Refresh.generation + 1;
     m_Refresh = RefreshState{true, networkId, hostToken, intervalSeconds, -1.0, false, generation};
 }
@@ -336,12 +352,15 @@ void MatchmakerClient::Poll(double nowSeconds)
     m_Refresh.inFlight = true;
     NetworkId id = m_Refresh.networkId;
     unsigned generation = m_Refresh.generation;
-    RefreshMatch(id, m_Refresh.hostToken, [this, id, generation](bool success, const std::string& info) {
-        if (m_Refresh.generation == generation)
-            m_Refresh.inFlight = false;
-        if (!success)
-            Log::Warning("[matchmaking] could not refresh match " + FormatNetworkId(id) + ": " + info);
-    });
+    RefreshMatch(id, m_Refresh.hostToken,
+                 [this, id, generation](bool success, const std::string& info)
+                 {
+                     if (m_Refresh.generation == generation)
+                         m_Refresh.inFlight = false;
+                     if (!success)
+                         Log::Warning("[matchmaking] could not refresh match " + FormatNetworkId(id) + ": " +
+                                      info);
+                 });
 }
 
 void MatchmakerClient::Send(const std::string& method, const std::string& path, std::string body,
@@ -349,11 +368,14 @@ void MatchmakerClient::Send(const std::string& method, const std::string& path, 
 {
     std::string baseUrl = m_BaseUrl;
     Submit({method, path, std::move(body),
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()> {
+            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            {
                 json parsed;
                 std::string info;
-                bool ok = Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
-                return [callback, ok, info] {
+                bool ok =
+                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
+                return [callback, ok, info]
+                {
                     if (callback)
                         callback(ok, info);
                 };
@@ -398,8 +420,8 @@ void MatchmakerClient::WorkerLoop()
 MatchmakerClient::HttpAnswer MatchmakerClient::Perform(const Job& job)
 {
     httplib::Client& client = *m_Http->client;
-    httplib::Result result = job.method == "GET" ? client.Get(job.path)
-                                                 : client.Post(job.path, job.body, "application/json");
+    httplib::Result result =
+        job.method == "GET" ? client.Get(job.path) : client.Post(job.path, job.body, "application/json");
     HttpAnswer answer;
     if (!result)
     {

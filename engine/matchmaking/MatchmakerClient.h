@@ -28,7 +28,8 @@ class MatchmakerClient
 public:
     // extendedInfo is empty on success and says what went wrong otherwise.
     using BasicCallback = std::function<void(bool success, const std::string& extendedInfo)>;
-    using MatchInfoCallback = std::function<void(bool success, const std::string& extendedInfo, const MatchInfo& info)>;
+    using MatchInfoCallback =
+        std::function<void(bool success, const std::string& extendedInfo, const MatchInfo& info)>;
     using MatchListCallback = std::function<void(bool success, const std::string& extendedInfo,
                                                  const std::vector<MatchInfoSnapshot>& matches)>;
 
@@ -43,7 +44,8 @@ public:
     // page counts from 0.
     void ListMatches(int page, int pageSize, MatchListCallback callback);
     void JoinMatch(NetworkId networkId, MatchInfoCallback callback);
-    void SetMatchListed(NetworkId networkId, const std::string& hostToken, bool listed, BasicCallback callback);
+    void SetMatchListed(NetworkId networkId, const std::string& hostToken, bool listed,
+                        BasicCallback callback);
     void DestroyMatch(NetworkId networkId, const std::string& hostToken, BasicCallback callback);
     // token: the host's token, or the node's own (a guest's MatchInfo::accessToken).
     void DropNode(NetworkId networkId, NodeId nodeId, const std::string& token, BasicCallback callback);

@@ -90,25 +90,35 @@ TEST_F(MatchServerHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
         {"malformed JSON", "POST", "/v1/matches", R"({"name":"x","size":4,)", 400, "not valid JSON"},
         {"not an object", "POST", "/v1/matches", "[1,2,3]", 400, "JSON object"},
         {"empty body", "POST", "/v1/matches", "", 400, "missing field 'name'"},
-        {"missing size", "POST", "/v1/matches", R"({"name":"x","listed":true,"port":1})", 400, "missing field 'size'"},
+        {"missing size", "POST", "/v1/matches", R"({"name":"x","listed":true,"port":1})", 400,
+         "missing field 'size'"},
         {"name not a string", "POST", "/v1/matches", R"({"name":5,"size":4,"listed":true,"port":1})", 400,
          "'name' must be a string"},
         {"size as text", "POST", "/v1/matches", R"({"name":"x","size":"4","listed":true,"port":1})", 400,
          "'size' must be a whole number"},
         {"size fractional", "POST", "/v1/matches", R"({"name":"x","size":4.5,"listed":true,"port":1})", 400,
          "'size' must be a whole number"},
-        {"size zero", "POST", "/v1/matches", R"({"name":"x","size":0,"listed":true,"port":1})", 400, "'size' must be"},
-        {"size huge", "POST", "/v1/matches", R"({"name":"x","size":18446744073709551615,"listed":true,"port":1})", 400,
+        {"size zero", "POST", "/v1/matches", R"({"name":"x","size":0,"listed":true,"port":1})", 400,
          "'size' must be"},
+        {"size huge", "POST", "/v1/matches",
+         R"({"name":"x","size":18446744073709551615,"listed":true,"port":1})", 400, "'size' must be"},
         {"listed as text", "POST", "/v1/matches", R"({"name":"x","size":4,"listed":"yes","port":1})", 400,
          "'listed' must be true or false"},
-        {"port out of range", "POST", "/v1/matches", R"({"name":"x","size":4,"listed":true,"port":70000})", 400,
-         "'port' must be"},
+        {"port out of range", "POST", "/v1/matches", R"({"name":"x","size":4,"listed":true,"port":70000})",
+         400, "'port' must be"},
         {"name too long", "POST", "/v1/matches",
-         json{{"name", std::string(Limits::MAX_NAME_BYTES + 1, 'n')}, {"size", 4}, {"listed", true}, {"port", 1}}.dump(),
+         json{{"name", std::string(Limits::MAX_NAME_BYTES + 1, 'n')},
+              {"size", 4},
+              {"listed", true},
+              {"port", 1}}
+             .dump(),
          400, "name must have"},
         {"oversized body", "POST", "/v1/matches",
-         json{{"name", "x"}, {"size", 4}, {"listed", true}, {"port", 1}, {"pad", std::string(Limits::MAX_BODY_BYTES, 'p')}}
+         json{{"name", "x"},
+              {"size", 4},
+              {"listed", true},
+              {"port", 1},
+              {"pad", std::string(Limits::MAX_BODY_BYTES, 'p')}}
              .dump(),
          413, "larger than"},
         {"page not a number", "GET", "/v1/matches?page=one&size=6", "", 400, "'page' must be a whole number"},
@@ -120,12 +130,12 @@ TEST_F(MatchServerHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
         {"id too big", "POST", "/v1/matches/18446744073709551616/join", "{}", 400, "network id"},
         {"join body malformed", "POST", matchPath + "/join", "{", 400, "not valid JSON"},
         {"destroy without token", "POST", matchPath + "/destroy", "{}", 400, "missing field 'hostToken'"},
-        {"unlist with number", "POST", matchPath + "/listed", json{{"hostToken", token}, {"listed", 0}}.dump(), 400,
-         "'listed' must be true or false"},
-        {"drop node out of range", "POST", matchPath + "/drop", json{{"nodeId", 70000}, {"token", token}}.dump(), 400,
-         "'nodeId' must be"},
-        {"drop node negative", "POST", matchPath + "/drop", json{{"nodeId", -1}, {"token", token}}.dump(), 400,
-         "'nodeId' must be"},
+        {"unlist with number", "POST", matchPath + "/listed",
+         json{{"hostToken", token}, {"listed", 0}}.dump(), 400, "'listed' must be true or false"},
+        {"drop node out of range", "POST", matchPath + "/drop",
+         json{{"nodeId", 70000}, {"token", token}}.dump(), 400, "'nodeId' must be"},
+        {"drop node negative", "POST", matchPath + "/drop", json{{"nodeId", -1}, {"token", token}}.dump(),
+         400, "'nodeId' must be"},
         {"refresh token not a string", "POST", matchPath + "/refresh", R"({"hostToken":42})", 400,
          "'hostToken' must be a string"},
         {"no such route", "GET", "/v1/nothing", "", 404, "no such route"},
@@ -155,7 +165,8 @@ TEST(NetworkIdText, RoundTripsEvery64BitValueAndRejectsTheRest)
     for (NetworkId id : {NetworkId{0}, NetworkId{1}, NetworkId{9007199254740993ull}, ~NetworkId{0}})
         EXPECT_EQ(ParseNetworkId(FormatNetworkId(id)), id);
     EXPECT_EQ(FormatNetworkId(~NetworkId{0}), "18446744073709551615");
-    for (const char* bad : {"", "-1", "+1", " 1", "1 ", "0x10", "1e3", "18446744073709551616", "99999999999999999999999"})
+    for (const char* bad :
+         {"", "-1", "+1", " 1", "1 ", "0x10", "1e3", "18446744073709551616", "99999999999999999999999"})
     {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseNetworkId(bad));

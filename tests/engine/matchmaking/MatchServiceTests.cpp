@@ -1,1 +1,147 @@
-#include <gtest/gtest.h>
+// The service's rules and its store, without HTTP.
+#include "MatchmakingTestSupport.h"
+
+#include "core/Errors.h"
+#include "core/Log.h"
+
+#include <set>
+
+namespace MatchmakingTest
+{
+namespace
+{
+class MatchServiceTest : public ::testing::Test
+{
+protected:
+    MatchServiceTest()
+    {
+        MatchServiceSettings settings;
+        settings.expirySeconds = EXPIRY_SECONDS;
+        settings.clock = clock.AsServiceClock();
+        service = std::make_unique<MatchService>(std::make_unique<InMemoryMatchStore>(), settings);
+    }
+    MatchInfo Created(int size = 4, bool listed = true)
+    {
+        Outcome<MatchInfo> created = service->Create({"|FFA| Bob", size, listed, 7777}, "127.0.0.1");
+        EXPECT_TRUE(created) << created.error.message;
+        return created.value.value_or(MatchInfo{});
+    }
+
+    ManualClock clock;
+    std::unique_ptr<MatchService> service;
+};
+
+TEST_F(MatchServiceTest, KeepsOnlyDigestsOfTokensAndNeverLogsThem)
+{
+    Engine::LogCapture capture;
+    MatchInfo host = Created();
+    Outcome<MatchInfo> guest = service->Join(host.networkId);
+    ASSERT_TRUE(guest);
+    ASSERT_TRUE(service->DropNode(host.networkId, guest.value->nodeId, guest.value->accessToken));
+    ASSERT_TRUE(service->Destroy(host.networkId, host.accessToken));
+    MatchInfo kept = Created();
+
+    std::optional<MatchRecord> record = service->store().Find(kept.networkId);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->hostTokenDigest.size(), 32u);
+    EXPECT_EQ(record->hostTokenDigest.find(kept.accessToken), std::string::npos);
+    EXPECT_FALSE(capture.Lines().empty());
+    for (const std::string& token : {host.accessToken, guest.value->accessToken, kept.accessToken})
+        EXPECT_FALSE(capture.Contains(token));
+}
+
+TEST_F(MatchServiceTest, AMatchLivesExactlyItsExpiryTimeAfterTheLastRefresh)
+{
+    MatchInfo match = Created();
+    clock.Advance(EXPIRY_SECONDS);
+    EXPECT_TRUE(service->Join(match.networkId)) << "gone at the expiry time itself";
+    EXPECT_EQ(service->List(0, 6).value->size(), 1u);
+    ASSERT_TRUE(service->Refresh(match.networkId, match.accessToken));
+
+    clock.Advance(EXPIRY_SECONDS + 0.5);
+    EXPECT_TRUE(service->List(0, 6).value->empty());
+    Outcome<MatchInfo> late = service->Join(match.networkId);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(late.error.status, Status::NOT_FOUND);
+    // Expired matches also leave the store, not only the lists.
+    service->RemoveExpired();
+    EXPECT_EQ(service->store().Count(), 0u);
+}
+
+TEST_F(MatchServiceTest, ExpiredMatchesLeaveTheStoreAsRequestsArrive)
+{
+    for (int i = 0; i < 5; ++i)
+        Created();
+    clock.Advance(EXPIRY_SECONDS + 2);
+    MatchInfo fresh = Created();
+    EXPECT_EQ(service->store().Count(), 1u);
+    EXPECT_TRUE(service->store().Find(fresh.networkId));
+}
+
+TEST_F(MatchServiceTest, NodeIdsStayUniqueAsGuestsComeAndGo)
+{
+    MatchInfo host = Created(3);
+    std::set<NodeId> inUse{host.nodeId};
+    for (int round = 0; round < 20; ++round)
+    {
+        Outcome<MatchInfo> a = service->Join(host.networkId);
+        Outcome<MatchInfo> b = service->Join(host.networkId);
+        ASSERT_TRUE(a && b);
+        EXPECT_FALSE(service->Join(host.networkId)) << "a match of 3 took a fourth";
+        EXPECT_TRUE(inUse.insert(a.value->nodeId).second);
+        EXPECT_TRUE(inUse.insert(b.value->nodeId).second);
+        ASSERT_TRUE(service->DropNode(host.networkId, a.value->nodeId, a.value->accessToken));
+        ASSERT_TRUE(service->DropNode(host.networkId, b.value->nodeId, host.accessToken));
+        inUse.erase(a.value->nodeId);
+        inUse.erase(b.value->nodeId);
+        EXPECT_EQ(service->store().Find(host.networkId)->currentSize(), 1);
+    }
+}
+
+TEST_F(MatchServiceTest, RefusesUnusableSettings)
+{
+    for (double expiry : {0.0, -5.0})
+    {
+        MatchServiceSettings settings;
+        settings.expirySeconds = expiry;
+        EXPECT_THROW(MatchService(std::make_unique<InMemoryMatchStore>(), settings), Engine::ArgumentError);
+    }
+    EXPECT_THROW(MatchService(nullptr), Engine::ArgumentError);
+}
+
+TEST(InMemoryMatchStore, ListsListedLiveMatchesInCreationOrder)
+{
+    InMemoryMatchStore store;
+    for (NetworkId id : {50, 10, 40, 20, 30})
+    {
+        MatchRecord record;
+        record.networkId = id;
+        record.listed = id != 40;
+        record.lastRefreshed = id == 20 ? 1.0 : 100.0;
+        EXPECT_TRUE(store.Insert(record));
+    }
+    MatchRecord duplicate;
+    duplicate.networkId = 10;
+    EXPECT_FALSE(store.Insert(duplicate));
+
+    auto ids = [](const std::vector<MatchRecord>& records)
+    {
+        std::vector<NetworkId> out;
+        for (const MatchRecord& r : records)
+            out.push_back(r.networkId);
+        return out;
+    };
+    EXPECT_EQ(ids(store.ListListed(0, 10, 50.0)), (std::vector<NetworkId>{50, 10, 30}));
+    EXPECT_EQ(ids(store.ListListed(1, 1, 50.0)), (std::vector<NetworkId>{10}));
+    EXPECT_TRUE(store.ListListed(3, 10, 50.0).empty());
+
+    // A change that answers false removes the record.
+    EXPECT_TRUE(store.Modify(10, [](MatchRecord&) { return false; }));
+    EXPECT_FALSE(store.Find(10));
+    EXPECT_FALSE(store.Modify(10, [](MatchRecord&) { return true; }));
+    EXPECT_EQ(store.RemoveStale(50.0), 1u);
+    EXPECT_EQ(store.Count(), 3u);
+    EXPECT_EQ(ids(store.ListListed(0, 10, 0.0)), (std::vector<NetworkId>{50, 30}));
+}
+} // namespace
+} // namespace MatchmakingTest

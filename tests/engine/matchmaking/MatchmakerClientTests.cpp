@@ -142,8 +142,10 @@ TEST_F(MatchmakerClientTest, JoinIsRefusedForFullAndUnknownMatches)
 TEST_F(MatchmakerClientTest, UnlistHidesTheMatchAndListShowsItAgain)
 {
     MatchInfo match = Hosted();
-    auto setListed = [&](bool listed) {
-        return Basic(*host, [&](auto cb) { host->SetMatchListed(match.networkId, match.accessToken, listed, cb); });
+    auto setListed = [&](bool listed)
+    {
+        return Basic(*host,
+                     [&](auto cb) { host->SetMatchListed(match.networkId, match.accessToken, listed, cb); });
     };
     ASSERT_TRUE(setListed(false).success);
     EXPECT_FALSE(Listed(match.networkId));
@@ -199,9 +201,8 @@ TEST_F(MatchmakerClientTest, DroppingNodesLowersTheCurrentSize)
     ASSERT_EQ(Listed(match.networkId)->currentSize, 3);
 
     // A guest drops itself with its own token.
-    auto drop = [&](NodeId node, const std::string& token) {
-        return Basic(*guest, [&](auto cb) { guest->DropNode(match.networkId, node, token, cb); });
-    };
+    auto drop = [&](NodeId node, const std::string& token)
+    { return Basic(*guest, [&](auto cb) { guest->DropNode(match.networkId, node, token, cb); }); };
     ASSERT_TRUE(drop(first.info.nodeId, first.info.accessToken).success);
     EXPECT_EQ(Listed(match.networkId)->currentSize, 2);
     // A node dropped once is gone.
@@ -224,11 +225,13 @@ TEST_F(MatchmakerClientTest, DestroyRemovesTheMatch)
 {
     MatchInfo match = Hosted();
     MatchInfo other = Hosted("|TDM| other");
-    ASSERT_TRUE(Basic(*host, [&](auto cb) { host->DestroyMatch(match.networkId, match.accessToken, cb); }).success);
+    ASSERT_TRUE(
+        Basic(*host, [&](auto cb) { host->DestroyMatch(match.networkId, match.accessToken, cb); }).success);
     EXPECT_FALSE(Listed(match.networkId));
     EXPECT_TRUE(Listed(other.networkId));
     EXPECT_FALSE(Join(*guest, match.networkId).success);
-    BasicAnswer twice = Basic(*host, [&](auto cb) { host->DestroyMatch(match.networkId, match.accessToken, cb); });
+    BasicAnswer twice =
+        Basic(*host, [&](auto cb) { host->DestroyMatch(match.networkId, match.accessToken, cb); });
     EXPECT_FALSE(twice.success);
     EXPECT_NE(twice.text.find("HTTP 404"), std::string::npos) << twice.text;
 }
@@ -238,12 +241,14 @@ TEST_F(MatchmakerClientTest, MatchesExpireUnlessTheirHostRefreshes)
     MatchInfo quiet = Hosted("|FFA| quiet");
     MatchInfo busy = Hosted("|FFA| busy");
     clock.Advance(EXPIRY_SECONDS - 10);
-    ASSERT_TRUE(Basic(*host, [&](auto cb) { host->RefreshMatch(busy.networkId, busy.accessToken, cb); }).success);
+    ASSERT_TRUE(
+        Basic(*host, [&](auto cb) { host->RefreshMatch(busy.networkId, busy.accessToken, cb); }).success);
     clock.Advance(20);
 
     EXPECT_FALSE(Listed(quiet.networkId));
     EXPECT_FALSE(Join(*guest, quiet.networkId).success);
-    BasicAnswer late = Basic(*host, [&](auto cb) { host->RefreshMatch(quiet.networkId, quiet.accessToken, cb); });
+    BasicAnswer late =
+        Basic(*host, [&](auto cb) { host->RefreshMatch(quiet.networkId, quiet.accessToken, cb); });
     EXPECT_FALSE(late.success);
     EXPECT_NE(late.text.find("no such match"), std::string::npos) << late.text;
 
@@ -268,7 +273,8 @@ TEST_F(MatchmakerClientTest, StartRefreshingKeepsTheHostedMatchAlive)
         frameTime += 5.0;
         host->Poll(frameTime);
         EXPECT_EQ(host->pendingRequests(), 1u) << "no refresh when due";
-        ASSERT_TRUE(PollUntil(*host, [&] { return host->pendingRequests() == 0; }, frameTime));
+        ASSERT_TRUE(PollUntil(
+            *host, [&] { return host->pendingRequests() == 0; }, frameTime));
         EXPECT_TRUE(Listed(match.networkId)) << "round " << round;
     }
 
@@ -298,13 +304,15 @@ TEST(MatchmakerClient, ServiceDownGivesAFailureDeliveredOnlyByPoll)
     bool success = true;
     std::string text;
     std::thread::id deliveredOn;
-    client.ListMatches(0, 6, [&](bool ok, const std::string& info, const std::vector<MatchInfoSnapshot>& matches) {
-        delivered = true;
-        success = ok;
-        text = info;
-        deliveredOn = std::this_thread::get_id();
-        EXPECT_TRUE(matches.empty());
-    });
+    client.ListMatches(0, 6,
+                       [&](bool ok, const std::string& info, const std::vector<MatchInfoSnapshot>& matches)
+                       {
+                           delivered = true;
+                           success = ok;
+                           text = info;
+                           deliveredOn = std::this_thread::get_id();
+                           EXPECT_TRUE(matches.empty());
+                       });
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (client.readyAnswers() == 0 && std::chrono::steady_clock::now() < deadline)

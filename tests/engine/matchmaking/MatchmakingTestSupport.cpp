@@ -58,9 +58,10 @@ bool PollUntil(MatchmakerClient& client, const std::function<bool()>& done, doub
 InfoAnswer Create(MatchmakerClient& client, const std::string& name, int size, bool listed, int port)
 {
     InfoAnswer answer;
-    client.CreateMatch(name, size, listed, port, [&](bool success, const std::string& text, const MatchInfo& info) {
-        answer = {true, success, text, info};
-    });
+    client.CreateMatch(name, size, listed, port,
+                       [&](bool success, const std::string& text, const MatchInfo& info) {
+                           answer = {true, success, text, info};
+                       });
     EXPECT_TRUE(PollUntil(client, [&] { return answer.delivered; })) << "no answer to create";
     return answer;
 }
@@ -68,9 +69,10 @@ InfoAnswer Create(MatchmakerClient& client, const std::string& name, int size, b
 InfoAnswer Join(MatchmakerClient& client, NetworkId id)
 {
     InfoAnswer answer;
-    client.JoinMatch(id, [&](bool success, const std::string& text, const MatchInfo& info) {
-        answer = {true, success, text, info};
-    });
+    client.JoinMatch(id,
+                     [&](bool success, const std::string& text, const MatchInfo& info) {
+                         answer = {true, success, text, info};
+                     });
     EXPECT_TRUE(PollUntil(client, [&] { return answer.delivered; })) << "no answer to join";
     return answer;
 }
@@ -78,10 +80,11 @@ InfoAnswer Join(MatchmakerClient& client, NetworkId id)
 ListAnswer List(MatchmakerClient& client, int page, int pageSize)
 {
     ListAnswer answer;
-    client.ListMatches(page, pageSize,
-                       [&](bool success, const std::string& text, const std::vector<MatchInfoSnapshot>& matches) {
-                           answer = {true, success, text, matches};
-                       });
+    client.ListMatches(
+        page, pageSize,
+        [&](bool success, const std::string& text, const std::vector<MatchInfoSnapshot>& matches) {
+            answer = {true, success, text, matches};
+        });
     EXPECT_TRUE(PollUntil(client, [&] { return answer.delivered; })) << "no answer to list";
     return answer;
 }
@@ -148,7 +151,8 @@ ChildProcess::~ChildProcess()
 
 std::string ChildProcess::ReadLine(double timeoutSeconds)
 {
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(timeoutSeconds));
     for (;;)
     {
         std::size_t newline = m_Buffer.find('\n');
@@ -174,7 +178,8 @@ std::string ChildProcess::ReadLine(double timeoutSeconds)
 
 std::string ChildProcess::ReadAll(double timeoutSeconds)
 {
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(timeoutSeconds));
     for (;;)
     {
         double left = SecondsLeft(deadline);
@@ -196,7 +201,8 @@ std::string ChildProcess::ReadAll(double timeoutSeconds)
 
 int ChildProcess::Wait(double timeoutSeconds)
 {
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(timeoutSeconds));
     while (SecondsLeft(deadline) > 0)
     {
         int status = 0;

@@ -42,7 +42,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Clients live until TearDown, which closes them before the server so it stops at once.
-    MatchmakerClient& NewClient() { return *clients.emplace_back(std::make_unique<MatchmakerClient>(baseUrl)); }
+    MatchmakerClient& NewClient()
+    {
+        return *clients.emplace_back(std::make_unique<MatchmakerClient>(baseUrl));
+    }
 
     ManualClock clock;
     std::unique_ptr<MatchService> service;
@@ -82,7 +85,8 @@ InfoAnswer Create(MatchmakerClient& client, const std::string& name, int size = 
 InfoAnswer Join(MatchmakerClient& client, NetworkId id);
 ListAnswer List(MatchmakerClient& client, int page, int pageSize);
 // Runs one request that answers a BasicCallback, e.g. [&](auto cb) { client.DestroyMatch(id, token, cb); }.
-BasicAnswer Basic(MatchmakerClient& client, const std::function<void(MatchmakerClient::BasicCallback)>& issue);
+BasicAnswer Basic(MatchmakerClient& client,
+                  const std::function<void(MatchmakerClient::BasicCallback)>& issue);
 
 // A port on 127.0.0.1 that nothing listens on.
 int ClosedPort();

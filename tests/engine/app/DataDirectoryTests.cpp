@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <optional>
-#include <regex>
 #include <sys/stat.h>
 
 using namespace Engine;
@@ -40,6 +39,22 @@ private:
     std::string m_Name;
     std::optional<std::string> m_Old;
 };
+// "xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx", lower-case hex.
+bool LooksLikeUuid4(const std::string& id)
+{
+    const std::string shape = "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh";
+    if (id.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < id.size(); ++i)
+    {
+        char c = id[i];
+        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        bool ok = shape[i] == 'h' ? hex : shape[i] == 'v' ? std::string("89ab").find(c) != std::string::npos : c == shape[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 TEST(DataDirectory, DefaultFollowsXdgDataHome)
@@ -98,8 +113,7 @@ TEST(DeviceId, IsMadeOnceAndKeptInTheDataDirectory)
 {
     ScopedDataDirectory data;
     std::string id = DeviceId();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << id;
+    EXPECT_TRUE(LooksLikeUuid4(id)) << id;
     EXPECT_EQ(DeviceId(), id);
     EXPECT_EQ(Files::ReadAllText(data.path() / "device_id"), id + "\n");
 

@@ -10,7 +10,7 @@ namespace
 {
 using nlohmann::json;
 
-class MatchServerHttpTest : public ServiceFixture
+class MatchmakingHttpTest : public ServiceFixture
 {
 protected:
     void SetUp() override
@@ -44,7 +44,7 @@ protected:
     std::string matchPath;
 };
 
-TEST_F(MatchServerHttpTest, AnswersCarryIdsAsDecimalStrings)
+TEST_F(MatchmakingHttpTest, AnswersCarryIdsAsDecimalStrings)
 {
     ASSERT_TRUE(created["networkId"].is_string());
     EXPECT_EQ(ParseNetworkId(created["networkId"].get<std::string>()).value_or(0) == 0, false);
@@ -65,7 +65,7 @@ TEST_F(MatchServerHttpTest, AnswersCarryIdsAsDecimalStrings)
     EXPECT_FALSE(entry.contains("hostToken"));
 }
 
-TEST_F(MatchServerHttpTest, RecordsTheAddressItSeesNotOneTheHostClaims)
+TEST_F(MatchmakingHttpTest, RecordsTheAddressItSeesNotOneTheHostClaims)
 {
     auto res = http->Post("/v1/matches",
                           R"({"name":"x","size":2,"listed":true,"port":9000,"address":"203.0.113.9"})",
@@ -75,7 +75,7 @@ TEST_F(MatchServerHttpTest, RecordsTheAddressItSeesNotOneTheHostClaims)
     EXPECT_EQ(json::parse(res->body)["address"], "127.0.0.1");
 }
 
-TEST_F(MatchServerHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
+TEST_F(MatchmakingHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
 {
     const std::string token = created["hostToken"];
     struct Case
@@ -160,7 +160,7 @@ TEST_F(MatchServerHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
     }
 }
 
-TEST(NetworkIdText, RoundTripsEvery64BitValueAndRejectsTheRest)
+TEST(MatchmakingNetworkIdText, RoundTripsEvery64BitValueAndRejectsTheRest)
 {
     for (NetworkId id : {NetworkId{0}, NetworkId{1}, NetworkId{9007199254740993ull}, ~NetworkId{0}})
         EXPECT_EQ(ParseNetworkId(FormatNetworkId(id)), id);

@@ -10,10 +10,10 @@ namespace MatchmakingTest
 {
 namespace
 {
-class MatchServiceTest : public ::testing::Test
+class MatchmakingServiceTest : public ::testing::Test
 {
 protected:
-    MatchServiceTest()
+    MatchmakingServiceTest()
     {
         MatchServiceSettings settings;
         settings.expirySeconds = EXPIRY_SECONDS;
@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<MatchService> service;
 };
 
-TEST_F(MatchServiceTest, KeepsOnlyDigestsOfTokensAndNeverLogsThem)
+TEST_F(MatchmakingServiceTest, KeepsOnlyDigestsOfTokensAndNeverLogsThem)
 {
     Engine::LogCapture capture;
     MatchInfo host = Created();
@@ -50,7 +50,7 @@ TEST_F(MatchServiceTest, KeepsOnlyDigestsOfTokensAndNeverLogsThem)
         EXPECT_FALSE(capture.Contains(token));
 }
 
-TEST_F(MatchServiceTest, AMatchLivesExactlyItsExpiryTimeAfterTheLastRefresh)
+TEST_F(MatchmakingServiceTest, AMatchLivesExactlyItsExpiryTimeAfterTheLastRefresh)
 {
     MatchInfo match = Created();
     clock.Advance(EXPIRY_SECONDS);
@@ -68,7 +68,7 @@ TEST_F(MatchServiceTest, AMatchLivesExactlyItsExpiryTimeAfterTheLastRefresh)
     EXPECT_EQ(service->store().Count(), 0u);
 }
 
-TEST_F(MatchServiceTest, ExpiredMatchesLeaveTheStoreAsRequestsArrive)
+TEST_F(MatchmakingServiceTest, ExpiredMatchesLeaveTheStoreAsRequestsArrive)
 {
     for (int i = 0; i < 5; ++i)
         Created();
@@ -78,7 +78,7 @@ TEST_F(MatchServiceTest, ExpiredMatchesLeaveTheStoreAsRequestsArrive)
     EXPECT_TRUE(service->store().Find(fresh.networkId));
 }
 
-TEST_F(MatchServiceTest, NodeIdsStayUniqueAsGuestsComeAndGo)
+TEST_F(MatchmakingServiceTest, NodeIdsStayUniqueAsGuestsComeAndGo)
 {
     MatchInfo host = Created(3);
     std::set<NodeId> inUse{host.nodeId};
@@ -98,7 +98,7 @@ TEST_F(MatchServiceTest, NodeIdsStayUniqueAsGuestsComeAndGo)
     }
 }
 
-TEST_F(MatchServiceTest, RefusesUnusableSettings)
+TEST_F(MatchmakingServiceTest, RefusesUnusableSettings)
 {
     for (double expiry : {0.0, -5.0})
     {
@@ -109,7 +109,7 @@ TEST_F(MatchServiceTest, RefusesUnusableSettings)
     EXPECT_THROW(MatchService(nullptr), Engine::ArgumentError);
 }
 
-TEST(InMemoryMatchStore, ListsListedLiveMatchesInCreationOrder)
+TEST(MatchmakingStore, ListsListedLiveMatchesInCreationOrder)
 {
     InMemoryMatchStore store;
     for (NetworkId id : {50, 10, 40, 20, 30})

@@ -9,7 +9,7 @@ namespace MatchmakingTest
 {
 namespace
 {
-class MatchmakerClientTest : public ServiceFixture
+class MatchmakingClientTest : public ServiceFixture
 {
 protected:
     void SetUp() override
@@ -39,7 +39,7 @@ protected:
     MatchmakerClient* guest = nullptr;
 };
 
-TEST_F(MatchmakerClientTest, CreateAnswersIdsAndTokenAndTheMatchIsListed)
+TEST_F(MatchmakingClientTest, CreateAnswersIdsAndTokenAndTheMatchIsListed)
 {
     InfoAnswer created = Create(*host, "|FFA| Bob", 4, true, 7777);
     ASSERT_TRUE(created.success) << created.text;
@@ -66,7 +66,7 @@ TEST_F(MatchmakerClientTest, CreateAnswersIdsAndTokenAndTheMatchIsListed)
     EXPECT_NE(second.info.accessToken, created.info.accessToken);
 }
 
-TEST_F(MatchmakerClientTest, ListPagesThroughMatchesInCreationOrder)
+TEST_F(MatchmakingClientTest, ListPagesThroughMatchesInCreationOrder)
 {
     std::vector<NetworkId> created;
     for (int i = 0; i < 14; ++i)
@@ -93,7 +93,7 @@ TEST_F(MatchmakerClientTest, ListPagesThroughMatchesInCreationOrder)
     EXPECT_TRUE(farBeyond.matches.empty());
 }
 
-TEST_F(MatchmakerClientTest, JoinAnswersTheHostsAddressAndCountsTheGuest)
+TEST_F(MatchmakingClientTest, JoinAnswersTheHostsAddressAndCountsTheGuest)
 {
     InfoAnswer created = Create(*host, "|FFA| Bob", 4, true, 7801);
     ASSERT_TRUE(created.success);
@@ -114,7 +114,7 @@ TEST_F(MatchmakerClientTest, JoinAnswersTheHostsAddressAndCountsTheGuest)
     EXPECT_EQ(Listed(created.info.networkId)->currentSize, 3);
 }
 
-TEST_F(MatchmakerClientTest, JoinIsRefusedForFullAndUnknownMatches)
+TEST_F(MatchmakingClientTest, JoinIsRefusedForFullAndUnknownMatches)
 {
     MatchInfo full = Hosted("|FFA| pair", 2);
     ASSERT_TRUE(Join(*guest, full.networkId).success);
@@ -139,7 +139,7 @@ TEST_F(MatchmakerClientTest, JoinIsRefusedForFullAndUnknownMatches)
     EXPECT_EQ(Listed(full.networkId)->currentSize, 2);
 }
 
-TEST_F(MatchmakerClientTest, UnlistHidesTheMatchAndListShowsItAgain)
+TEST_F(MatchmakingClientTest, UnlistHidesTheMatchAndListShowsItAgain)
 {
     MatchInfo match = Hosted();
     auto setListed = [&](bool listed)
@@ -157,7 +157,7 @@ TEST_F(MatchmakerClientTest, UnlistHidesTheMatchAndListShowsItAgain)
     EXPECT_EQ(Listed(match.networkId)->currentSize, 2);
 }
 
-TEST_F(MatchmakerClientTest, OnlyTheHostsTokenChangesTheMatch)
+TEST_F(MatchmakingClientTest, OnlyTheHostsTokenChangesTheMatch)
 {
     MatchInfo match = Hosted();
     InfoAnswer joined = Join(*guest, match.networkId);
@@ -192,7 +192,7 @@ TEST_F(MatchmakerClientTest, OnlyTheHostsTokenChangesTheMatch)
     }
 }
 
-TEST_F(MatchmakerClientTest, DroppingNodesLowersTheCurrentSize)
+TEST_F(MatchmakingClientTest, DroppingNodesLowersTheCurrentSize)
 {
     MatchInfo match = Hosted("|FFA| Bob", 4);
     InfoAnswer first = Join(*guest, match.networkId);
@@ -221,7 +221,7 @@ TEST_F(MatchmakerClientTest, DroppingNodesLowersTheCurrentSize)
     EXPECT_FALSE(Join(*guest, match.networkId).success);
 }
 
-TEST_F(MatchmakerClientTest, DestroyRemovesTheMatch)
+TEST_F(MatchmakingClientTest, DestroyRemovesTheMatch)
 {
     MatchInfo match = Hosted();
     MatchInfo other = Hosted("|TDM| other");
@@ -236,7 +236,7 @@ TEST_F(MatchmakerClientTest, DestroyRemovesTheMatch)
     EXPECT_NE(twice.text.find("HTTP 404"), std::string::npos) << twice.text;
 }
 
-TEST_F(MatchmakerClientTest, MatchesExpireUnlessTheirHostRefreshes)
+TEST_F(MatchmakingClientTest, MatchesExpireUnlessTheirHostRefreshes)
 {
     MatchInfo quiet = Hosted("|FFA| quiet");
     MatchInfo busy = Hosted("|FFA| busy");
@@ -256,7 +256,7 @@ TEST_F(MatchmakerClientTest, MatchesExpireUnlessTheirHostRefreshes)
     EXPECT_TRUE(Join(*guest, busy.networkId).success);
 }
 
-TEST_F(MatchmakerClientTest, StartRefreshingKeepsTheHostedMatchAlive)
+TEST_F(MatchmakingClientTest, StartRefreshingKeepsTheHostedMatchAlive)
 {
     MatchInfo match = Hosted();
     host->StartRefreshing(match.networkId, match.accessToken, 10.0);
@@ -286,7 +286,7 @@ TEST_F(MatchmakerClientTest, StartRefreshingKeepsTheHostedMatchAlive)
     EXPECT_FALSE(Listed(match.networkId));
 }
 
-TEST_F(MatchmakerClientTest, RefusedCreateReportsTheServicesReason)
+TEST_F(MatchmakingClientTest, RefusedCreateReportsTheServicesReason)
 {
     InfoAnswer refused = Create(*host, "", 4);
     EXPECT_FALSE(refused.success);
@@ -295,7 +295,7 @@ TEST_F(MatchmakerClientTest, RefusedCreateReportsTheServicesReason)
     EXPECT_EQ(service->store().Count(), 0u);
 }
 
-TEST(MatchmakerClient, ServiceDownGivesAFailureDeliveredOnlyByPoll)
+TEST(MatchmakingClientAlone, ServiceDownGivesAFailureDeliveredOnlyByPoll)
 {
     int port = ClosedPort();
     MatchmakerClient client("http://127.0.0.1:" + std::to_string(port));
@@ -329,7 +329,7 @@ TEST(MatchmakerClient, ServiceDownGivesAFailureDeliveredOnlyByPoll)
     EXPECT_EQ(client.pendingRequests(), 0u);
 }
 
-TEST(MatchmakerClient, AnswersArriveInRequestOrder)
+TEST(MatchmakingClientAlone, AnswersArriveInRequestOrder)
 {
     MatchmakerClient client("http://127.0.0.1:" + std::to_string(ClosedPort()));
     std::vector<int> order;
@@ -339,7 +339,7 @@ TEST(MatchmakerClient, AnswersArriveInRequestOrder)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST(MatchmakerClient, RejectsUnusableServiceUrls)
+TEST(MatchmakingClientAlone, RejectsUnusableServiceUrls)
 {
     for (const char* url : {"", "127.0.0.1:8770", "ftp://host:21", "http://", "http://host:port"})
     {
@@ -350,7 +350,7 @@ TEST(MatchmakerClient, RejectsUnusableServiceUrls)
     EXPECT_NO_THROW(MatchmakerClient("http://mm.example:8770/vostrel/"));
 }
 
-TEST(MatchmakerClient, RefreshIntervalMustBePositive)
+TEST(MatchmakingClientAlone, RefreshIntervalMustBePositive)
 {
     MatchmakerClient client("http://127.0.0.1:8770");
     EXPECT_THROW(client.StartRefreshing(1, "token", 0.0), Engine::ArgumentError);

@@ -8,7 +8,7 @@ namespace MatchmakingTest
 {
 namespace
 {
-TEST(MatchmakerProcess, CommandLineAnswersAndRefusals)
+TEST(MatchmakingProcess, CommandLineAnswersAndRefusals)
 {
     struct Case
     {
@@ -36,7 +36,7 @@ TEST(MatchmakerProcess, CommandLineAnswersAndRefusals)
     }
 }
 
-TEST(MatchmakerProcess, ServesCreateListAndJoinThenStopsOnTerm)
+TEST(MatchmakingProcess, ServesCreateListAndJoinThenStopsOnTerm)
 {
     ChildProcess service({VOSTREL_MATCHMAKER_EXE, "--port", "0", "--expiry", "120"});
     std::string banner = service.ReadLine();

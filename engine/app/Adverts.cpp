@@ -16,15 +16,17 @@ void RewardedVideo::Load(const std::string& unitId)
 {
     AdvertLoadAnswer answer = m_Service.m_Script.NextRewardedLoad();
     Log::Debug("[ads] loading rewarded video " + unitId);
-    m_Service.Post([this, answer] {
-        if (answer.succeeds)
+    m_Service.Post(
+        [this, answer]
         {
-            m_Loaded = true;
-            loaded.Invoke();
-        }
-        else
-            failedToLoad.Invoke(answer.failureMessage);
-    });
+            if (answer.succeeds)
+            {
+                m_Loaded = true;
+                loaded.Invoke();
+            }
+            else
+                failedToLoad.Invoke(answer.failureMessage);
+        });
 }
 
 void RewardedVideo::Show()
@@ -36,30 +38,34 @@ void RewardedVideo::Show()
     }
     m_Loaded = false;
     AdvertShowAnswer answer = m_Service.m_Script.NextRewardedShow();
-    m_Service.Post([this, answer] {
-        opening.Invoke();
-        started.Invoke();
-        if (answer.leftApplication)
-            leftApplication.Invoke();
-        if (answer.rewarded)
-            rewarded.Invoke(answer.reward);
-        closed.Invoke();
-    });
+    m_Service.Post(
+        [this, answer]
+        {
+            opening.Invoke();
+            started.Invoke();
+            if (answer.leftApplication)
+                leftApplication.Invoke();
+            if (answer.rewarded)
+                rewarded.Invoke(answer.reward);
+            closed.Invoke();
+        });
 }
 
 void Interstitial::Load(const std::string& unitId)
 {
     AdvertLoadAnswer answer = m_Service.m_Script.NextInterstitialLoad();
     Log::Debug("[ads] loading interstitial " + unitId);
-    m_Service.Post([this, answer] {
-        if (answer.succeeds)
+    m_Service.Post(
+        [this, answer]
         {
-            m_Ready = true;
-            loaded.Invoke();
-        }
-        else
-            failedToLoad.Invoke(answer.failureMessage);
-    });
+            if (answer.succeeds)
+            {
+                m_Ready = true;
+                loaded.Invoke();
+            }
+            else
+                failedToLoad.Invoke(answer.failureMessage);
+        });
 }
 
 void Interstitial::Show()
@@ -70,10 +76,12 @@ void Interstitial::Show()
         return;
     }
     m_Ready = false;
-    m_Service.Post([this] {
-        opened.Invoke();
-        closed.Invoke();
-    });
+    m_Service.Post(
+        [this]
+        {
+            opened.Invoke();
+            closed.Invoke();
+        });
 }
 
 void Banners::Show(const std::string& name, const std::string& unitId, BannerAnchor anchor)
@@ -92,20 +100,22 @@ void Banners::Show(const std::string& name, const std::string& unitId, BannerAnc
     entry.generation = ++m_NextGeneration;
     AdvertLoadAnswer answer = m_Service.m_Script.NextBannerLoad();
     Log::Debug("[ads] loading banner '" + name + "' (" + unitId + ")");
-    m_Service.Post([this, name, generation = entry.generation, answer] {
-        auto found = m_Banners.find(name);
-        if (found == m_Banners.end() || found->second.generation != generation)
-            return;
-        if (!answer.succeeds)
+    m_Service.Post(
+        [this, name, generation = entry.generation, answer]
         {
-            m_Banners.erase(found);
-            failedToLoad.Invoke(name, answer.failureMessage);
-            return;
-        }
-        found->second.state.loaded = true;
-        found->second.state.visible = !found->second.hidden;
-        loaded.Invoke(name);
-    });
+            auto found = m_Banners.find(name);
+            if (found == m_Banners.end() || found->second.generation != generation)
+                return;
+            if (!answer.succeeds)
+            {
+                m_Banners.erase(found);
+                failedToLoad.Invoke(name, answer.failureMessage);
+                return;
+            }
+            found->second.state.loaded = true;
+            found->second.state.visible = !found->second.hidden;
+            loaded.Invoke(name);
+        });
 }
 
 void Banners::Hide(const std::string& name)
@@ -117,8 +127,14 @@ void Banners::Hide(const std::string& name)
     }
 }
 
-void Banners::Destroy(const std::string& name) { m_Banners.erase(name); }
-void Banners::DestroyAll() { m_Banners.clear(); }
+void Banners::Destroy(const std::string& name)
+{
+    m_Banners.erase(name);
+}
+void Banners::DestroyAll()
+{
+    m_Banners.clear();
+}
 
 const BannerState* Banners::Find(const std::string& name) const
 {

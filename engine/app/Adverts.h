@@ -197,6 +197,9 @@ private:
 namespace Adverts
 {
 AdvertService& Service();
-inline void Poll() { Service().Poll(); }
+inline void Poll()
+{
+    Service().Poll();
+}
 } // namespace Adverts
 } // namespace Engine::App

@@ -101,10 +101,19 @@ Json Base(std::string_view type, std::string_view name)
 }
 } // namespace
 
-void SetEnabled(bool enabled) { s_Enabled.store(enabled); }
-bool IsEnabled() { return s_Enabled.load(); }
+void SetEnabled(bool enabled)
+{
+    s_Enabled.store(enabled);
+}
+bool IsEnabled()
+{
+    return s_Enabled.load();
+}
 
-std::filesystem::path OutputPath() { return DataPath("analytics.jsonl"); }
+std::filesystem::path OutputPath()
+{
+    return DataPath("analytics.jsonl");
+}
 
 void CustomEvent(std::string_view name, const AnalyticsParameters& parameters)
 {

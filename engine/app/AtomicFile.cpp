@@ -19,7 +19,10 @@ namespace
 std::mutex s_HookMutex;
 std::function<void(const std::filesystem::path&)> s_BeforeRenameHook;
 
-std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError(int error)
+{
+    return std::strerror(error);
+}
 
 std::filesystem::path DirectoryOf(const std::filesystem::path& target)
 {
@@ -106,7 +109,8 @@ public:
         name.push_back('\0');
         int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
-            throw FileError(target, "cannot create a temporary file in " + dir.string() + ": " + SystemError(errno));
+            throw FileError(target,
+                            "cannot create a temporary file in " + dir.string() + ": " + SystemError(errno));
         m_Buffer.SetFd(fd);
         m_TempPath = name.data();
     }
@@ -139,7 +143,10 @@ AtomicFile::AtomicFile(std::filesystem::path path) : m_Path(std::move(path))
 
 AtomicFile::~AtomicFile() = default;
 
-std::ostream& AtomicFile::stream() { return m_Impl->m_Stream; }
+std::ostream& AtomicFile::stream()
+{
+    return m_Impl->m_Stream;
+}
 
 void AtomicFile::Commit()
 {
@@ -148,7 +155,8 @@ void AtomicFile::Commit()
     Impl& impl = *m_Impl;
     impl.m_Stream.flush();
     if (!impl.m_Stream)
-        throw FileError(m_Path, "writing failed: " + SystemError(impl.m_Buffer.error() ? impl.m_Buffer.error() : EIO));
+        throw FileError(m_Path, "writing failed: " +
+                                    SystemError(impl.m_Buffer.error() ? impl.m_Buffer.error() : EIO));
     if (::fsync(impl.m_Buffer.fd()) != 0)
         throw FileError(m_Path, "cannot flush to disk: " + SystemError(errno));
     if (impl.Close() != 0)

@@ -38,7 +38,8 @@ std::filesystem::path HomeDirectory()
 std::filesystem::path DefaultDataDirectory()
 {
     // The base directory rules say relative XDG paths are invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+    if (const char* xdg = std::getenv("XDG_DATA_HOME");
+        xdg && *xdg && std::filesystem::path(xdg).is_absolute())
         return Tidy(std::filesystem::path(xdg) / "vostrel");
     return Tidy(HomeDirectory() / ".local" / "share" / "vostrel");
 }
@@ -76,8 +77,9 @@ std::filesystem::path DataPath(std::string_view relative)
 {
     std::filesystem::path rel(relative);
     if (relative.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
-        throw ArgumentError("relative", "[app] data file name must be a relative path inside the data directory, got '" +
-                                            std::string(relative) + "'");
+        throw ArgumentError("relative",
+                            "[app] data file name must be a relative path inside the data directory, got '" +
+                                std::string(relative) + "'");
     for (const auto& part : rel)
         if (part == "..")
             throw ArgumentError("relative", "[app] data file name must not leave the data directory, got '" +

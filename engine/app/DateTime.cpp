@@ -14,11 +14,14 @@ namespace
 std::mutex s_NowMutex;
 std::function<int64_t()> s_NowSource;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 struct Split
 {
-    time_t seconds;  // Unix seconds
+    time_t seconds;   // Unix seconds
     int64_t subTicks; // 0 .. TICKS_PER_SECOND-1
 };
 
@@ -31,7 +34,8 @@ Split ToUnix(int64_t fileTime)
 
 int64_t FromUnix(time_t seconds, int64_t subTicks)
 {
-    return static_cast<int64_t>(seconds) * DateTime::TICKS_PER_SECOND + subTicks + DateTime::UNIX_EPOCH_FILE_TIME;
+    return static_cast<int64_t>(seconds) * DateTime::TICKS_PER_SECOND + subTicks +
+           DateTime::UNIX_EPOCH_FILE_TIME;
 }
 
 std::tm Fields(int64_t fileTime, DateTimeKind kind)
@@ -75,11 +79,12 @@ int DaysInMonth(int year, int month)
 
 DateTime Make(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind)
 {
-    if (year < 1601 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
-        throw ArgumentError("date", "[app] invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" +
-                                        std::to_string(day) + " " + std::to_string(hour) + ":" + std::to_string(minute) +
-                                        ":" + std::to_string(second));
+    if (year < 1601 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        throw ArgumentError("date", "[app] invalid date " + std::to_string(year) + "-" +
+                                        std::to_string(month) + "-" + std::to_string(day) + " " +
+                                        std::to_string(hour) + ":" + std::to_string(minute) + ":" +
+                                        std::to_string(second));
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -92,7 +97,10 @@ DateTime Make(int year, int month, int day, int hour, int minute, int second, Da
 }
 } // namespace
 
-DateTime DateTime::Now() { return FromFileTime(UtcNow().m_FileTime); }
+DateTime DateTime::Now()
+{
+    return FromFileTime(UtcNow().m_FileTime);
+}
 
 DateTime DateTime::UtcNow()
 {
@@ -102,14 +110,24 @@ DateTime DateTime::UtcNow()
             return FromFileTimeUtc(s_NowSource());
     }
     using namespace std::chrono;
-    auto since = duration_cast<duration<int64_t, std::ratio<1, TICKS_PER_SECOND>>>(system_clock::now().time_since_epoch());
+    auto since = duration_cast<duration<int64_t, std::ratio<1, TICKS_PER_SECOND>>>(
+        system_clock::now().time_since_epoch());
     return FromFileTimeUtc(since.count() + UNIX_EPOCH_FILE_TIME);
 }
 
-DateTime DateTime::Today() { return Now().Date(); }
+DateTime DateTime::Today()
+{
+    return Now().Date();
+}
 
-DateTime DateTime::FromFileTime(int64_t fileTimeUtc) { return {fileTimeUtc, DateTimeKind::Local}; }
-DateTime DateTime::FromFileTimeUtc(int64_t fileTimeUtc) { return {fileTimeUtc, DateTimeKind::Utc}; }
+DateTime DateTime::FromFileTime(int64_t fileTimeUtc)
+{
+    return {fileTimeUtc, DateTimeKind::Local};
+}
+DateTime DateTime::FromFileTimeUtc(int64_t fileTimeUtc)
+{
+    return {fileTimeUtc, DateTimeKind::Utc};
+}
 
 DateTime DateTime::Local(int year, int month, int day, int hour, int minute, int second)
 {
@@ -121,13 +139,34 @@ DateTime DateTime::Utc(int year, int month, int day, int hour, int minute, int s
     return Make(year, month, day, hour, minute, second, DateTimeKind::Utc);
 }
 
-int DateTime::Year() const { return Fields(m_FileTime, m_Kind).tm_year + 1900; }
-int DateTime::Month() const { return Fields(m_FileTime, m_Kind).tm_mon + 1; }
-int DateTime::Day() const { return Fields(m_FileTime, m_Kind).tm_mday; }
-int DateTime::Hour() const { return Fields(m_FileTime, m_Kind).tm_hour; }
-int DateTime::Minute() const { return Fields(m_FileTime, m_Kind).tm_min; }
-int DateTime::Second() const { return Fields(m_FileTime, m_Kind).tm_sec; }
-int DateTime::DayOfWeek() const { return Fields(m_FileTime, m_Kind).tm_wday; }
+int DateTime::Year() const
+{
+    return Fields(m_FileTime, m_Kind).tm_year + 1900;
+}
+int DateTime::Month() const
+{
+    return Fields(m_FileTime, m_Kind).tm_mon + 1;
+}
+int DateTime::Day() const
+{
+    return Fields(m_FileTime, m_Kind).tm_mday;
+}
+int DateTime::Hour() const
+{
+    return Fields(m_FileTime, m_Kind).tm_hour;
+}
+int DateTime::Minute() const
+{
+    return Fields(m_FileTime, m_Kind).tm_min;
+}
+int DateTime::Second() const
+{
+    return Fields(m_FileTime, m_Kind).tm_sec;
+}
+int DateTime::DayOfWeek() const
+{
+    return Fields(m_FileTime, m_Kind).tm_wday;
+}
 
 DateTime DateTime::Date() const
 {
@@ -152,8 +191,8 @@ std::string DateTime::ToIsoString() const
 {
     std::tm tm = Fields(m_FileTime, m_Kind);
     char text[64];
-    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
+                          tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     if (m_Kind == DateTimeKind::Utc)
         return std::string(text, static_cast<size_t>(n)) + "Z";
     long offset = tm.tm_gmtoff;

@@ -11,7 +11,10 @@ namespace Engine::Files
 {
 namespace
 {
-std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError(int error)
+{
+    return std::strerror(error);
+}
 } // namespace
 
 void WriteAtomically(const std::filesystem::path& path, const StreamWriter& writer)
@@ -23,7 +26,8 @@ void WriteAtomically(const std::filesystem::path& path, const StreamWriter& writ
 
 void WriteAtomically(const std::filesystem::path& path, std::string_view contents)
 {
-    WriteAtomically(path, [contents](std::ostream& out) { out.write(contents.data(), static_cast<std::streamsize>(contents.size())); });
+    WriteAtomically(path, [contents](std::ostream& out)
+                    { out.write(contents.data(), static_cast<std::streamsize>(contents.size())); });
 }
 
 std::vector<uint8_t> ReadAllBytes(const std::filesystem::path& path)

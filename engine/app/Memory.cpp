@@ -24,7 +24,8 @@ int ParseMemTotalMB(std::string_view meminfo)
         ++pos;
     long long kb = 0;
     auto [end, ec] = std::from_chars(meminfo.data() + pos, meminfo.data() + meminfo.size(), kb);
-    if (ec != std::errc() || kb <= 0 || std::string_view(end, meminfo.data() + meminfo.size()).substr(0, 3) != " kB")
+    if (ec != std::errc() || kb <= 0 ||
+        std::string_view(end, meminfo.data() + meminfo.size()).substr(0, 3) != " kB")
         return 0;
     return static_cast<int>(kb / 1024);
 }
@@ -46,6 +47,12 @@ int SystemMemoryMB()
     return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
 }
 
-int GraphicsMemoryMB() { return s_GraphicsMemoryMB.load(); }
-void SetGraphicsMemoryMB(int megabytes) { s_GraphicsMemoryMB.store(megabytes > 0 ? megabytes : 0); }
+int GraphicsMemoryMB()
+{
+    return s_GraphicsMemoryMB.load();
+}
+void SetGraphicsMemoryMB(int megabytes)
+{
+    s_GraphicsMemoryMB.store(megabytes > 0 ? megabytes : 0);
+}
 } // namespace Engine::App

@@ -41,7 +41,8 @@ void Rethrow(const ContentError& error, const std::string& source)
 {
     // ContentError's text carries its own prefix; keep only the reason.
     std::string what = error.what();
-    std::string prefix = "[content] " + error.File() + (error.Field().empty() ? "" : ": field '" + error.Field() + "'") + ": ";
+    std::string prefix =
+        "[content] " + error.File() + (error.Field().empty() ? "" : ": field '" + error.Field() + "'") + ": ";
     std::string reason = what.compare(0, prefix.size(), prefix) == 0 ? what.substr(prefix.size()) : what;
     throw RecordError(source, error.Field(), reason);
 }

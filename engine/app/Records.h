@@ -36,9 +36,15 @@ private:
 };
 
 template <typename T>
-concept HasBeforeSerialize = requires(T& record) { record.OnBeforeSerialize(); };
+concept HasBeforeSerialize = requires(T& record)
+{
+    record.OnBeforeSerialize();
+};
 template <typename T>
-concept HasAfterDeserialize = requires(T& record) { record.OnAfterDeserialize(); };
+concept HasAfterDeserialize = requires(T& record)
+{
+    record.OnAfterDeserialize();
+};
 
 namespace Detail
 {
@@ -55,8 +61,7 @@ template <Reflectable T> Json ToJsonValue(T& record)
 }
 
 template <Reflectable T>
-    requires(!HasBeforeSerialize<T>)
-Json ToJsonValue(const T& record)
+requires(!HasBeforeSerialize<T>) Json ToJsonValue(const T& record)
 {
     FieldContext ctx;
     return WriteFields(record, ctx);
@@ -64,13 +69,18 @@ Json ToJsonValue(const T& record)
 
 // Compact JSON text (no spaces or line breaks), UTF-8. Bytes in strings that are not valid
 // UTF-8 are written as U+FFFD rather than making the record unsavable.
-inline std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+inline std::string Dump(const Json& json)
+{
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-template <Reflectable T> std::string ToJson(T& record) { return Dump(ToJsonValue(record)); }
+template <Reflectable T> std::string ToJson(T& record)
+{
+    return Dump(ToJsonValue(record));
+}
 
 template <Reflectable T>
-    requires(!HasBeforeSerialize<T>)
-std::string ToJson(const T& record)
+requires(!HasBeforeSerialize<T>) std::string ToJson(const T& record)
 {
     return Dump(ToJsonValue(record));
 }
@@ -97,7 +107,8 @@ template <Reflectable T> void FromJsonOverwrite(const Json& json, T& record, con
     record = std::move(updated);
 }
 
-template <Reflectable T> void FromJsonOverwrite(std::string_view text, T& record, const std::string& source = {})
+template <Reflectable T>
+void FromJsonOverwrite(std::string_view text, T& record, const std::string& source = {})
 {
     FromJsonOverwrite(Detail::Parse(text, source), record, source);
 }

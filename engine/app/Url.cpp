@@ -136,8 +136,8 @@ bool OpenUrl(std::string_view url)
     }
     if (got > 0)
     {
-        Log::Error("[app] cannot open '" + Shown(url) + "': cannot run " + opener + ": " + std::strerror(execError) +
-                   " (install xdg-utils or set another opener)");
+        Log::Error("[app] cannot open '" + Shown(url) + "': cannot run " + opener + ": " +
+                   std::strerror(execError) + " (install xdg-utils or set another opener)");
         return false;
     }
     Log::Debug("[app] opening " + Shown(url));

@@ -24,7 +24,8 @@ public:
     CipherContext(ByteView key, ByteView iv, Padding padding, bool encrypt) : m_Encrypt(encrypt)
     {
         if (key.size() != AES256_KEY_BYTES)
-            throw ArgumentError("key", "[crypto] AES-256 needs a 32-byte key, got " + std::to_string(key.size()) + " bytes");
+            throw ArgumentError("key", "[crypto] AES-256 needs a 32-byte key, got " +
+                                           std::to_string(key.size()) + " bytes");
         if (iv.size() != AES_IV_BYTES)
             throw ArgumentError("iv", "[crypto] AES-CBC needs a 16-byte initialisation vector, got " +
                                           std::to_string(iv.size()) + " bytes");
@@ -50,8 +51,9 @@ public:
         size_t start = out.size();
         out.resize(start + size + BLOCK_BYTES);
         int written = 0;
-        int ok = m_Encrypt ? EVP_EncryptUpdate(m_Ctx, out.data() + start, &written, data, static_cast<int>(size))
-                           : EVP_DecryptUpdate(m_Ctx, out.data() + start, &written, data, static_cast<int>(size));
+        int ok = m_Encrypt
+                     ? EVP_EncryptUpdate(m_Ctx, out.data() + start, &written, data, static_cast<int>(size))
+                     : EVP_DecryptUpdate(m_Ctx, out.data() + start, &written, data, static_cast<int>(size));
         if (ok != 1)
             throw CryptoError("[crypto] AES-256-CBC failed: " + LastOpenSslError());
         out.resize(start + static_cast<size_t>(written));
@@ -102,8 +104,9 @@ void AesCbcEncryptor::Finish()
     m_Finished = true;
     Bytes last;
     if (!m_Context->Final(last))
-        throw CryptoError("[crypto] cannot finish AES-256-CBC: the data is not a whole number of 16-byte blocks (" +
-                          LastOpenSslError() + ")");
+        throw CryptoError(
+            "[crypto] cannot finish AES-256-CBC: the data is not a whole number of 16-byte blocks (" +
+            LastOpenSslError() + ")");
     Put(last.data(), last.size());
     m_Out.flush();
     if (!m_Out)
@@ -139,7 +142,8 @@ size_t AesCbcDecryptor::Read(std::span<uint8_t> out)
             continue;
         }
         size_t n = std::min(out.size() - copied, m_Pending.size() - m_PendingPos);
-        std::copy_n(m_Pending.begin() + static_cast<std::ptrdiff_t>(m_PendingPos), n, out.begin() + static_cast<std::ptrdiff_t>(copied));
+        std::copy_n(m_Pending.begin() + static_cast<std::ptrdiff_t>(m_PendingPos), n,
+                    out.begin() + static_cast<std::ptrdiff_t>(copied));
         m_PendingPos += n;
         copied += n;
     }

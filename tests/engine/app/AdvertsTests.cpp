@@ -19,9 +19,9 @@ protected:
         video.failedToLoad.Add([this](const std::string& m) { m_Seen.push_back("failed:" + m); });
         video.opening.Add([this] { m_Seen.push_back("opening"); });
         video.started.Add([this] { m_Seen.push_back("started"); });
-        video.rewarded.Add([this](const AdvertReward& r) {
-            m_Seen.push_back("rewarded:" + std::to_string(static_cast<int>(r.amount)) + " " + r.type);
-        });
+        video.rewarded.Add(
+            [this](const AdvertReward& r)
+            { m_Seen.push_back("rewarded:" + std::to_string(static_cast<int>(r.amount)) + " " + r.type); });
         video.closed.Add([this] { m_Seen.push_back("closed"); });
         video.leftApplication.Add([this] { m_Seen.push_back("left"); });
     }
@@ -55,7 +55,8 @@ TEST_F(AdvertsTest, ScriptedAnswersArriveOnlyFromPoll)
     EXPECT_FALSE(video.isLoaded()); // a video plays once
     EXPECT_TRUE(m_Seen.empty());
     m_Service.Poll();
-    EXPECT_EQ(m_Seen, (std::vector<std::string>{"opening", "started", "left", "rewarded:25 gears", "closed"}));
+    EXPECT_EQ(m_Seen,
+              (std::vector<std::string>{"opening", "started", "left", "rewarded:25 gears", "closed"}));
 }
 
 TEST_F(AdvertsTest, LoadRequestedFromTheCloseHandlerWaitsForTheNextPoll)
@@ -108,7 +109,8 @@ TEST_F(AdvertsTest, BannersAreNamedAnchoredAndHidden)
     Banners& banners = m_Service.banners();
     std::vector<std::string> events;
     banners.loaded.Add([&](const std::string& name) { events.push_back("loaded " + name); });
-    banners.failedToLoad.Add([&](const std::string& name, const std::string& m) { events.push_back("failed " + name + " " + m); });
+    banners.failedToLoad.Add([&](const std::string& name, const std::string& m)
+                             { events.push_back("failed " + name + " " + m); });
     m_Service.script().QueueBannerLoad(AdvertLoadAnswer::Success());
     m_Service.script().QueueBannerLoad(AdvertLoadAnswer::Failure("timeout"));
 

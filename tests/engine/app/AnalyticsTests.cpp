@@ -1,7 +1,7 @@
+#include "TempDir.h"
 #include "app/Analytics.h"
 #include "app/Files.h"
 #include "core/Log.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,7 +55,8 @@ TEST_F(AnalyticsTest, CustomEventsKeepParameterOrderAndTypes)
     EXPECT_EQ(e["type"], "custom");
     EXPECT_EQ(e["name"], "MultiplayerGameCompleted");
     EXPECT_EQ(Keys(e["parameters"]),
-              (std::vector<std::string>{"mapId", "modeId", "numberOfPlayers", "timeInSeconds", "winningTankId", "isSinglePlayer"}));
+              (std::vector<std::string>{"mapId", "modeId", "numberOfPlayers", "timeInSeconds",
+                                        "winningTankId", "isSinglePlayer"}));
     EXPECT_TRUE(e["parameters"]["mapId"].is_string());
     EXPECT_TRUE(e["parameters"]["numberOfPlayers"].is_number_integer());
     EXPECT_TRUE(e["parameters"]["isSinglePlayer"].is_boolean()); // not turned into a string or a number

@@ -1,9 +1,9 @@
+#include "TempDir.h"
 #include "app/DataDirectory.h"
 #include "app/DeviceId.h"
 #include "app/Files.h"
 #include "core/Errors.h"
 #include "core/Log.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -49,7 +49,9 @@ bool LooksLikeUuid4(const std::string& id)
     {
         char c = id[i];
         bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        bool ok = shape[i] == 'h' ? hex : shape[i] == 'v' ? std::string("89ab").find(c) != std::string::npos : c == shape[i];
+        bool ok = shape[i] == 'h'   ? hex
+                  : shape[i] == 'v' ? std::string("89ab").find(c) != std::string::npos
+                                    : c == shape[i];
         if (!ok)
             return false;
     }
@@ -82,7 +84,9 @@ TEST(DataDirectory, OverrideIsCreatedOnFirstUseWithoutTrailingSeparator)
     EXPECT_EQ(dir, wanted);
     EXPECT_NE(dir.string().back(), '/');
     EXPECT_TRUE(std::filesystem::is_directory(wanted));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(wanted.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     SetDataDirectory({});

@@ -13,7 +13,7 @@ namespace
 // 2026-12-23 10:30 UTC: already 00:30 on the 24th in Kiritimati (UTC+14),
 // still 02:30 on the 23rd in Los Angeles (UTC-8).
 constexpr int64_t INSTANT = 134424954000000000;
-constexpr int64_t KIRITIMATI_MIDNIGHT = 134424936000000000; // 2026-12-24 00:00 +14 = 12-23 10:00 UTC
+constexpr int64_t KIRITIMATI_MIDNIGHT = 134424936000000000;  // 2026-12-24 00:00 +14 = 12-23 10:00 UTC
 constexpr int64_t LOS_ANGELES_MIDNIGHT = 134424864000000000; // 2026-12-23 00:00 -8 = 12-23 08:00 UTC
 
 class DateTimeTest : public ::testing::Test
@@ -77,7 +77,8 @@ TEST_F(DateTimeTest, LocalCalendarFollowsTheZoneAcrossTheDateLine)
     const Case cases[] = {
         {"Pacific/Kiritimati", 24, 0, KIRITIMATI_MIDNIGHT, "2026-12-24T00:30:00+14:00"},
         {"America/Los_Angeles", 23, 2, LOS_ANGELES_MIDNIGHT, "2026-12-23T02:30:00-08:00"},
-        {"UTC", 23, 10, INSTANT - 10 * 3600 * DateTime::TICKS_PER_SECOND - 30 * 60 * DateTime::TICKS_PER_SECOND,
+        {"UTC", 23, 10,
+         INSTANT - 10 * 3600 * DateTime::TICKS_PER_SECOND - 30 * 60 * DateTime::TICKS_PER_SECOND,
          "2026-12-23T10:30:00+00:00"},
     };
     UseManualClock();
@@ -137,7 +138,8 @@ TEST_F(DateTimeTest, DayArithmeticUsesCalendarDays)
 
 TEST_F(DateTimeTest, RejectsImpossibleDates)
 {
-    for (auto [y, m, d] : {std::tuple{2026, 2, 29}, {2026, 4, 31}, {2026, 13, 1}, {2026, 0, 10}, {1500, 1, 1}})
+    for (auto [y, m, d] :
+         {std::tuple{2026, 2, 29}, {2026, 4, 31}, {2026, 13, 1}, {2026, 0, 10}, {1500, 1, 1}})
     {
         SCOPED_TRACE(std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d));
         EXPECT_THROW(DateTime::Utc(y, m, d), ArgumentError);

@@ -1,5 +1,6 @@
 // The pieces a saved profile is made of, put together on a real file: an atomic file,
 // a fresh vector, a key derived from the device id, the enciphered compact JSON.
+#include "TempDir.h"
 #include "app/AtomicFile.h"
 #include "app/DataDirectory.h"
 #include "app/DeviceId.h"
@@ -9,7 +10,6 @@
 #include "crypto/CryptoError.h"
 #include "crypto/Pbkdf2.h"
 #include "crypto/SecureRandom.h"
-#include "TempDir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,12 +22,18 @@ struct Record
 {
     int currency = 0;
     std::string playerName = "Player";
-    static void Reflect(Fields<Record>& f) { f.Field("currency", &Record::currency).Field("playerName", &Record::playerName); }
+    static void Reflect(Fields<Record>& f)
+    {
+        f.Field("currency", &Record::currency).Field("playerName", &Record::playerName);
+    }
 };
 
 const std::string SALT = "0123456789abcdef0123456789abcdef";
 
-Crypto::Bytes DeviceKey() { return Crypto::Pbkdf2HmacSha1(Crypto::AsBytes(App::DeviceId()), Crypto::AsBytes(SALT), 1000, 32); }
+Crypto::Bytes DeviceKey()
+{
+    return Crypto::Pbkdf2HmacSha1(Crypto::AsBytes(App::DeviceId()), Crypto::AsBytes(SALT), 1000, 32);
+}
 
 void Save(const std::filesystem::path& path, const Record& record)
 {
@@ -107,5 +113,7 @@ TEST(EncipheredFile, AnAbandonedSaveKeepsThePreviousFile)
         EXPECT_THROW(file.Commit(), InvalidOperationError);
     }
     EXPECT_EQ(Files::ReadAllText(path), "new");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
 }

@@ -1,5 +1,5 @@
-#include "app/Files.h"
 #include "TempDir.h"
+#include "app/Files.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -35,7 +35,9 @@ TEST_F(FilesTest, WritesAndReplacesWholeFiles)
     EXPECT_EQ(ReadAllText(m_File), "second");
     EXPECT_EQ(CountEntries(m_Dir.path()), 1u) << "temporary file left behind";
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(m_File.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -63,17 +65,21 @@ TEST_F(FilesTest, InterruptedWriteLeavesThePreviousFileIntact)
     };
     const Case cases[] = {
         {"writer throws half way", [] {},
-         [](std::ostream& out) {
+         [](std::ostream& out)
+         {
              out << std::string(50000, 'n');
              throw std::runtime_error("interrupted");
          }},
         {"failure just before the rename",
-         [] {
-             Testing::SetBeforeRenameHook([](const std::filesystem::path& temp) {
-                 // The new data is complete on disk at this point, and still must not win.
-                 ASSERT_EQ(ReadAllText(temp), std::string(200000, 'n'));
-                 throw std::runtime_error("power cut");
-             });
+         []
+         {
+             Testing::SetBeforeRenameHook(
+                 [](const std::filesystem::path& temp)
+                 {
+                     // The new data is complete on disk at this point, and still must not win.
+                     ASSERT_EQ(ReadAllText(temp), std::string(200000, 'n'));
+                     throw std::runtime_error("power cut");
+                 });
          },
          [](std::ostream& out) { out << std::string(200000, 'n'); }},
     };

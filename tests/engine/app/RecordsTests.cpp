@@ -90,10 +90,11 @@ TEST(Records, WritesCompactJsonInFieldOrderThroughTheHook)
     p.byId["l1"] = Level{"l1", {true, false, true}};
     std::string text = ToJson(p);
     EXPECT_EQ(p.beforeCalls, 1);
-    EXPECT_EQ(text, R"({"currency":0,"unlockedTanks":[true,false],"playerName":"Player",)"
-                    R"("levels":[{"id":"l1","objectivesAchieved":[true,false,true]}],)"
-                    R"("settingsData":{"musicVolume":0.0,"thumbstickSize":0.6000000238418579,"isLeftyMode":false},)"
-                    R"("maps":[],"date":0,"counter":0})");
+    EXPECT_EQ(text,
+              R"({"currency":0,"unlockedTanks":[true,false],"playerName":"Player",)"
+              R"("levels":[{"id":"l1","objectivesAchieved":[true,false,true]}],)"
+              R"("settingsData":{"musicVolume":0.0,"thumbstickSize":0.6000000238418579,"isLeftyMode":false},)"
+              R"("maps":[],"date":0,"counter":0})");
     const Plain plain;
     EXPECT_EQ(ToJson(plain), R"({"a":1})"); // hook-less records may be const
 }
@@ -108,12 +109,14 @@ TEST(Records, OverwriteModeTable)
     };
     const Case cases[] = {
         {"present keys replace", R"({"currency":120,"playerName":"Ana"})",
-         [](const Profile& p) {
+         [](const Profile& p)
+         {
              EXPECT_EQ(p.currency, 120);
              EXPECT_EQ(p.playerName, "Ana");
          }},
         {"absent keys keep their values", R"({})",
-         [](const Profile& p) {
+         [](const Profile& p)
+         {
              EXPECT_EQ(p.currency, 7);
              EXPECT_EQ(p.playerName, "Kept");
              EXPECT_EQ(p.unlockedTanks, (std::vector<bool>{true, false}));
@@ -123,26 +126,29 @@ TEST(Records, OverwriteModeTable)
         {"arrays are replaced whole, shorter", R"({"unlockedTanks":[false]})",
          [](const Profile& p) { EXPECT_EQ(p.unlockedTanks, (std::vector<bool>{false})); }},
         {"arrays are replaced whole, longer", R"({"unlockedTanks":[true,true,true,false],"maps":["a","b"]})",
-         [](const Profile& p) {
+         [](const Profile& p)
+         {
              EXPECT_EQ(p.unlockedTanks, (std::vector<bool>{true, true, true, false}));
              EXPECT_EQ(p.maps, (std::vector<std::string>{"a", "b"}));
          }},
         {"nested records overwrite field by field", R"({"settingsData":{"musicVolume":-12.5}})",
-         [](const Profile& p) {
+         [](const Profile& p)
+         {
              EXPECT_EQ(p.settingsData.musicVolume, -12.5f);
              EXPECT_EQ(p.settingsData.thumbstickSize, 0.6f);
          }},
         {"arrays of records, missing keys take the element defaults",
          R"({"levels":[{"id":"b","objectivesAchieved":[true]},{"id":"c"}]})",
-         [](const Profile& p) {
+         [](const Profile& p)
+         {
              ASSERT_EQ(p.byId.size(), 2u); // the after-load hook moved them
              EXPECT_EQ(p.byId.at("b").objectivesAchieved, (std::vector<bool>{true}));
              EXPECT_TRUE(p.byId.at("c").objectivesAchieved.empty());
              EXPECT_TRUE(p.levels.empty());
          }},
-        {"64-bit integers stay exact",
-         R"({"date":-9223372036854775808,"counter":18446744073709551615})",
-         [](const Profile& p) {
+        {"64-bit integers stay exact", R"({"date":-9223372036854775808,"counter":18446744073709551615})",
+         [](const Profile& p)
+         {
              EXPECT_EQ(p.date, std::numeric_limits<int64_t>::min());
              EXPECT_EQ(p.counter, std::numeric_limits<uint64_t>::max());
          }},

@@ -1,11 +1,11 @@
+#include "TempDir.h"
 #include "app/Files.h"
 #include "app/Url.h"
 #include "core/Log.h"
-#include "TempDir.h"
 
 #include <chrono>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -51,9 +51,11 @@ protected:
         // A descriptor the game holds open (a socket, a file) must not reach the opener.
         m_HeldFd = ::open("/dev/null", O_RDONLY); // deliberately without O_CLOEXEC
         std::string fdCheck = "[ -e /proc/$$/fd/" + std::to_string(m_HeldFd) + " ] && echo inherited; ";
-        Files::WriteAtomically(m_Script, "#!/bin/sh\n{ " + fdCheck + "echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
-                                             m_Output.string() + ".part\" && mv \"" + m_Output.string() + ".part\" \"" +
-                                             m_Output.string() + "\"\n");
+        Files::WriteAtomically(m_Script,
+                               "#!/bin/sh\n{ " + fdCheck +
+                                   "echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+                                   m_Output.string() + ".part\" && mv \"" + m_Output.string() + ".part\" \"" +
+                                   m_Output.string() + "\"\n");
         ::chmod(m_Script.c_str(), 0700);
         SetUrlOpener(m_Script.string());
     }

@@ -67,7 +67,8 @@ TEST(Pbkdf2HmacSha1, MatchesRfc6070Vectors)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.password + " / " + std::to_string(c.iterations));
-        EXPECT_EQ(ToHex(Pbkdf2HmacSha1(AsBytes(c.password), AsBytes(c.salt), c.iterations, c.length)), c.expected);
+        EXPECT_EQ(ToHex(Pbkdf2HmacSha1(AsBytes(c.password), AsBytes(c.salt), c.iterations, c.length)),
+                  c.expected);
     }
 }
 
@@ -234,9 +235,6 @@ TEST(AesCbcStreams, UnclosedOutputIsShortAndWrongKeyThrowsFromTheRead)
     otherKey[31] ^= 0x80;
     std::istringstream source(ToString(cipher), std::ios::binary);
     AesCbcInputStream in(source, otherKey, IV);
-    EXPECT_THROW(
-        {
-            std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        },
-        CryptoError);
+    EXPECT_THROW({ std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()); },
+                 CryptoError);
 }

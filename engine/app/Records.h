@@ -86,7 +86,7 @@ requires(!HasBeforeSerialize<T>) std::string ToJson(const T& record)
 }
 
 // `source` names the text in errors (a file name).
-template <Reflectable T> void FromJsonOverwrite(const Json& json, T& record, const std::string& source = {})
+template <Reflectable T> void FromJsonValueOverwrite(const Json& json, T& record, const std::string& source = {})
 {
     static_assert(std::is_copy_constructible_v<T> && std::is_move_assignable_v<T>,
                   "records are read into a copy so that a failed read changes nothing");
@@ -110,6 +110,6 @@ template <Reflectable T> void FromJsonOverwrite(const Json& json, T& record, con
 template <Reflectable T>
 void FromJsonOverwrite(std::string_view text, T& record, const std::string& source = {})
 {
-    FromJsonOverwrite(Detail::Parse(text, source), record, source);
+    FromJsonValueOverwrite(Detail::Parse(text, source), record, source);
 }
 } // namespace Engine::Records

@@ -161,7 +161,7 @@ TEST(Records, OverwriteModeTable)
         Profile p;
         p.currency = 7;
         p.playerName = "Kept";
-        FromJsonOverwrite(std::string_view(c.json), p, "test.sav");
+        FromJsonOverwrite(c.json, p, "test.sav");
         EXPECT_EQ(p.afterCalls, 1);
         c.check(p);
     }
@@ -178,7 +178,7 @@ TEST(Records, Int64RoundTripsExactly)
         std::string text = ToJson(p);
         EXPECT_NE(text.find("\"date\":" + std::to_string(value)), std::string::npos) << text;
         Profile back;
-        FromJsonOverwrite(std::string_view(text), back);
+        FromJsonOverwrite(text, back); // a std::string, not only a view
         EXPECT_EQ(back.date, value);
     }
 }
@@ -242,6 +242,6 @@ TEST(Records, TextThatIsNotUtf8IsStillSaved)
     std::string text;
     ASSERT_NO_THROW(text = ToJson(p));
     Profile back;
-    FromJsonOverwrite(std::string_view(text), back);
+    FromJsonOverwrite(text, back); // a std::string, not only a view
     EXPECT_EQ(back.playerName, "bad\xEF\xBF\xBD");
 }

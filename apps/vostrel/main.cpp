@@ -1,10 +1,14 @@
 // The game's entry point: parse options, boot a world, load the first scene, run frames.
 #include "Arguments.h"
+#include "app/Adverts.h"
+#include "app/DataDirectory.h"
+#include "app/Quit.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/Random.h"
 #include "scene/World.h"
+#include "scene/WorldSystem.h"
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +20,14 @@ namespace
 {
 volatile std::sig_atomic_t s_Interrupted = 0;
 void OnSignal(int) { s_Interrupted = 1; }
+
+// Answers from the advert service reach the game at the start of each frame.
+class AppServicesSystem : public Engine::WorldSystem
+{
+public:
+    int Order() const override { return -100; }
+    void OnFrameBegin(Engine::World&) override { Engine::Adverts::Poll(); }
+};
 
 bool DisplayAvailable()
 {
@@ -45,6 +57,8 @@ int main(int argc, char** argv)
     }
     Engine::Log::SetDebugVisible(args.verbose);
     Engine::Platform::SetMobile(args.mobile);
+    if (!args.dataDir.empty())
+        Engine::App::SetDataDirectory(args.dataDir);
     if (args.seed)
         Engine::Random::Seed(*args.seed);
 
@@ -63,6 +77,7 @@ int main(int argc, char** argv)
     if (!args.contentDir.empty())
         options.contentRoot = args.contentDir;
     Engine::World world(options);
+    world.System<AppServicesSystem>();
 
     try
     {
@@ -79,7 +94,7 @@ int main(int argc, char** argv)
     auto start = Clock::now();
     auto last = start;
     long frames = 0;
-    while (!s_Interrupted && !world.quitRequested())
+    while (!s_Interrupted && !world.quitRequested() && !Engine::App::QuitRequested())
     {
         if (args.frames && frames >= *args.frames)
             break;

@@ -1,5 +1,9 @@
 #include "core/Fields.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 namespace Engine
 {
 std::string FieldContext::FieldPath() const
@@ -12,6 +16,16 @@ std::string FieldContext::FieldPath() const
         path += segment;
     }
     return path;
+}
+
+double Detail::ShortestDouble(float v)
+{
+    if (!std::isfinite(v))
+        return v;
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 1, v);
+    *result.ptr = '\0';
+    return std::strtod(buffer, nullptr);
 }
 
 void FieldContext::Fail(const std::string& message) const

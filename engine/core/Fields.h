@@ -212,6 +212,12 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
     static Json Write(T v, FieldContext&) { return v; }
 };
 
+namespace Detail
+{
+// The shortest decimal that reads back as the same float (0.6f is written 0.6, not 0.6000000238).
+double ShortestDouble(float v);
+} // namespace Detail
+
 template <typename T> struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>>
 {
     static void Read(const Json& j, T& v, FieldContext& ctx)
@@ -220,7 +226,13 @@ template <typename T> struct FieldTraits<T, std::enable_if_t<std::is_floating_po
             ctx.Fail("expected a number, got " + j.dump());
         v = j.get<T>();
     }
-    static Json Write(T v, FieldContext&) { return v; }
+    static Json Write(T v, FieldContext&)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return Detail::ShortestDouble(v);
+        else
+            return v;
+    }
 };
 
 // Enumerations are authored and stored as their integer values.

@@ -200,7 +200,9 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
     server.set_tcp_nodelay(true);
     // A client may send many requests on one connection (httplib closes it after 5 by default).
     server.set_keep_alive_max_count(1000);
-    server.set_keep_alive_timeout(5);
+    // Each idle kept-alive connection holds one request thread; devices ask only every few
+    // seconds, so let idle ones go soon.
+    server.set_keep_alive_timeout(2);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
 

@@ -3,6 +3,12 @@
 
 #include "core/Errors.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <set>
 
 namespace MatchmakingTest
@@ -327,6 +333,34 @@ TEST(MatchmakingClientAlone, ServiceDownGivesAFailureDeliveredOnlyByPoll)
     EXPECT_NE(text.find("unreachable"), std::string::npos) << text;
     EXPECT_NE(text.find(std::to_string(port)), std::string::npos) << text;
     EXPECT_EQ(client.pendingRequests(), 0u);
+}
+
+TEST(MatchmakingClientAlone, GoingAwayWithARequestInFlightNeverCallsBack)
+{
+    // A listener that accepts and then never answers.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    bool called = false;
+    int accepted = -1;
+    {
+        MatchmakerClient client("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+        client.ListMatches(
+            0, 6, [&](bool, const std::string&, const std::vector<MatchInfoSnapshot>&) { called = true; });
+        pollfd pfd{listener, POLLIN, 0};
+        ASSERT_EQ(poll(&pfd, 1, 5000), 1) << "the request never connected";
+        accepted = accept(listener, nullptr, nullptr);
+        client.Poll(0.0);
+    }
+    EXPECT_FALSE(called);
+    close(accepted);
+    close(listener);
 }
 
 TEST(MatchmakingClientAlone, AnswersArriveInRequestOrder)

@@ -1,0 +1,182 @@
+#include "net/EnetEndpoint.h"
+
+#include "core/Log.h"
+
+#include <enet/enet.h>
+#include <mutex>
+
+namespace Engine::Net
+{
+namespace
+{
+bool InitialiseLibrary()
+{
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        ready = enet_initialize() == 0;
+        if (ready)
+            std::atexit(enet_deinitialize);
+        else
+            Log::Error("[net] ENet could not be initialised");
+    });
+    return ready;
+}
+} // namespace
+
+EnetEndpoint::~EnetEndpoint() { Close(); }
+
+bool EnetEndpoint::Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers)
+{
+    Close();
+    if (!InitialiseLibrary())
+        return false;
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (!bindAddress.empty() && enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
+    {
+        Log::Error("[net] bind address '" + bindAddress + "' is not an IP address");
+        return false;
+    }
+    m_Host = enet_host_create(&address, maxPeers, CHANNELS, 0, 0);
+    if (!m_Host)
+    {
+        Log::Error("[net] cannot listen on port " + std::to_string(port) + " (is it in use?)");
+        return false;
+    }
+    m_Host->maximumPacketSize = MAX_PACKET_BYTES;
+    return true;
+}
+
+_ENetPeer* EnetEndpoint::Connect(const std::string& address, uint16_t port, uint32_t timeoutMs)
+{
+    Close();
+    if (!InitialiseLibrary())
+        return nullptr;
+    m_Host = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
+    if (!m_Host)
+    {
+        Log::Error("[net] cannot open a client socket");
+        return nullptr;
+    }
+    m_Host->maximumPacketSize = MAX_PACKET_BYTES;
+    ENetAddress target{};
+    if (enet_address_set_host(&target, address.c_str()) != 0)
+    {
+        Log::Error("[net] cannot resolve server address '" + address + "'");
+        Close();
+        return nullptr;
+    }
+    target.port = port;
+    ENetPeer* peer = enet_host_connect(m_Host, &target, CHANNELS, 0);
+    if (!peer)
+    {
+        Log::Error("[net] cannot connect to " + address + ":" + std::to_string(port));
+        Close();
+        return nullptr;
+    }
+    if (timeoutMs > 0)
+        enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
+    return peer;
+}
+
+void EnetEndpoint::Close()
+{
+    if (!m_Host)
+        return;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* peer = &m_Host->peers[i];
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED)
+            enet_peer_disconnect_now(peer, 0);
+    }
+    enet_host_flush(m_Host);
+    enet_host_destroy(m_Host);
+    m_Host = nullptr;
+}
+
+void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
+{
+    ENetEvent event;
+    while (m_Host && enet_host_service(m_Host, &event, 0) > 0)
+    {
+        EnetEvent e{};
+        e.peer = event.peer;
+        switch (event.type)
+        {
+        case ENET_EVENT_TYPE_CONNECT:
+            e.type = EnetEvent::Type::Connect;
+            handler(e);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            e.type = EnetEvent::Type::Disconnect;
+            handler(e);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            e.type = EnetEvent::Type::Receive;
+            e.channel = event.channelID;
+            e.data = std::span<const uint8_t>(event.packet->data, event.packet->dataLength);
+            handler(e);
+            enet_packet_destroy(event.packet);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool EnetEndpoint::Send(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes)
+{
+    if (!m_Host || !peer)
+        return false;
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!packet)
+        return false;
+    if (enet_peer_send(peer, channel, packet) != 0)
+    {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+void EnetEndpoint::Flush()
+{
+    if (m_Host)
+        enet_host_flush(m_Host);
+}
+
+void EnetEndpoint::DisconnectPeer(_ENetPeer* peer)
+{
+    if (m_Host && peer)
+        enet_peer_disconnect_later(peer, 0);
+}
+
+void EnetEndpoint::DisconnectPeerNow(_ENetPeer* peer)
+{
+    if (m_Host && peer)
+        enet_peer_disconnect_now(peer, 0);
+}
+
+uint16_t EnetEndpoint::port() const { return m_Host ? m_Host->address.port : 0; }
+uint64_t EnetEndpoint::totalSentBytes() const { return m_Host ? m_Host->totalSentData : 0; }
+uint64_t EnetEndpoint::totalReceivedBytes() const { return m_Host ? m_Host->totalReceivedData : 0; }
+
+std::string EnetEndpoint::PeerAddress(const _ENetPeer* peer)
+{
+    char text[64] = {};
+    if (!peer || enet_address_get_host_ip(&peer->address, text, sizeof text) != 0)
+        return "unknown";
+    return text;
+}
+
+uint16_t EnetEndpoint::FindFreePort()
+{
+    EnetEndpoint probe;
+    if (!probe.Listen("", 0, 1))
+        return 0;
+    return probe.port();
+}
+} // namespace Engine::Net

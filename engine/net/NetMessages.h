@@ -1,0 +1,45 @@
+#pragma once
+// Message framing: a packet holds messages, each [type: 1 byte][length: packed][body].
+#include <cstdint>
+
+namespace Engine::Net
+{
+enum class MsgType : uint8_t
+{
+    // Server to client.
+    SceneChange = 1,   // string sceneName
+    Spawn = 2,         // netId, sceneId, templateId, flags, position, rotation, behaviour states
+    Destroy = 3,       // netId
+    Update = 4,        // netId, count, count x (behaviour index, length, dirty mask + fields)
+    Rpc = 5,           // netId, behaviour index, rpc index, argument bytes
+    NotReady = 6,      // none
+    Transform = 7,     // netId, pose (unreliable channel)
+    Authority = 8,     // netId, flags
+    // Client to server.
+    Ready = 20,        // none
+    AddPlayer = 21,    // controller id
+    RemovePlayer = 22, // controller id
+    Command = 23,      // netId, behaviour index, command index, argument bytes
+    ClientTransform = 24,
+};
+
+namespace Limits
+{
+inline constexpr uint32_t MAX_MESSAGE_BYTES = 64 * 1024;
+inline constexpr uint32_t MAX_TEMPLATE_ID_BYTES = 256;
+inline constexpr uint32_t MAX_SCENE_NAME_BYTES = 256;
+inline constexpr uint32_t MAX_BEHAVIOURS = 64;
+inline constexpr size_t UNRELIABLE_PACKET_BYTES = 1100;
+inline constexpr size_t RELIABLE_PACKET_BYTES = 60 * 1024;
+// A peer that sends this many bad messages is disconnected.
+inline constexpr uint32_t MAX_BAD_MESSAGES = 8;
+// More messages than this from one peer in one second counts as a flood.
+inline constexpr uint32_t MAX_MESSAGES_PER_SECOND = 5000;
+} // namespace Limits
+
+enum SpawnFlags : uint8_t
+{
+    SpawnHasAuthority = 1,
+    SpawnIsLocalPlayer = 2,
+};
+} // namespace Engine::Net

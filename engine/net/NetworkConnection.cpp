@@ -1,0 +1,80 @@
+#include "net/NetworkConnection.h"
+
+#include "core/Log.h"
+#include "net/NetMessages.h"
+#include "net/NetworkSystem.h"
+
+namespace Engine::Net
+{
+const char* ToString(NetworkError error)
+{
+    switch (error)
+    {
+    case NetworkError::Ok: return "Ok";
+    case NetworkError::WrongHost: return "WrongHost";
+    case NetworkError::WrongConnection: return "WrongConnection";
+    case NetworkError::WrongChannel: return "WrongChannel";
+    case NetworkError::NoResources: return "NoResources";
+    case NetworkError::BadMessage: return "BadMessage";
+    case NetworkError::Timeout: return "Timeout";
+    case NetworkError::MessageToLong: return "MessageToLong";
+    case NetworkError::WrongOperation: return "WrongOperation";
+    case NetworkError::VersionMismatch: return "VersionMismatch";
+    case NetworkError::CRCMismatch: return "CRCMismatch";
+    case NetworkError::DNSFailure: return "DNSFailure";
+    case NetworkError::UsageError: return "UsageError";
+    }
+    return "Unknown";
+}
+
+NetworkConnection::NetworkConnection(NetworkSystem& system, int connectionId, std::string address, int hostId,
+                                     bool local)
+    : m_System(&system), m_ConnectionId(connectionId), m_Address(std::move(address)), m_HostId(hostId),
+      m_Local(local)
+{
+}
+
+GameObject* NetworkConnection::firstPlayer() const
+{
+    for (const PlayerController& p : m_PlayerControllers)
+        if (GameObject* go = p.gameObject.Get())
+            return go;
+    return nullptr;
+}
+
+void NetworkConnection::Disconnect()
+{
+    if (m_DisconnectRequested || !m_Connected)
+        return;
+    m_DisconnectRequested = true;
+    bool clientSide = m_System->connectionToServer() == this;
+    m_System->m_PendingDisconnects.push_back(clientSide ? -1 : m_ConnectionId);
+    if (clientSide && m_Peer)
+    {
+        m_System->m_ClientEndpoint.DisconnectPeer(m_Peer);
+        m_System->m_ClientEndpoint.Flush();
+    }
+}
+
+void NetworkConnection::Queue(Channel channel, uint8_t type, std::span<const uint8_t> body)
+{
+    if (body.size() > Limits::MAX_MESSAGE_BYTES)
+    {
+        Log::Error("[net] a message of " + std::to_string(body.size()) + " bytes is too long to send (limit " +
+                   std::to_string(Limits::MAX_MESSAGE_BYTES) + ")");
+        return;
+    }
+    std::vector<NetWriter>& packets = channel == Channel::Reliable ? m_ReliablePackets : m_Unreliable;
+    size_t limit = channel == Channel::Reliable ? Limits::RELIABLE_PACKET_BYTES : Limits::UNRELIABLE_PACKET_BYTES;
+    size_t size = body.size() + 6;
+    if (packets.empty() || packets.back().size() + size > limit)
+        packets.emplace_back();
+    NetWriter& w = packets.back();
+    size_t before = w.size();
+    w.WriteByte(type);
+    w.WritePackedUInt32(static_cast<uint32_t>(body.size()));
+    w.WriteBytes(body);
+    m_BytesSent += w.size() - before;
+    ++m_MessagesSent;
+}
+} // namespace Engine::Net

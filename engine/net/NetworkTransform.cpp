@@ -1,0 +1,174 @@
+#include "net/NetworkTransform.h"
+
+#include "net/NetCodec.h"
+#include "net/NetworkIdentity.h"
+#include "net/NetworkSystem.h"
+#include "scene/ComponentRegistry.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+#include "scene/World.h"
+
+#include <cmath>
+
+namespace Engine::Net
+{
+ENGINE_REGISTER_COMPONENT(Engine::Net::NetworkTransform, "NetworkTransform");
+
+namespace
+{
+constexpr size_t MAX_BUFFERED = 16;
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+} // namespace
+
+void NetworkTransform::Reflect(Fields<NetworkTransform>& f)
+{
+    f.Field("m_SendRate", &NetworkTransform::m_SendRate)
+        .Field("m_Interpolate", &NetworkTransform::m_Interpolate)
+        .Field("m_InterpolationDelay", &NetworkTransform::m_InterpolationDelay)
+        .Field("m_SnapDistance", &NetworkTransform::m_SnapDistance)
+        .Field("m_KeepAliveSeconds", &NetworkTransform::m_KeepAliveSeconds);
+}
+
+void NetworkTransform::OnEnable()
+{
+    world().System<NetworkSystem>().RegisterTransform(*this);
+    m_Registered = true;
+}
+
+void NetworkTransform::OnDisable()
+{
+    if (m_Registered)
+        if (NetworkSystem* s = world().FindSystem<NetworkSystem>())
+            s->UnregisterTransform(*this);
+    m_Registered = false;
+}
+
+bool NetworkTransform::AppliesReceivedPoses() const
+{
+    NetworkIdentity* id = identity();
+    if (!id || id->netId() == 0)
+        return false;
+    if (id->isServer())
+    {
+        // The server follows only objects simulated on a remote owner.
+        NetworkConnection* owner = id->connectionToClient();
+        return owner && !owner->isLocal();
+    }
+    return id->isClient() && !id->hasAuthority();
+}
+
+void NetworkTransform::Update()
+{
+    NetworkIdentity* id = identity();
+    if (id && !id->isServer() && AppliesReceivedPoses())
+        ApplyBuffered(world().clock().realtimeSinceStartup);
+}
+
+void NetworkTransform::FixedUpdate()
+{
+    NetworkIdentity* id = identity();
+    if (id && id->isServer() && AppliesReceivedPoses())
+        ApplyBuffered(world().clock().realtimeSinceStartup);
+}
+
+void NetworkTransform::ApplyBuffered(double now)
+{
+    if (m_Buffer.empty())
+        return;
+    Transform& t = transform();
+    const Snapshot& newest = m_Buffer.back();
+    glm::vec3 position = newest.position;
+    glm::quat rotation = newest.rotation;
+    if (m_Interpolate)
+    {
+        double renderTime = now - m_InterpolationDelay;
+        if (renderTime <= m_Buffer.front().time)
+        {
+            position = m_Buffer.front().position;
+            rotation = m_Buffer.front().rotation;
+        }
+        else if (renderTime >= newest.time)
+        {
+            // Past the newest pose: carry on along its velocity for at most one send interval.
+            double ahead = std::min(renderTime - newest.time, 1.0 / std::max(1.0f, m_SendRate));
+            position = newest.position + newest.velocity * static_cast<float>(ahead);
+        }
+        else
+        {
+            for (size_t i = 1; i < m_Buffer.size(); ++i)
+            {
+                const Snapshot& a = m_Buffer[i - 1];
+                const Snapshot& b = m_Buffer[i];
+                if (renderTime <= b.time)
+                {
+                    float u = b.time > a.time ? static_cast<float>((renderTime - a.time) / (b.time - a.time)) : 1.0f;
+                    position = glm::mix(a.position, b.position, u);
+                    rotation = glm::slerp(a.rotation, b.rotation, u);
+                    break;
+                }
+            }
+        }
+        if (glm::length(t.position() - newest.position) > m_SnapDistance)
+        {
+            position = newest.position;
+            rotation = newest.rotation;
+        }
+    }
+    m_Velocity = newest.velocity;
+    t.SetPositionAndRotation(position, rotation);
+}
+
+bool NetworkTransform::DueForSend(double now, bool)
+{
+    if (m_SendRate <= 0 || now - m_LastSendTime < 1.0 / m_SendRate - 1e-6)
+        return false;
+    Transform& t = transform();
+    glm::vec3 position = t.position();
+    glm::quat rotation = t.rotation();
+    double elapsed = now - m_LastSendTime;
+    if (m_VelocitySource)
+        m_Velocity = m_VelocitySource();
+    else if (m_LastSendTime > -1e8 && elapsed > 0)
+        m_Velocity = (position - m_LastSentPosition) / static_cast<float>(elapsed);
+    bool moved = glm::length(position - m_LastSentPosition) > 1e-4f ||
+                 std::abs(glm::dot(rotation, m_LastSentRotation)) < 1.0f - 1e-6f;
+    // A still object is only refreshed now and then.
+    if (!moved && elapsed < m_KeepAliveSeconds)
+        return false;
+    m_LastSendTime = now;
+    m_LastSentPosition = position;
+    m_LastSentRotation = rotation;
+    return true;
+}
+
+void NetworkTransform::WritePose(NetWriter& w) const
+{
+    const Transform& t = transform();
+    NetCodec<glm::vec3>::Write(w, t.position());
+    NetCodec<glm::quat>::Write(w, t.rotation());
+    NetCodec<glm::vec3>::Write(w, m_Velocity);
+}
+
+bool NetworkTransform::ReceivePose(NetReader& r, double now)
+{
+    Snapshot s{};
+    NetCodec<glm::vec3>::Read(r, s.position);
+    NetCodec<glm::quat>::Read(r, s.rotation);
+    NetCodec<glm::vec3>::Read(r, s.velocity);
+    if (!r.finishedCleanly() || !Finite(s.position) || !Finite(s.velocity))
+        return false;
+    float length = glm::length(glm::vec4(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w));
+    if (!std::isfinite(length) || length < 1e-3f)
+        return false;
+    s.rotation = glm::normalize(s.rotation);
+    s.time = now;
+    if (!m_Buffer.empty() && m_Buffer.back().time >= now)
+        m_Buffer.back() = s;
+    else
+        m_Buffer.push_back(s);
+    while (m_Buffer.size() > MAX_BUFFERED)
+        m_Buffer.pop_front();
+    return true;
+}
+} // namespace Engine::Net

@@ -1,0 +1,72 @@
+#pragma once
+// Synchronises an object's position, rotation and velocity on the unreliable channel.
+// It follows authority: a client-authority object is simulated on its owner, whose
+// poses go to the server (applied there in fixed steps) and from the server to every
+// other client; a server-authoritative object is simulated on the server.
+#include "core/Fields.h"
+#include "net/NetworkBehaviour.h"
+
+#include <deque>
+#include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace Engine::Net
+{
+class NetworkTransform final : public NetworkBehaviourT<NetworkTransform>
+{
+public:
+    static void Reflect(Fields<NetworkTransform>& f);
+
+    float sendRate() const { return m_SendRate; }
+    void SetSendRate(float perSecond) { m_SendRate = perSecond; }
+    bool interpolate() const { return m_Interpolate; }
+    void SetInterpolate(bool on) { m_Interpolate = on; }
+    float interpolationDelay() const { return m_InterpolationDelay; }
+    void SetInterpolationDelay(float seconds) { m_InterpolationDelay = seconds; }
+
+    // The last synchronised velocity (measured on the simulating device, received elsewhere).
+    const glm::vec3& velocity() const { return m_Velocity; }
+    // Where the simulating device reads velocity from (e.g. a rigid body); default: displacement.
+    void SetVelocitySource(std::function<glm::vec3()> source) { m_VelocitySource = std::move(source); }
+    // Drops buffered poses, e.g. after a teleport on the simulating device.
+    void ClearBuffer() { m_Buffer.clear(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    // Used by the networking layer.
+    bool DueForSend(double now, bool asServer);
+    void WritePose(NetWriter& w) const;
+    bool ReceivePose(NetReader& r, double now);
+    size_t bufferedPoses() const { return m_Buffer.size(); }
+
+private:
+    struct Snapshot
+    {
+        double time;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 velocity;
+    };
+    bool AppliesReceivedPoses() const;
+    void ApplyBuffered(double now);
+
+    float m_SendRate = 10.0f;
+    bool m_Interpolate = true;
+    float m_InterpolationDelay = 0.1f;
+    float m_SnapDistance = 5.0f;
+    float m_KeepAliveSeconds = 1.0f;
+
+    double m_LastSendTime = -1e9;
+    glm::vec3 m_LastSentPosition{0.0f};
+    glm::quat m_LastSentRotation{1, 0, 0, 0};
+    double m_LastMeasureTime = -1;
+    glm::vec3 m_Velocity{0.0f};
+    std::function<glm::vec3()> m_VelocitySource;
+    std::deque<Snapshot> m_Buffer;
+    bool m_Registered = false;
+};
+} // namespace Engine::Net

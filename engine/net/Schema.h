@@ -1,0 +1,229 @@
+#pragma once
+// The wire schema of a networked component, declared once, in order:
+//
+//   static void DeclareNetwork(Engine::Net::Schema<TankManager>& s)
+//   {
+//       s.Field("m_PlayerId", &TankManager::m_PlayerId, &TankManager::OnPlayerIdChanged)
+//        .Field("m_Score", &TankManager::m_Score)
+//        .Rpc("RpcOnPickupCollected", &TankManager::RpcOnPickupCollected);
+//   }
+//
+// Field i has dirty bit 1 << i; commands and RPCs are numbered in declaration order.
+#include "core/Errors.h"
+#include "net/NetCodec.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace Engine::Net
+{
+class NetworkBehaviour;
+
+inline constexpr int MAX_SYNC_FIELDS = 32;
+
+// Identifies a member (data or function) by its pointer's type and bits.
+struct MemberKey
+{
+    std::type_index type = typeid(void);
+    std::array<unsigned char, 2 * sizeof(void*)> bits{};
+
+    template <typename P> static MemberKey Of(P pointer)
+    {
+        static_assert(sizeof(P) <= 2 * sizeof(void*));
+        MemberKey key;
+        key.type = typeid(P);
+        std::memcpy(key.bits.data(), &pointer, sizeof(P));
+        return key;
+    }
+    bool operator==(const MemberKey& other) const { return type == other.type && bits == other.bits; }
+};
+
+struct FieldEntry
+{
+    std::string name;
+    MemberKey key;
+    bool hasHook = false;
+    std::function<void(const NetworkBehaviour&, NetWriter&)> write;
+    // Decodes into a temporary and drops it: checks a value without touching the object.
+    std::function<void(NetReader&)> skip;
+    // Stores the decoded value, or hands it to the change hook when runHook is set.
+    std::function<void(NetworkBehaviour&, NetReader&, bool runHook)> read;
+    // Calls the hook with a value of the field's type.
+    std::function<void(NetworkBehaviour&, const void*)> hook;
+};
+
+struct CallEntry
+{
+    std::string name;
+    MemberKey key;
+    // Decodes every argument; calls only when all of them decoded and nothing is left over.
+    std::function<bool(NetworkBehaviour&, NetReader&)> invoke;
+};
+
+class SchemaBase
+{
+public:
+    const std::vector<FieldEntry>& fields() const { return m_Fields; }
+    const std::vector<CallEntry>& commands() const { return m_Commands; }
+    const std::vector<CallEntry>& rpcs() const { return m_Rpcs; }
+    int FindField(const MemberKey& key) const { return Find(m_Fields, key); }
+    int FindCommand(const MemberKey& key) const { return Find(m_Commands, key); }
+    int FindRpc(const MemberKey& key) const { return Find(m_Rpcs, key); }
+    bool empty() const { return m_Fields.empty() && m_Commands.empty() && m_Rpcs.empty(); }
+
+protected:
+    template <typename E> static int Find(const std::vector<E>& entries, const MemberKey& key)
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].key == key)
+                return static_cast<int>(i);
+        return -1;
+    }
+    void AddField(FieldEntry entry)
+    {
+        if (m_Fields.size() >= MAX_SYNC_FIELDS)
+            throw InvalidOperationError("[net] more than 32 replicated fields declared (at '" + entry.name + "')");
+        m_Fields.push_back(std::move(entry));
+    }
+    void Append(const SchemaBase& base)
+    {
+        for (const FieldEntry& f : base.m_Fields)
+            AddField(f);
+        m_Commands.insert(m_Commands.end(), base.m_Commands.begin(), base.m_Commands.end());
+        m_Rpcs.insert(m_Rpcs.end(), base.m_Rpcs.begin(), base.m_Rpcs.end());
+    }
+
+    std::vector<FieldEntry> m_Fields;
+    std::vector<CallEntry> m_Commands;
+    std::vector<CallEntry> m_Rpcs;
+};
+
+template <typename T> const SchemaBase& SchemaFor();
+
+template <typename T> class Schema : public SchemaBase
+{
+public:
+    // A replicated field without a change hook.
+    template <typename V, typename C> Schema& Field(std::string name, V C::*member)
+    {
+        static_assert(std::is_base_of_v<C, T>, "the field must belong to the type or one of its bases");
+        static_assert(NetSerializable<V>, "no NetCodec for this field type");
+        FieldEntry e = MakeField(std::move(name), member);
+        AddField(std::move(e));
+        return *this;
+    }
+
+    // A replicated field whose hook receives the new value (and stores it through the setter).
+    template <typename V, typename C, typename H, typename A>
+    Schema& Field(std::string name, V C::*member, void (H::*hook)(A))
+    {
+        static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<H, T>);
+        static_assert(std::is_same_v<std::decay_t<A>, V>, "the hook must take the field's type");
+        FieldEntry e = MakeField(std::move(name), member);
+        e.hasHook = true;
+        e.hook = [hook](NetworkBehaviour& b, const void* value) {
+            (static_cast<H&>(static_cast<T&>(b)).*hook)(*static_cast<const V*>(value));
+        };
+        e.read = [member, hook](NetworkBehaviour& b, NetReader& r, bool runHook) {
+            V value{};
+            NetCodec<V>::Read(r, value);
+            if (r.failed())
+                return;
+            T& self = static_cast<T&>(b);
+            if (runHook)
+                (static_cast<H&>(self).*hook)(value);
+            else
+                static_cast<C&>(self).*member = std::move(value);
+        };
+        AddField(std::move(e));
+        return *this;
+    }
+
+    // A server command: sent by the owning client, run on the server.
+    template <typename C, typename... P> Schema& Command(std::string name, void (C::*function)(P...))
+    {
+        m_Commands.push_back(MakeCall(std::move(name), function));
+        return *this;
+    }
+
+    // A client RPC: sent by the server, run on every client (the host's local client included).
+    template <typename C, typename... P> Schema& Rpc(std::string name, void (C::*function)(P...))
+    {
+        m_Rpcs.push_back(MakeCall(std::move(name), function));
+        return *this;
+    }
+
+    // Lists a networked base class's declarations first.
+    template <typename B> Schema& Base()
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        Append(SchemaFor<B>());
+        return *this;
+    }
+
+private:
+    template <typename V, typename C> static FieldEntry MakeField(std::string name, V C::*member)
+    {
+        FieldEntry e;
+        e.name = std::move(name);
+        e.key = MemberKey::Of(member);
+        e.write = [member](const NetworkBehaviour& b, NetWriter& w) {
+            NetCodec<V>::Write(w, static_cast<const C&>(static_cast<const T&>(b)).*member);
+        };
+        e.skip = [](NetReader& r) {
+            V value{};
+            NetCodec<V>::Read(r, value);
+        };
+        e.read = [member](NetworkBehaviour& b, NetReader& r, bool) {
+            V value{};
+            NetCodec<V>::Read(r, value);
+            if (!r.failed())
+                static_cast<C&>(static_cast<T&>(b)).*member = std::move(value);
+        };
+        return e;
+    }
+
+    template <typename C, typename... P> static CallEntry MakeCall(std::string name, void (C::*function)(P...))
+    {
+        static_assert(std::is_base_of_v<C, T>);
+        static_assert((NetSerializable<std::decay_t<P>> && ...), "no NetCodec for an argument type");
+        CallEntry e;
+        e.name = std::move(name);
+        e.key = MemberKey::Of(function);
+        e.invoke = [function](NetworkBehaviour& b, NetReader& r) {
+            std::tuple<std::decay_t<P>...> args{};
+            std::apply([&r](auto&... a) { (NetCodec<std::decay_t<decltype(a)>>::Read(r, a), ...); }, args);
+            if (!r.finishedCleanly())
+                return false;
+            C& self = static_cast<C&>(static_cast<T&>(b));
+            std::apply([&self, function](auto&... a) { (self.*function)(a...); }, args);
+            return true;
+        };
+        return e;
+    }
+};
+
+template <typename T>
+concept DeclaresNetwork = requires(Schema<T>& s)
+{
+    T::DeclareNetwork(s);
+};
+
+// The schema of T, built once from T::DeclareNetwork (empty when T declares nothing).
+template <typename T> const SchemaBase& SchemaFor()
+{
+    static const Schema<T> schema = [] {
+        Schema<T> s;
+        if constexpr (DeclaresNetwork<T>)
+            T::DeclareNetwork(s);
+        return s;
+    }();
+    return schema;
+}
+} // namespace Engine::Net

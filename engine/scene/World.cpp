@@ -44,10 +44,11 @@ World::~World()
 {
     Scope scope(*this);
     Shutdown();
+    // Objects go first: their destructors may still reach a system; systems own no objects.
+    m_Objects.clear();
+    m_Content.reset();
     m_Systems.clear();
     m_SystemIndex.clear();
-    m_Content.reset();
-    m_Objects.clear();
 }
 
 World& World::Current()
@@ -559,8 +560,21 @@ std::vector<GameObject*> World::RootObjects() const
 
 GameObject* World::Find(std::string_view path) const
 {
+    // A bare name matches any active object; a path starts at a root.
+    if (path.find('/') == std::string_view::npos)
+    {
+        for (GameObject* root : RootObjects())
+        {
+            std::vector<GameObject*> subtree;
+            CollectSubtree(*root, subtree);
+            for (GameObject* go : subtree)
+                if (go->name() == path && go->activeInHierarchy())
+                    return go;
+        }
+        return nullptr;
+    }
     std::string_view first = path.substr(0, path.find('/'));
-    std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view{};
+    std::string_view rest = path.substr(first.size() + 1);
     for (GameObject* root : RootObjects())
         if (root->name() == first && root->activeInHierarchy())
         {

@@ -83,7 +83,7 @@ public:
 
     // Objects in the active and kept-across-loads scenes.
     std::vector<GameObject*> RootObjects() const;
-    GameObject* Find(std::string_view path) const; // "Root/Child"; active objects only
+    GameObject* Find(std::string_view path) const; // "Name" anywhere or "Root/Child"; active objects only
     template <typename T> T* FindObjectOfType(bool includeInactive = false) const
     {
         for (GameObject* root : RootObjects())

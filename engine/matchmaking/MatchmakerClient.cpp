@@ -156,6 +156,7 @@ MatchmakerClient::MatchmakerClient(std::string baseUrl, MatchmakerClientSettings
 
 MatchmakerClient::~MatchmakerClient()
 {
+    *m_Alive = false;
     {
         std::lock_guard lock(m_JobsMutex);
         m_Stopping = true;
@@ -314,6 +315,7 @@ void MatchmakerClient::Poll()
 
 void MatchmakerClient::Poll(double nowSeconds)
 {
+    std::shared_ptr<bool> alive = m_Alive;
     std::deque<std::function<void()>> ready;
     {
         std::lock_guard lock(m_AnswersMutex);
@@ -330,12 +332,17 @@ void MatchmakerClient::Poll(double nowSeconds)
         }
         catch (...)
         {
-            // Keep the undelivered answers for the next Poll.
-            std::lock_guard lock(m_AnswersMutex);
-            m_Answers.insert(m_Answers.begin(), std::make_move_iterator(ready.begin()),
-                             std::make_move_iterator(ready.end()));
+            if (*alive)
+            {
+                // Keep the undelivered answers for the next Poll.
+                std::lock_guard lock(m_AnswersMutex);
+                m_Answers.insert(m_Answers.begin(), std::make_move_iterator(ready.begin()),
+                                 std::make_move_iterator(ready.end()));
+            }
             throw;
         }
+        if (!*alive)
+            return;
     }
 
     if (!m_Refresh.active || m_Refresh.inFlight)

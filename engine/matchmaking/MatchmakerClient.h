@@ -57,6 +57,7 @@ public:
     bool isRefreshing() const { return m_Refresh.active; }
 
     // Delivers every answer that has arrived and sends a refresh when one is due.
+    // A callback may destroy the client; the answers after it are then dropped.
     void Poll(double nowSeconds);
     // Same, timing refreshes by the steady clock.
     void Poll();
@@ -108,6 +109,8 @@ private:
         unsigned generation = 0;
     } m_Refresh;
     double m_SteadyStart;
+    // Cleared by the destructor, so Poll() notices a callback that destroyed the client.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 
     std::thread m_Worker;
 };

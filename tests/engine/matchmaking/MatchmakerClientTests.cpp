@@ -363,6 +363,28 @@ TEST(MatchmakingClientAlone, GoingAwayWithARequestInFlightNeverCallsBack)
     close(listener);
 }
 
+TEST(MatchmakingClientAlone, ACallbackMayDestroyTheClient)
+{
+    // The way a host stops its matchmaker once the service confirmed the match is gone.
+    auto client = std::make_unique<MatchmakerClient>("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    MatchmakerClient* raw = client.get();
+    int calls = 0;
+    raw->JoinMatch(1,
+                   [&](bool, const std::string&, const MatchInfo&)
+                   {
+                       ++calls;
+                       client.reset();
+                   });
+    raw->JoinMatch(2, [&](bool, const std::string&, const MatchInfo&) { ++calls; });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (raw->readyAnswers() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(raw->readyAnswers(), 2u);
+    raw->Poll(0.0);
+    EXPECT_FALSE(client);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(MatchmakingClientAlone, AnswersArriveInRequestOrder)
 {
     MatchmakerClient client("http://127.0.0.1:" + std::to_string(ClosedPort()));

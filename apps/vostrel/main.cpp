@@ -26,7 +26,7 @@ class AppServicesSystem : public Engine::WorldSystem
 {
 public:
     int Order() const override { return -100; }
-    void OnFrameBegin(Engine::World&) override { Engine::Adverts::Poll(); }
+    void OnFrameBegin(Engine::World&) override { Engine::App::Adverts::Poll(); }
 };
 
 bool DisplayAvailable()

@@ -89,14 +89,6 @@ std::string JoinPath(const std::string& prefix, NetworkId id, const char* action
 }
 } // namespace
 
-struct MatchmakerClient::HttpAnswer
-{
-    bool reached = false;
-    int status = 0;
-    std::string body;
-    std::string failure;
-};
-
 struct MatchmakerClient::Http
 {
     std::unique_ptr<httplib::Client> client;
@@ -105,29 +97,54 @@ struct MatchmakerClient::Http
 namespace
 {
 // Success when the service answered 2xx with a JSON body; otherwise a text saying why not.
-bool Judge(const std::string& baseUrl, bool reached, int status, const std::string& body,
-           const std::string& failure, json& parsed, std::string& extendedInfo)
+bool Judge(const std::string& baseUrl, const HttpAnswer& answer, json& parsed, std::string& extendedInfo)
 {
-    if (!reached)
+    if (!answer.reached)
     {
-        extendedInfo = "matchmaking service at " + baseUrl + " unreachable: " + failure;
+        extendedInfo = "matchmaking service at " + baseUrl + " unreachable: " + answer.failure;
         return false;
     }
-    parsed = json::parse(body, nullptr, false);
-    if (status < 200 || status >= 300)
+    parsed = json::parse(answer.body, nullptr, false);
+    std::string status = std::to_string(answer.status);
+    if (answer.status < 200 || answer.status >= 300)
     {
         std::string reason = "no reason given";
         if (parsed.is_object() && parsed.contains("error") && parsed["error"].is_string())
             reason = parsed["error"].get<std::string>();
-        extendedInfo = "matchmaking service refused (HTTP " + std::to_string(status) + "): " + reason;
+        extendedInfo = "matchmaking service refused (HTTP " + status + "): " + reason;
         return false;
     }
     if (parsed.is_discarded())
     {
-        extendedInfo = "matchmaking service sent an unreadable answer (HTTP " + std::to_string(status) + ")";
+        extendedInfo = "matchmaking service sent an unreadable answer (HTTP " + status + ")";
         return false;
     }
     return true;
+}
+
+// Reads a result out of an answer (on the worker) and binds it to its callback for Poll().
+template <class Result, class Callback, class Reader>
+std::function<void()> Deliver(const std::string& baseUrl, const HttpAnswer& answer, const Callback& callback,
+                              Reader read, const char* unreadable)
+{
+    json parsed;
+    std::string info;
+    Result result{};
+    bool ok = Judge(baseUrl, answer, parsed, info);
+    if (ok)
+    {
+        std::optional<Result> value = read(parsed);
+        ok = value.has_value();
+        if (value)
+            result = std::move(*value);
+        else
+            info = unreadable;
+    }
+    return [callback, ok, info = std::move(info), result = std::move(result)]
+    {
+        if (callback)
+            callback(ok, info, result);
+    };
 }
 } // namespace
 
@@ -172,89 +189,40 @@ void MatchmakerClient::CreateMatch(const std::string& name, int size, bool liste
                                    MatchInfoCallback callback)
 {
     json body{{"name", name}, {"size", size}, {"listed", listed}, {"port", port}};
-    std::string baseUrl = m_BaseUrl;
     Submit({"POST", m_PathPrefix + "/v1/matches", body.dump(),
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            [baseUrl = m_BaseUrl, callback = std::move(callback)](const HttpAnswer& answer)
             {
-                json parsed;
-                std::string info;
-                MatchInfo match;
-                bool ok =
-                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
-                if (ok)
-                {
-                    std::optional<MatchInfo> read = ReadMatchInfo(parsed, "hostToken", true);
-                    ok = read.has_value();
-                    if (read)
-                        match = std::move(*read);
-                    else
-                        info = "matchmaking service sent an incomplete match description";
-                }
-                return [callback, ok, info, match]
-                {
-                    if (callback)
-                        callback(ok, info, match);
-                };
+                return Deliver<MatchInfo>(
+                    baseUrl, answer, callback,
+                    [](const json& b) { return ReadMatchInfo(b, "hostToken", true); },
+                    "matchmaking service sent an incomplete match description");
             }});
 }
 
 void MatchmakerClient::ListMatches(int page, int pageSize, MatchListCallback callback)
 {
-    std::string baseUrl = m_BaseUrl;
     std::string path =
         m_PathPrefix + "/v1/matches?page=" + std::to_string(page) + "&size=" + std::to_string(pageSize);
     Submit({"GET",
             std::move(path),
             {},
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            [baseUrl = m_BaseUrl, callback = std::move(callback)](const HttpAnswer& answer)
             {
-                json parsed;
-                std::string info;
-                std::vector<MatchInfoSnapshot> matches;
-                bool ok =
-                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
-                if (ok)
-                {
-                    auto read = ReadMatchList(parsed);
-                    ok = read.has_value();
-                    if (read)
-                        matches = std::move(*read);
-                    else
-                        info = "matchmaking service sent an unreadable match list";
-                }
-                return [callback, ok, info, matches = std::move(matches)]
-                {
-                    if (callback)
-                        callback(ok, info, matches);
-                };
+                return Deliver<std::vector<MatchInfoSnapshot>>(
+                    baseUrl, answer, callback, ReadMatchList,
+                    "matchmaking service sent an unreadable match list");
             }});
 }
 
 void MatchmakerClient::JoinMatch(NetworkId networkId, MatchInfoCallback callback)
 {
-    std::string baseUrl = m_BaseUrl;
     Submit({"POST", JoinPath(m_PathPrefix, networkId, "join"), "{}",
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            [baseUrl = m_BaseUrl, callback = std::move(callback)](const HttpAnswer& answer)
             {
-                json parsed;
-                std::string info;
-                MatchInfo match;
-                bool ok =
-                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
-                if (ok)
-                {
-                    std::optional<MatchInfo> read = ReadMatchInfo(parsed, "nodeToken", false);
-                    ok = read.has_value();
-                    if (read)
-                        match = std::move(*read);
-                    else
-                        info = "matchmaking service sent an incomplete match description";
-                }
-                return [callback, ok, info, match]
-                {
-                    if (callback)
-                        callback(ok, info, match);
-                };
+                return Deliver<MatchInfo>(
+                    baseUrl, answer, callback,
+                    [](const json& b) { return ReadMatchInfo(b, "nodeToken", false); },
+                    "matchmaking service sent an incomplete match description");
             }});
 }
 
@@ -373,15 +341,14 @@ void MatchmakerClient::Poll(double nowSeconds)
 void MatchmakerClient::Send(const std::string& method, const std::string& path, std::string body,
                             BasicCallback callback)
 {
-    std::string baseUrl = m_BaseUrl;
     Submit({method, path, std::move(body),
-            [baseUrl, callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
+            [baseUrl = m_BaseUrl,
+             callback = std::move(callback)](const HttpAnswer& answer) -> std::function<void()>
             {
                 json parsed;
                 std::string info;
-                bool ok =
-                    Judge(baseUrl, answer.reached, answer.status, answer.body, answer.failure, parsed, info);
-                return [callback, ok, info]
+                bool ok = Judge(baseUrl, answer, parsed, info);
+                return [callback, ok, info = std::move(info)]
                 {
                     if (callback)
                         callback(ok, info);
@@ -424,7 +391,7 @@ void MatchmakerClient::WorkerLoop()
     }
 }
 
-MatchmakerClient::HttpAnswer MatchmakerClient::Perform(const Job& job)
+HttpAnswer MatchmakerClient::Perform(const Job& job)
 {
     httplib::Client& client = *m_Http->client;
     httplib::Result result =

@@ -17,6 +17,15 @@
 
 namespace Engine::Matchmaking
 {
+// What the worker thread got back for one request.
+struct HttpAnswer
+{
+    bool reached = false;
+    int status = 0;
+    std::string body;
+    std::string failure;
+};
+
 struct MatchmakerClientSettings
 {
     double connectTimeoutSeconds = 3.0;
@@ -69,7 +78,6 @@ public:
     const std::string& baseUrl() const { return m_BaseUrl; }
 
 private:
-    struct HttpAnswer;
     struct Job
     {
         std::string method;

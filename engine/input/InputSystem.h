@@ -1,0 +1,141 @@
+#pragma once
+// The input state of one world. In a world with a window (not headless) it pumps SDL's
+// events in OnInput — the one place in the program that does — and hands every raw
+// event to the listeners of SdlEvents.h first. Tests and tools feed the same state
+// through the Inject calls, which take effect at the next frame's input step.
+#include "input/KeyCode.h"
+#include "input/Touch.h"
+#include "scene/WorldSystem.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <glm/vec2.hpp>
+#include <string_view>
+#include <vector>
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace Engine
+{
+class InputSystem : public WorldSystem
+{
+public:
+    static constexpr float AXIS_SENSITIVITY = 3.0f; // units per second toward a held direction
+    static constexpr float AXIS_GRAVITY = 3.0f;     // units per second back to rest
+    static constexpr float STICK_DEAD_ZONE = 0.19f;
+    static constexpr int DEFAULT_WIDTH = 1280;
+    static constexpr int DEFAULT_HEIGHT = 720;
+
+    InputSystem();
+    ~InputSystem() override;
+    int Order() const override { return -100; } // before anything that reads input
+
+    // ---- queries (see Input.h) ----
+    float GetAxisRaw(std::string_view axis) const;
+    float GetAxis(std::string_view axis) const;
+    bool GetKey(KeyCode key) const;
+    bool GetKeyDown(KeyCode key) const;
+    bool GetKeyUp(KeyCode key) const;
+    bool GetButton(std::string_view button) const;
+    bool GetButtonDown(std::string_view button) const;
+    bool GetButtonUp(std::string_view button) const;
+    bool anyKey() const;
+    bool anyKeyDown() const;
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonDown(int button) const;
+    bool GetMouseButtonUp(int button) const;
+    glm::vec2 mousePosition() const { return m_MousePosition; }
+    bool mousePresent() const;
+    bool touchSupported() const;
+    int touchCount() const { return static_cast<int>(m_Touches.size()); }
+    Touch GetTouch(int index) const;
+    const std::vector<Touch>& touches() const { return m_Touches; }
+    int controllerCount() const;
+    int screenWidth() const { return m_Width; }
+    int screenHeight() const { return m_Height; }
+    float screenDpi() const { return m_Dpi; }
+
+    void SetMouseAsTouch(bool enabled);
+    bool mouseAsTouch() const { return m_MouseAsTouch; }
+
+    // ---- injection: positions are pixels from the bottom-left, like the queries ----
+    void InjectKey(KeyCode key, bool down);
+    void InjectMouseButton(int button, bool down);
+    void InjectMousePosition(glm::vec2 position);
+    // Injected fingers keep the id given here.
+    void InjectTouch(int fingerId, TouchAction action, glm::vec2 position);
+    void InjectScreen(int width, int height, float dpi);
+    void InjectTouchSupported(bool supported);
+
+    void OnInput(World& world) override;
+    void OnShutdown(World& world) override;
+
+    // ---- SDL side (SdlInput.cpp) ----
+    void HandleSdlEvent(const SDL_Event& event, World& world);
+    bool pumpsSdl() const { return m_Pumping; }
+
+private:
+    struct Finger
+    {
+        int64_t key = 0; // where it comes from: an SDL finger, an injected id or the mouse
+        Touch touch;
+        bool endPending = false; // lifted in the frame it began: Ended is reported next frame
+        TouchPhase pendingPhase = TouchPhase::Ended;
+    };
+    struct Controller
+    {
+        int32_t instanceId = -1;
+        _SDL_GameController* handle = nullptr;
+        glm::vec2 stick{0.0f}; // x right, y up, dead zone applied
+    };
+    struct AxisState
+    {
+        float value = 0;
+        bool fromStick = false; // a stick let go returns to rest at once, like the stick itself
+    };
+
+    void BeginFrame();
+    void EndFrame(float unscaledDeltaTime);
+    void Press(KeyCode key, int source, bool down);
+    void ReleaseSource(int source);
+    void MouseMoved(glm::vec2 position);
+    void MouseButton(int button, bool down);
+    void FingerEvent(int64_t key, int fixedId, TouchAction action, glm::vec2 position);
+    int FreeFingerId() const;
+    Finger* FindFinger(int64_t key);
+    float DigitalAxis(int axis, int sourceMask) const;
+    float StickAxis(int axis) const;
+
+    bool StartPumping(World& world);
+    void StopPumping();
+    void PumpSdl(World& world);
+    void RefreshScreenFromWindow();
+    void OpenController(int deviceIndex);
+    void UpdateControllerBackKeys();
+    void CloseController(int32_t instanceId);
+
+    // Key holders: bit 0 keyboard, bit 1 mouse, bits 2.. one per controller slot.
+    std::array<uint8_t, KEY_CODE_COUNT> m_Holders{};
+    std::array<bool, KEY_CODE_COUNT> m_Down{};
+    std::array<bool, KEY_CODE_COUNT> m_Up{};
+    AxisState m_Axes[2];
+    glm::vec2 m_MousePosition{0.0f};
+    bool m_MouseSeen = false;
+    bool m_MouseAsTouch = false;
+    bool m_MouseFingerDown = false;
+    bool m_TouchDevices = false;
+    bool m_TouchSupportedOverride = false;
+    std::vector<Finger> m_Fingers;
+    std::vector<Touch> m_Touches;
+    std::vector<Controller> m_Controllers; // slot = index
+    int m_Width = DEFAULT_WIDTH;
+    int m_Height = DEFAULT_HEIGHT;
+    float m_Dpi = 0;
+    bool m_ScreenInjected = false;
+    std::vector<std::function<void()>> m_Pending;
+    bool m_Pumping = false;
+    bool m_PumpTried = false;
+};
+} // namespace Engine

@@ -154,60 +154,20 @@ Outcome<MatchInfo> MatchService::Join(NetworkId id)
 
 Outcome<Done> MatchService::SetListed(NetworkId id, const std::string& hostToken, bool listed)
 {
-    using R = Outcome<Done>;
-    double now = Now();
-    SweepIfDue(now);
-    std::optional<ServiceError> refusal;
-    bool known = m_Store->Modify(id,
-                                 [&](MatchRecord& record)
-                                 {
-                                     if (record.lastRefreshed < AliveSince(now))
-                                     {
-                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-                                         return false;
-                                     }
-                                     if (!Secrets::Matches(record.hostTokenDigest, hostToken))
-                                     {
-                                         refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-                                         return true;
-                                     }
-                                     record.listed = listed;
-                                     return true;
-                                 });
-    if (!known)
-        return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
-    if (refusal)
-        return R::Fail(refusal->status, refusal->message);
-    return R::Ok({});
+    return ChangeAsHost(id, hostToken,
+                        [listed](MatchRecord& record, double)
+                        {
+                            record.listed = listed;
+                            return true;
+                        });
 }
 
 Outcome<Done> MatchService::Destroy(NetworkId id, const std::string& hostToken)
 {
-    using R = Outcome<Done>;
-    double now = Now();
-    SweepIfDue(now);
-    std::optional<ServiceError> refusal;
-    bool known = m_Store->Modify(id,
-                                 [&](MatchRecord& record)
-                                 {
-                                     if (record.lastRefreshed < AliveSince(now))
-                                     {
-                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-                                         return false;
-                                     }
-                                     if (!Secrets::Matches(record.hostTokenDigest, hostToken))
-                                     {
-                                         refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-                                         return true;
-                                     }
-                                     return false;
-                                 });
-    if (!known)
-        return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
-    if (refusal)
-        return R::Fail(refusal->status, refusal->message);
-    Log::Debug("[matchmaking] match " + FormatNetworkId(id) + " destroyed by its host");
-    return R::Ok({});
+    Outcome<Done> outcome = ChangeAsHost(id, hostToken, [](MatchRecord&, double) { return false; });
+    if (outcome)
+        Log::Debug("[matchmaking] match " + FormatNetworkId(id) + " destroyed by its host");
+    return outcome;
 }
 
 Outcome<Done> MatchService::DropNode(NetworkId id, NodeId node, const std::string& token)
@@ -260,6 +220,17 @@ Outcome<Done> MatchService::DropNode(NetworkId id, NodeId node, const std::strin
 
 Outcome<Done> MatchService::Refresh(NetworkId id, const std::string& hostToken)
 {
+    return ChangeAsHost(id, hostToken,
+                        [](MatchRecord& record, double now)
+                        {
+                            record.lastRefreshed = now;
+                            return true;
+                        });
+}
+
+Outcome<Done> MatchService::ChangeAsHost(NetworkId id, const std::string& hostToken,
+                                         const std::function<bool(MatchRecord&, double now)>& change)
+{
     using R = Outcome<Done>;
     double now = Now();
     SweepIfDue(now);
@@ -277,8 +248,7 @@ Outcome<Done> MatchService::Refresh(NetworkId id, const std::string& hostToken)
                                          refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
                                          return true;
                                      }
-                                     record.lastRefreshed = now;
-                                     return true;
+                                     return change(record, now);
                                  });
     if (!known)
         return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);

@@ -80,6 +80,9 @@ private:
     double Now() const { return m_Settings.clock(); }
     double AliveSince(double now) const { return now - m_Settings.expirySeconds; }
     void SweepIfDue(double now);
+    // Runs change on a live match whose host token matches; change answers false to remove it.
+    Outcome<Done> ChangeAsHost(NetworkId id, const std::string& hostToken,
+                               const std::function<bool(MatchRecord&, double now)>& change);
 
     std::unique_ptr<MatchStore> m_Store;
     MatchServiceSettings m_Settings;

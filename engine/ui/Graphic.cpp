@@ -1,0 +1,57 @@
+#include "ui/Graphic.h"
+
+#include "scene/GameObject.h"
+#include "ui/Outline.h"
+#include "ui/RectTransform.h"
+
+#include <imgui.h>
+
+namespace Engine::UI
+{
+unsigned int PackColor(const Color& c)
+{
+    const auto b = c.ToBytes();
+    return IM_COL32(b[0], b[1], b[2], b[3]);
+}
+
+void Graphic::Awake()
+{
+    if (!GetComponent<RectTransform>())
+        gameObject().AddComponent<RectTransform>();
+}
+
+RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+
+Color Graphic::EffectiveColor(float groupAlpha) const
+{
+    Color c = m_Color * m_CanvasTint;
+    c.a *= groupAlpha * m_CanvasAlpha;
+    return c;
+}
+
+void Graphic::Render(DrawContext& ctx)
+{
+    const Color color = EffectiveColor(ctx.groupAlpha);
+    if (color.a <= 0)
+        return;
+    for (Outline* outline : GetComponents<Outline>())
+    {
+        if (!outline->enabled())
+            continue;
+        Color oc = outline->effectColor();
+        oc.a *= ctx.groupAlpha * m_CanvasAlpha;
+        if (outline->useGraphicAlpha())
+            oc.a *= m_Color.a;
+        const glm::vec2 d = outline->effectDistance();
+        for (glm::vec2 offset : {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y), glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
+            DrawShape(ctx, oc, offset);
+    }
+    DrawShape(ctx, color, {0, 0});
+}
+
+bool Graphic::HitTest(glm::vec2 localPoint) const
+{
+    const RectTransform* rt = rectTransform();
+    return rt && rt->rect().Contains(localPoint);
+}
+} // namespace Engine::UI

@@ -1,0 +1,82 @@
+#include "ui/Image.h"
+
+#include "scene/ComponentRegistry.h"
+#include "ui/RectTransform.h"
+
+#include <algorithm>
+#include <imgui.h>
+
+namespace Engine::UI
+{
+ENGINE_REGISTER_COMPONENT(Engine::UI::Image, "Image");
+
+namespace
+{
+Image::TextureResolver& Resolver()
+{
+    static Image::TextureResolver resolver;
+    return resolver;
+}
+} // namespace
+
+void Image::SetTextureResolver(TextureResolver resolver) { Resolver() = std::move(resolver); }
+
+void Image::SetSprite(const std::string& path)
+{
+    m_Sprite = path;
+    m_Texture = (!path.empty() && Resolver()) ? Resolver()(path) : 0;
+}
+
+void Image::Awake()
+{
+    Graphic::Awake();
+    if (!m_Sprite.empty())
+        SetSprite(m_Sprite);
+}
+
+void Image::SetFillAmount(float amount) { m_FillAmount = std::clamp(amount, 0.0f, 1.0f); }
+
+std::vector<glm::vec2> Image::Geometry() const
+{
+    const RectTransform* rt = rectTransform();
+    const Rect r = rt ? rt->rect() : Rect{};
+    if (m_Type == ImageType::Filled)
+        return FillGeometry::Triangles(r, {m_FillMethod, m_FillOrigin, m_FillAmount, m_FillClockwise});
+    return FillGeometry::Triangles(r, {FillMethod::Horizontal, 0, 1, true});
+}
+
+void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
+{
+    const RectTransform* rt = rectTransform();
+    if (!rt)
+        return;
+    const Rect r = rt->rect();
+    const std::vector<glm::vec2> tris = Geometry();
+    if (tris.empty())
+        return;
+    const ImU32 col = PackColor(color);
+    ImDrawList& list = *ctx.list;
+    const bool textured = m_Texture != 0;
+    if (textured)
+        list.PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m_Texture)));
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    const int count = static_cast<int>(tris.size());
+    list.PrimReserve(count, count);
+    for (const glm::vec2& local : tris)
+    {
+        const glm::vec2 p = ctx.ToImGui(local + offset);
+        ImVec2 uv = white;
+        if (textured)
+        {
+            // GL textures start at the bottom row; ImGui's UV v runs downwards from the top.
+            const float u = r.width > 0 ? (local.x - r.x) / r.width : 0;
+            const float v = r.height > 0 ? (local.y - r.y) / r.height : 0;
+            uv = ImVec2(m_UvRect.x + u * m_UvRect.z, m_UvRect.y + v * m_UvRect.w);
+        }
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(list._VtxCurrentIdx));
+        list.PrimWriteVtx(ImVec2(p.x, p.y), uv, col);
+    }
+    if (textured)
+        list.PopTextureID();
+}
+} // namespace Engine::UI

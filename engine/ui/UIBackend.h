@@ -1,0 +1,21 @@
+#pragma once
+// Where a world's UI frame goes when there is a window: the platform and renderer
+// halves of ImGui (see backend/ImGuiBackend.h for SDL + OpenGL). Without one the UI
+// still lays out, takes injected pointers and builds its draw data.
+#include <glm/vec2.hpp>
+
+struct ImDrawData;
+
+namespace Engine::UI
+{
+class UIBackend
+{
+public:
+    virtual ~UIBackend() = default;
+    // Drawable size in pixels.
+    virtual glm::vec2 screenSize() const = 0;
+    // Before ImGui::NewFrame: display size, time, mouse and keys into ImGui's io.
+    virtual void NewFrame() = 0;
+    virtual void Render(ImDrawData* data) = 0;
+};
+} // namespace Engine::UI

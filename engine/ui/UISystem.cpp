@@ -1,0 +1,423 @@
+#include "ui/UISystem.h"
+
+#include "core/Errors.h"
+#include "scene/GameObject.h"
+#include "scene/World.h"
+#include "ui/Canvas.h"
+#include "ui/CanvasGroup.h"
+#include "ui/CanvasScaler.h"
+#include "ui/EventSystem.h"
+#include "ui/Graphic.h"
+#include "ui/InputField.h"
+#include "ui/LayoutGroup.h"
+#include "ui/RectTransform.h"
+#include "ui/Selectable.h"
+#include "ui/Text.h"
+#include "ui/UIFonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <imgui.h>
+
+namespace Engine::UI
+{
+namespace
+{
+glm::mat4 LocalMatrix(const Transform& t)
+{
+    return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(glm::mat4(1.0f), t.localScale());
+}
+
+std::string EncodeUtf8(unsigned int c)
+{
+    std::string out;
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Overlays draw in front of everything; the rest by sorting order, then farther first.
+int ModeRank(RenderMode m) { return m == RenderMode::ScreenSpaceOverlay ? 1 : 0; }
+} // namespace
+
+UISystem::UISystem() = default;
+
+UISystem::~UISystem()
+{
+    if (m_Context)
+    {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        m_Backend.reset(); // backends shut down inside their context
+        ImGui::DestroyContext(m_Context);
+        if (previous != m_Context)
+            ImGui::SetCurrentContext(previous);
+    }
+}
+
+UISystem& UISystem::Of(World& world)
+{
+    UISystem& ui = world.System<UISystem>();
+    ui.m_World = &world;
+    return ui;
+}
+
+World& UISystem::world() const
+{
+    if (!m_World)
+        throw InvalidOperationError("[ui] UI system used before it was bound to a world: get it with UISystem::Of(world)");
+    return *m_World;
+}
+
+void UISystem::EnsureContext()
+{
+    if (m_Context)
+    {
+        ImGui::SetCurrentContext(m_Context);
+        return;
+    }
+    m_Context = ImGui::CreateContext(&UIFonts::Atlas());
+    ImGui::SetCurrentContext(m_Context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.FontDefault = UIFonts::Regular();
+    // Large screens of text exceed 64k vertices per list; ImGui splits them when the renderer allows.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+}
+
+glm::vec2 UISystem::screenSize() const { return m_Backend ? m_Backend->screenSize() : m_ScreenSize; }
+
+std::optional<UICamera> UISystem::camera() const
+{
+    if (!m_CameraProvider)
+        return std::nullopt;
+    std::optional<UICamera> cam = m_CameraProvider();
+    if (cam)
+        cam->screenSize = screenSize();
+    return cam;
+}
+
+void UISystem::SetBackend(std::unique_ptr<UIBackend> backend)
+{
+    EnsureContext();
+    m_Backend = std::move(backend);
+}
+
+void UISystem::OnShutdown(World&)
+{
+    m_Entries.clear();
+    m_Canvases.clear();
+}
+
+void UISystem::Layout()
+{
+    World& w = world();
+    m_Entries.clear();
+    m_Canvases.clear();
+    std::vector<Canvas*> roots;
+    for (Canvas* c : w.FindObjectsOfType<Canvas>())
+        if (c->enabled() && c->isRootCanvas() && !c->isDestroyed())
+            roots.push_back(c);
+    const std::optional<UICamera> cam = camera();
+    // Place camera-plane canvases first so their depth is known for sorting.
+    std::vector<std::pair<Canvas*, float>> sorted;
+    for (Canvas* c : roots)
+    {
+        float depth = 0;
+        if (c->renderMode() == RenderMode::ScreenSpaceCamera)
+            depth = c->planeDistance();
+        else if (c->renderMode() == RenderMode::WorldSpace && cam)
+            depth = glm::dot(c->transform().position() - cam->position, cam->rotation * glm::vec3(0, 0, 1));
+        sorted.emplace_back(c, depth);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        const int ra = ModeRank(a.first->renderMode()), rb = ModeRank(b.first->renderMode());
+        if (ra != rb)
+            return ra < rb;
+        if (a.first->sortingOrder() != b.first->sortingOrder())
+            return a.first->sortingOrder() < b.first->sortingOrder();
+        return a.second > b.second;
+    });
+    for (auto& [canvas, depth] : sorted)
+        LayoutCanvas(*canvas, cam, static_cast<int>(m_Canvases.size()));
+    m_Stats.canvases = static_cast<int>(m_Canvases.size());
+    m_Stats.graphics = 0;
+    for (const DrawEntry& e : m_Entries)
+        m_Stats.graphics += e.graphic ? 1 : 0;
+}
+
+void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, int index)
+{
+    RectTransform* rt = canvas.GetComponent<RectTransform>();
+    if (!rt)
+        rt = canvas.gameObject().AddComponent<RectTransform>();
+    const glm::vec2 screen = screenSize();
+    CanvasEntry entry;
+    entry.canvas = &canvas;
+    entry.mapping.screenSize = screen;
+    Transform& t = canvas.transform();
+    const RenderMode mode = canvas.renderMode();
+    if (mode == RenderMode::WorldSpace)
+    {
+        rt->SetRootRect(rt->sizeDelta());
+        entry.drawable = cam.has_value();
+        if (cam)
+        {
+            entry.mapping.projected = true;
+            entry.mapping.camera = *cam;
+        }
+    }
+    else
+    {
+        CanvasScaler* scaler = canvas.GetComponent<CanvasScaler>();
+        if (scaler && scaler->enabled())
+            canvas.SetScaleFactor(scaler->ScaleFor(screen));
+        const float scale = canvas.scaleFactor();
+        if (mode == RenderMode::ScreenSpaceCamera && cam)
+        {
+            // A plane filling the view at the plane distance, one canvas unit = `scale` pixels.
+            const glm::vec3 forward = cam->rotation * glm::vec3(0, 0, 1);
+            t.SetPositionAndRotation(cam->position + forward * canvas.planeDistance(), cam->rotation);
+            t.SetLocalScale(glm::vec3(scale * cam->WorldUnitsPerPixel(canvas.planeDistance())));
+            entry.mapping.projected = true;
+            entry.mapping.camera = *cam;
+        }
+        else
+        {
+            t.SetPositionAndRotation({screen.x * 0.5f, screen.y * 0.5f, 0.0f}, glm::quat(1, 0, 0, 0));
+            t.SetLocalScale(glm::vec3(scale));
+        }
+        rt->SetRootRect(screen / scale);
+    }
+    m_Canvases.push_back(entry);
+
+    GroupFlags groups;
+    for (CanvasGroup* g : canvas.GetComponents<CanvasGroup>())
+        if (g->enabled())
+        {
+            groups.alpha *= g->alpha();
+            groups.blocks = groups.blocks && g->blocksRaycasts();
+        }
+    const glm::mat4 world = t.localToWorldMatrix();
+    if (LayoutGroup* lg = canvas.GetComponent<LayoutGroup>(); lg && lg->enabled())
+        lg->SetLayout(*rt);
+    for (Graphic* g : canvas.GetComponents<Graphic>())
+        if (g->enabled())
+            m_Entries.push_back({g, nullptr, index, world, groups.alpha, groups.blocks});
+    Visit(t, rt->rect(), world, groups, index);
+}
+
+void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld, GroupFlags groups,
+                     int canvas)
+{
+    for (Transform* child : parent.children())
+    {
+        GameObject& go = child->gameObject();
+        if (!go.activeSelf() || go.isDestroyed())
+            continue;
+        if (Canvas* nested = go.GetComponent<Canvas>(); nested && !nested->enabled())
+            continue;
+        RectTransform* rt = go.GetComponent<RectTransform>();
+        if (rt)
+        {
+            rt->ApplyLayout(parentRect);
+            if (ContentSizeFitter* fitter = go.GetComponent<ContentSizeFitter>(); fitter && fitter->enabled())
+            {
+                fitter->Fit(*rt);
+                rt->ApplyLayout(parentRect);
+            }
+            if (LayoutGroup* lg = go.GetComponent<LayoutGroup>(); lg && lg->enabled())
+                lg->SetLayout(*rt);
+        }
+        GroupFlags mine = groups;
+        for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
+        {
+            if (!g->enabled())
+                continue;
+            if (g->ignoreParentGroups())
+                mine = GroupFlags{};
+            mine.alpha *= g->alpha();
+            mine.blocks = mine.blocks && g->blocksRaycasts();
+        }
+        for (Selectable* s : go.GetComponents<Selectable>())
+            s->UpdateTint();
+        const glm::mat4 world = parentWorld * LocalMatrix(*child);
+        for (Graphic* g : go.GetComponents<Graphic>())
+            if (g->enabled())
+                m_Entries.push_back({g, nullptr, canvas, world, mine.alpha, mine.blocks});
+        Visit(*child, rt ? rt->rect() : parentRect, world, mine, canvas);
+        if (InputField* field = go.GetComponent<InputField>(); field && field->isFocused() && field->textComponent())
+        {
+            const glm::mat4 textWorld = field->textComponent()->transform().localToWorldMatrix();
+            m_Entries.push_back({nullptr, field, canvas, textWorld, mine.alpha, false});
+        }
+    }
+}
+
+const ScreenMapping* UISystem::MappingFor(const RectTransform& rect)
+{
+    Canvas* c = rect.canvas();
+    if (!c)
+        return nullptr;
+    c = c->rootCanvas();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (const CanvasEntry& e : m_Canvases)
+            if (e.canvas == c)
+                return e.drawable ? &e.mapping : nullptr;
+        Layout();
+    }
+    return nullptr;
+}
+
+bool UISystem::ScreenToLocal(const RectTransform& rect, glm::vec2 screen, glm::vec2& local)
+{
+    const ScreenMapping* mapping = MappingFor(rect);
+    if (!mapping)
+        return false;
+    const glm::mat4 m = rect.transform().localToWorldMatrix();
+    const glm::vec3 origin(m[3]);
+    const glm::vec3 normal = glm::cross(glm::vec3(m[0]), glm::vec3(m[1]));
+    glm::vec3 world;
+    if (glm::length(normal) < 1e-12f || !mapping->ScreenToPlane(screen, origin, glm::normalize(normal), world))
+        return false;
+    const glm::vec4 l = glm::inverse(m) * glm::vec4(world, 1.0f);
+    local = {l.x, l.y};
+    return true;
+}
+
+std::optional<glm::vec2> UISystem::LocalToScreen(const RectTransform& rect, glm::vec2 local)
+{
+    const ScreenMapping* mapping = MappingFor(rect);
+    if (!mapping)
+        return std::nullopt;
+    const glm::vec3 world = rect.transform().TransformPoint({local.x, local.y, 0});
+    const glm::vec3 s = mapping->WorldToScreen(world);
+    if (mapping->projected && s.z <= 0)
+        return std::nullopt;
+    return glm::vec2(s.x, s.y);
+}
+
+std::vector<Graphic*> UISystem::RaycastAll(glm::vec2 screen)
+{
+    Layout();
+    std::vector<Graphic*> hits;
+    for (auto it = m_Entries.rbegin(); it != m_Entries.rend(); ++it)
+    {
+        const DrawEntry& e = *it;
+        if (!e.graphic || !e.blocksRaycasts || !e.graphic->raycastTarget() || !m_Canvases[e.canvas].drawable)
+            continue;
+        const ScreenMapping& mapping = m_Canvases[e.canvas].mapping;
+        const glm::vec3 origin(e.world[3]);
+        const glm::vec3 normal = glm::cross(glm::vec3(e.world[0]), glm::vec3(e.world[1]));
+        if (glm::length(normal) < 1e-12f)
+            continue; // scaled to nothing
+        glm::vec3 world;
+        if (!mapping.ScreenToPlane(screen, origin, glm::normalize(normal), world))
+            continue;
+        const glm::vec4 local = glm::inverse(e.world) * glm::vec4(world, 1.0f);
+        if (e.graphic->HitTest({local.x, local.y}))
+            hits.push_back(e.graphic);
+    }
+    return hits;
+}
+
+void UISystem::FeedWindowInput()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    EventSystem& events = EventSystem::Of(world());
+    if (!m_Backend)
+        return;
+    if (InputField* field = events.focusedField())
+    {
+        for (ImWchar c : io.InputQueueCharacters)
+        {
+            if (c < 0x20)
+                continue;
+            field->AppendText(EncodeUtf8(c));
+        }
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace)))
+            field->Backspace();
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))
+            field->Submit();
+    }
+}
+
+void UISystem::DrawEntries(ImDrawList* list, double time)
+{
+    DrawContext ctx;
+    ctx.list = list;
+    ctx.time = time;
+    for (const DrawEntry& e : m_Entries)
+    {
+        const CanvasEntry& canvas = m_Canvases[e.canvas];
+        if (!canvas.drawable)
+            continue;
+        ctx.mapping = &canvas.mapping;
+        ctx.localToWorld = e.world;
+        ctx.groupAlpha = e.alpha;
+        if (e.graphic)
+        {
+            // Whole world-space canvases behind the camera are skipped.
+            if (canvas.mapping.projected && canvas.mapping.WorldToScreen(glm::vec3(e.world[3])).z <= 0)
+                continue;
+            e.graphic->Render(ctx);
+            continue;
+        }
+        // The focused field's caret blinks after its text.
+        if (std::fmod(time, 1.0) > 0.5)
+            continue;
+        Text* text = e.field->textComponent();
+        const glm::vec2 end = text->EndOfTextPoint();
+        const float height = static_cast<float>(text->fontSize());
+        const glm::vec2 a = ctx.ToImGui(end), b = ctx.ToImGui(end + glm::vec2(0, height));
+        Color c = text->color();
+        c.a *= e.alpha;
+        list->AddLine(ImVec2(a.x + 1, a.y), ImVec2(b.x + 1, b.y), PackColor(c), std::max(1.0f, ctx.PixelScale()));
+    }
+}
+
+ImDrawData* UISystem::BuildFrame(float dt)
+{
+    world();
+    EnsureContext();
+    ImGuiIO& io = ImGui::GetIO();
+    const glm::vec2 screen = screenSize();
+    io.DisplaySize = ImVec2(screen.x, screen.y);
+    io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
+    if (m_Backend)
+        m_Backend->NewFrame();
+    ImGui::NewFrame();
+    m_Time += io.DeltaTime;
+    FeedWindowInput();
+    Layout();
+    DrawEntries(ImGui::GetBackgroundDrawList(), m_Time);
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    m_Stats.vertices = data ? data->TotalVtxCount : 0;
+    return data;
+}
+
+void UISystem::OnDraw(World& w)
+{
+    m_World = &w;
+    ImDrawData* data = BuildFrame(w.clock().unscaledDeltaTime);
+    if (m_Backend && data)
+        m_Backend->Render(data);
+}
+} // namespace Engine::UI

@@ -1,0 +1,123 @@
+#pragma once
+// Lays out and draws every canvas of a world once per frame (after the 3-D scene),
+// through an ImGui context of its own that shares one font atlas. Also answers hit
+// tests for the event system from the same layout.
+#include "scene/WorldSystem.h"
+#include "ui/DrawContext.h"
+#include "ui/FillGeometry.h"
+#include "ui/UIBackend.h"
+#include "ui/UICamera.h"
+
+#include <functional>
+#include <glm/mat4x4.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct ImGuiContext;
+struct ImDrawData;
+
+namespace Engine
+{
+class Transform;
+class World;
+}
+
+namespace Engine::UI
+{
+class Canvas;
+class Graphic;
+class InputField;
+class RectTransform;
+
+class UISystem final : public WorldSystem
+{
+public:
+    UISystem();
+    ~UISystem() override;
+
+    // The UI system of a world (created on first use).
+    static UISystem& Of(World& world);
+
+    // After the renderer's scene drawing.
+    int Order() const override { return 1000; }
+    void OnDraw(World& world) override;
+    void OnShutdown(World& world) override;
+
+    // Screen size in pixels; the backend's drawable size when there is one (1280 x 720 headless).
+    glm::vec2 screenSize() const;
+    void SetScreenSize(glm::vec2 size) { m_ScreenSize = size; }
+
+    // The camera for world-space and camera-plane canvases (the renderer's main camera);
+    // without one, world-space canvases are not drawn and camera-plane ones draw as overlays.
+    using CameraProvider = std::function<std::optional<UICamera>()>;
+    void SetCameraProvider(CameraProvider provider) { m_CameraProvider = std::move(provider); }
+    std::optional<UICamera> camera() const;
+
+    void SetBackend(std::unique_ptr<UIBackend> backend);
+    UIBackend* backend() const { return m_Backend.get(); }
+    ImGuiContext* context() const { return m_Context; }
+
+    // Lays out every canvas and refreshes the hit list (done before every hit test too).
+    void Layout();
+    // One UI frame: layout, the ImGui frame with our widgets in its draw lists, and the
+    // draw data (handed to the backend by OnDraw). dt in seconds.
+    ImDrawData* BuildFrame(float dt);
+
+    // Raycast-target graphics under a screen point (pixels from the lower-left), front first.
+    std::vector<Graphic*> RaycastAll(glm::vec2 screen);
+    // A screen point in a rectangle's local space; false when it misses the rectangle's plane.
+    bool ScreenToLocal(const RectTransform& rect, glm::vec2 screen, glm::vec2& local);
+    // A local point of a rectangle on the screen (pixels from the lower-left).
+    std::optional<glm::vec2> LocalToScreen(const RectTransform& rect, glm::vec2 local);
+
+    struct FrameStats
+    {
+        int canvases = 0;
+        int graphics = 0;
+        int vertices = 0;
+    };
+    const FrameStats& stats() const { return m_Stats; }
+
+private:
+    struct CanvasEntry
+    {
+        Canvas* canvas = nullptr;
+        ScreenMapping mapping;
+        bool drawable = true;
+    };
+    struct DrawEntry
+    {
+        Graphic* graphic = nullptr; // null: a caret of `field`
+        InputField* field = nullptr;
+        int canvas = 0;
+        glm::mat4 world{1.0f};
+        float alpha = 1;
+        bool blocksRaycasts = true;
+    };
+    struct GroupFlags
+    {
+        float alpha = 1;
+        bool blocks = true;
+    };
+
+    World& world() const;
+    void EnsureContext();
+    void LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, int index);
+    void Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld, GroupFlags groups,
+               int canvas);
+    const ScreenMapping* MappingFor(const RectTransform& rect);
+    void FeedWindowInput();
+    void DrawEntries(ImDrawList* list, double time);
+
+    World* m_World = nullptr;
+    ImGuiContext* m_Context = nullptr;
+    std::unique_ptr<UIBackend> m_Backend;
+    CameraProvider m_CameraProvider;
+    glm::vec2 m_ScreenSize{1280.0f, 720.0f};
+    std::vector<CanvasEntry> m_Canvases;
+    std::vector<DrawEntry> m_Entries;
+    FrameStats m_Stats;
+    double m_Time = 0;
+};
+} // namespace Engine::UI

@@ -1,0 +1,122 @@
+#include "support/WorldFixture.h"
+
+#include "core/Log.h"
+#include "scene/ComponentRegistry.h"
+#include "ui/Button.h"
+#include "ui/EventSystem.h"
+#include "ui/Image.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/UISystem.h"
+
+namespace UiTest
+{
+// A screen script with handlers authored on widgets.
+struct MenuScript : Engine::Behaviour
+{
+    std::vector<int> pages;
+    float volume = -1;
+    void ChangePage(int dir) { pages.push_back(dir); }
+    void OnVolumeChanged(float v) { volume = v; }
+};
+} // namespace UiTest
+
+ENGINE_REGISTER_COMPONENT(UiTest::MenuScript, "UiTestMenuScript");
+ENGINE_REGISTER_UI_METHOD(UiTest::MenuScript, ChangePage);
+ENGINE_REGISTER_UI_METHOD(UiTest::MenuScript, OnVolumeChanged);
+
+namespace UiTest
+{
+namespace
+{
+using namespace Engine;
+using namespace Engine::UI;
+
+class UiContent : public Testing::WorldFixture
+{
+};
+
+TEST_F(UiContent, ScenesAuthorWidgetsAndTheirHandlers)
+{
+    WriteScene("Menu", R"({"objects": [
+      {"name": "Script", "components": [{"type": "UiTestMenuScript"}]},
+      {"name": "Canvas", "components": [
+         {"type": "Canvas", "m_SortingOrder": 3},
+         {"type": "CanvasScaler", "m_ReferenceResolution": [1600, 1200], "m_MatchWidthOrHeight": 0}],
+       "children": [
+         {"name": "Next", "components": [
+            {"type": "RectTransform", "m_AnchorMin": [1, 0], "m_AnchorMax": [1, 0], "m_Pivot": [1, 0],
+             "m_AnchoredPosition": [-10, 10], "m_SizeDelta": [200, 100]},
+            {"type": "Image", "m_Color": "#FF8000"},
+            {"type": "Button", "m_OnClick": [
+               {"m_Target": {"path": "Script", "component": "UiTestMenuScript"}, "m_Method": "ChangePage",
+                "m_Int": 1}]}],
+          "children": [
+            {"name": "Label", "components": [
+               {"type": "RectTransform", "m_AnchorMin": [0, 0], "m_AnchorMax": [1, 1], "m_SizeDelta": [0, 0]},
+               {"type": "Text", "m_Text": "<color=red>NEXT</color>", "m_FontSize": 30, "m_Alignment": 4,
+                "m_RaycastTarget": false}]}]},
+         {"name": "Volume", "components": [
+            {"type": "RectTransform", "m_SizeDelta": [400, 40]},
+            {"type": "Image"},
+            {"type": "Slider", "m_Value": 0.5, "m_OnValueChanged": [
+               {"m_Target": {"path": "Script", "component": "UiTestMenuScript"},
+                "m_Method": "MenuScript.OnVolumeChanged"}]}]}]}
+    ]})");
+    Load("Menu");
+    UISystem& ui = UISystem::Of(world());
+    ui.SetScreenSize({800, 600});
+    EventSystem& events = EventSystem::Of(world());
+    auto* script = world().Find("Script")->GetComponent<MenuScript>();
+    Image* next = world().Find("Canvas/Next")->GetComponent<Image>();
+    EXPECT_EQ(next->color().ToHex(), "#FF8000");
+
+    // Lower-right corner, 5 px in (10 canvas units at scale 0.5), 100 x 50 px.
+    events.Click({800 - 5 - 50, 5 + 25});
+    EXPECT_EQ(script->pages, std::vector<int>{1});
+    world().Find("Canvas/Next")->GetComponent<Button>()->Press();
+    EXPECT_EQ(script->pages, (std::vector<int>{1, 1}));
+
+    Slider* volume = world().Find("Canvas/Volume")->GetComponent<Slider>();
+    EXPECT_FLOAT_EQ(volume->value(), 0.5f);
+    volume->SetValue(0.75f); // the event's own value reaches the handler
+    EXPECT_FLOAT_EQ(script->volume, 0.75f);
+
+    RunFrames(2); // draws headless without trouble
+    EXPECT_EQ(ui.stats().canvases, 1);
+    EXPECT_GT(ui.stats().vertices, 6);
+}
+
+TEST_F(UiContent, AuthoredCallToAMissingMethodWarnsAndOthersStillRun)
+{
+    WriteScene("Broken", R"({"objects": [
+      {"name": "Script", "components": [{"type": "UiTestMenuScript"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "B", "components": [{"type": "RectTransform"}, {"type": "Button", "m_OnClick": [
+          {"m_Target": {"path": "Script", "component": "UiTestMenuScript"}, "m_Method": "Missing"},
+          {"m_Target": {"path": "Script", "component": "UiTestMenuScript"}, "m_Method": "ChangePage", "m_Int": -1}
+        ]}]}]}]})");
+    Load("Broken");
+    LogCapture log;
+    world().Find("Canvas/B")->GetComponent<Button>()->Press();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Missing\""));
+    EXPECT_EQ(world().Find("Script")->GetComponent<MenuScript>()->pages, std::vector<int>{-1});
+}
+
+TEST_F(UiContent, BadWidgetFieldsNameTheFileAndField)
+{
+    WriteScene("Bad", R"({"objects": [{"name": "C", "components": [
+        {"type": "Canvas"}, {"type": "Image", "m_Color": "orange-ish"}]}]})");
+    try
+    {
+        Load("Bad");
+        FAIL() << "expected a content error";
+    }
+    catch (const ContentError& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("m_Color"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Bad.json"), std::string::npos) << e.what();
+    }
+}
+} // namespace
+} // namespace UiTest

@@ -1,0 +1,135 @@
+#include "UiTestSupport.h"
+
+#include "ui/CanvasGroup.h"
+#include "ui/Image.h"
+#include "ui/Outline.h"
+#include "ui/Text.h"
+
+#include <imgui.h>
+#include <map>
+
+namespace UiTest
+{
+namespace
+{
+struct Vertex
+{
+    glm::vec2 pos;
+    uint8_t r, g, b, a;
+};
+
+class Drawing : public UiFixture
+{
+protected:
+    std::vector<Vertex> Frame()
+    {
+        ImDrawData* data = ui.BuildFrame(1.0f / 60);
+        std::vector<Vertex> out;
+        for (int l = 0; data && l < data->CmdListsCount; ++l)
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                out.push_back({{v.pos.x, v.pos.y},
+                               static_cast<uint8_t>(v.col >> IM_COL32_R_SHIFT),
+                               static_cast<uint8_t>(v.col >> IM_COL32_G_SHIFT),
+                               static_cast<uint8_t>(v.col >> IM_COL32_B_SHIFT),
+                               static_cast<uint8_t>(v.col >> IM_COL32_A_SHIFT)});
+        return out;
+    }
+    static int Count(const std::vector<Vertex>& vs, uint8_t r, uint8_t g, uint8_t b)
+    {
+        int n = 0;
+        for (const Vertex& v : vs)
+            n += (v.r == r && v.g == g && v.b == b && v.a > 0) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(Drawing, GroupOpacityMultipliesIntoTheDrawnColour)
+{
+    GameObject& outer = Widget("Outer");
+    outer.AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    GameObject& inner = Widget("Inner", &outer);
+    inner.AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Image* image = Widget("Image", &inner).AddComponent<Image>();
+    image->SetColor({1, 0, 0, 0.8f});
+    const auto vs = Frame();
+    ASSERT_EQ(vs.size(), 6u);
+    for (const Vertex& v : vs)
+    {
+        EXPECT_EQ(v.r, 255);
+        EXPECT_EQ(v.a, 51); // 0.8 x 0.5 x 0.5
+    }
+    // Screen is y-down in the draw data: the image spans 350..450 by 250..350.
+    EXPECT_FLOAT_EQ(vs[0].pos.x, 350);
+    EXPECT_FLOAT_EQ(vs[0].pos.y, 350);
+}
+
+TEST_F(Drawing, RichTextRunsAreDrawnInTheirColours)
+{
+    Text* text = Widget("Label", nullptr, {0, 0}, {400, 50}).AddComponent<Text>();
+    text->SetColor(Color::blue);
+    text->SetFontSize(20);
+    text->SetText("<color=#00FF00>Go</color> stop <b>now</b>");
+    const auto vs = Frame();
+    EXPECT_GT(Count(vs, 0, 255, 0), 0);
+    EXPECT_GT(Count(vs, 0, 0, 255), 0);
+    EXPECT_EQ(Count(vs, 255, 255, 255), 0); // no white: every run has a colour
+    // The green run comes first, left of the blue ones.
+    float greenMaxX = 0, blueMinX = 1e9f;
+    for (const Vertex& v : vs)
+    {
+        if (v.g == 255 && v.b == 0)
+            greenMaxX = std::max(greenMaxX, v.pos.x);
+        if (v.b == 255)
+            blueMinX = std::min(blueMinX, v.pos.x);
+    }
+    EXPECT_LT(greenMaxX, blueMinX + 1);
+}
+
+TEST_F(Drawing, GaugesDrawOnlyTheirFill)
+{
+    Image* gauge = Widget("Gauge", nullptr, {0, 0}, {200, 20}).AddComponent<Image>();
+    gauge->SetType(ImageType::Filled);
+    gauge->SetFillAmount(0.25f);
+    auto vs = Frame();
+    ASSERT_FALSE(vs.empty());
+    float maxX = 0;
+    for (const Vertex& v : vs)
+        maxX = std::max(maxX, v.pos.x);
+    EXPECT_FLOAT_EQ(maxX, 300 + 50);
+    gauge->SetFillAmount(0);
+    EXPECT_TRUE(Frame().empty());
+    gauge->SetFillAmount(0.6f);
+    gauge->SetFillMethod(FillMethod::Radial360);
+    EXPECT_FALSE(Frame().empty());
+}
+
+TEST_F(Drawing, OutlineDrawsBehindInItsColour)
+{
+    GameObject& go = Widget("Icon", nullptr, {0, 0}, {50, 50});
+    go.AddComponent<Image>()->SetColor(Color::white);
+    Outline* outline = go.AddComponent<Outline>();
+    outline->SetEffectColor(Color::black);
+    outline->SetEffectDistance({2, 2});
+    const auto vs = Frame();
+    ASSERT_EQ(vs.size(), 30u); // four offset copies and the image
+    EXPECT_EQ(Count(vs, 0, 0, 0), 24);
+    EXPECT_EQ(vs.back().r, 255); // the image itself is last, on top
+}
+
+TEST_F(Drawing, HiddenThingsDrawNothing)
+{
+    GameObject& a = Widget("A");
+    a.AddComponent<Image>();
+    GameObject& b = Widget("B", &a);
+    Image* bi = b.AddComponent<Image>();
+    EXPECT_EQ(Frame().size(), 12u);
+    bi->SetEnabled(false);
+    EXPECT_EQ(Frame().size(), 6u);
+    a.SetActive(false);
+    EXPECT_TRUE(Frame().empty());
+    a.SetActive(true);
+    canvas->SetEnabled(false);
+    EXPECT_TRUE(Frame().empty());
+}
+} // namespace
+} // namespace UiTest

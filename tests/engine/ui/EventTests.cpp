@@ -1,0 +1,185 @@
+#include "UiTestSupport.h"
+
+#include "ui/Button.h"
+#include "ui/CanvasGroup.h"
+#include "ui/Image.h"
+#include "ui/InputField.h"
+
+namespace UiTest
+{
+namespace
+{
+class Events : public UiFixture
+{
+protected:
+    // A button with an image, counting its clicks.
+    Button& MakeButton(const std::string& name, int& clicks, GameObject* parent = nullptr, glm::vec2 pos = {0, 0},
+                       glm::vec2 size = {100, 100})
+    {
+        GameObject& go = Widget(name, parent, pos, size);
+        go.AddComponent<Image>();
+        Button* b = go.AddComponent<Button>();
+        b->onClick.AddListener([&clicks] { ++clicks; });
+        return *b;
+    }
+};
+
+TEST_F(Events, ANonInteractableGroupSwallowsClicksMeantForWhatIsBehind)
+{
+    int backClicks = 0, frontClicks = 0;
+    Button& back = MakeButton("Back", backClicks, nullptr, {0, 0}, {800, 600});
+    GameObject& panel = Widget("Panel", nullptr, {0, 0}, {300, 300});
+    CanvasGroup* group = panel.AddComponent<CanvasGroup>();
+    MakeButton("Front", frontClicks, &panel);
+    group->SetInteractable(false);
+
+    events.Click({400, 300});
+    EXPECT_EQ(frontClicks, 0); // not interactable
+    EXPECT_EQ(backClicks, 0);  // and the click does not fall through
+    EXPECT_FALSE(back.isPressed());
+
+    group->SetBlocksRaycasts(false); // now the panel lets the pointer through
+    events.Click({400, 300});
+    EXPECT_EQ(frontClicks, 0);
+    EXPECT_EQ(backClicks, 1);
+
+    group->SetBlocksRaycasts(true);
+    group->SetInteractable(true);
+    events.Click({400, 300});
+    EXPECT_EQ(frontClicks, 1);
+    EXPECT_EQ(backClicks, 1);
+}
+
+TEST_F(Events, SiblingOrderDecidesWhichWidgetIsInFront)
+{
+    int aClicks = 0, bClicks = 0;
+    Button& a = MakeButton("A", aClicks);
+    MakeButton("B", bClicks, nullptr, {20, 0});
+    events.Click({410, 300}); // both cover it; B was added last and is in front
+    EXPECT_EQ(bClicks, 1);
+    EXPECT_EQ(aClicks, 0);
+    a.transform().SetAsLastSibling();
+    events.Click({410, 300});
+    EXPECT_EQ(aClicks, 1);
+    EXPECT_EQ(events.Raycast({410, 300}), &a.gameObject());
+    events.Click({465, 300}); // only B reaches there
+    EXPECT_EQ(bClicks, 2);
+}
+
+TEST_F(Events, CanvasSortingOrderPutsOneCanvasInFrontOfAllOthers)
+{
+    int menuClicks = 0, coverClicks = 0;
+    MakeButton("Menu", menuClicks, nullptr, {0, 0}, {800, 600});
+    GameObject& loadingObject = world.CreateGameObject("Loading");
+    Canvas* loading = loadingObject.AddComponent<Canvas>();
+    GameObject& cover = Widget("Cover", &loadingObject, {0, 0}, {800, 600});
+    cover.AddComponent<Image>();
+    cover.AddComponent<Button>()->onClick.AddListener([&] { ++coverClicks; });
+    canvas->SetSortingOrder(5);
+    loading->SetSortingOrder(10);
+    events.Click({100, 100});
+    EXPECT_EQ(coverClicks, 1);
+    EXPECT_EQ(menuClicks, 0);
+    loadingObject.SetActive(false);
+    events.Click({100, 100});
+    EXPECT_EQ(menuClicks, 1);
+}
+
+TEST_F(Events, PointerOverWidgetIsAskedPerFinger)
+{
+    GameObject& pad = Widget("Pad", nullptr, {-300, -200}, {100, 100}); // around (100, 100)
+    Image* image = pad.AddComponent<Image>();
+    GameObject& label = Widget("Label", nullptr, {300, 200}, {100, 100});
+    label.AddComponent<Image>()->SetRaycastTarget(false);
+
+    events.PointerDown(0, {100, 100});
+    events.PointerDown(1, {500, 400});
+    events.PointerDown(2, {700, 500}); // over the label, which does not catch pointers
+    EXPECT_TRUE(events.IsPointerOverGameObject(0));
+    EXPECT_FALSE(events.IsPointerOverGameObject(1));
+    EXPECT_FALSE(events.IsPointerOverGameObject(2));
+    EXPECT_FALSE(events.IsPointerOverGameObject(7)); // unknown finger
+    EXPECT_FALSE(events.IsPointerOverGameObject());  // the mouse has not been seen
+    events.PointerMove(1, {110, 90});
+    EXPECT_TRUE(events.IsPointerOverGameObject(1));
+    image->SetEnabled(false);
+    EXPECT_FALSE(events.IsPointerOverGameObject(0));
+
+    // Device samples: a finger that disappears lifts and is forgotten.
+    image->SetEnabled(true);
+    events.ProcessSamples({{-1, {100, 100}, false}, {0, {100, 100}, true}});
+    EXPECT_TRUE(events.IsPointerOverGameObject(-1));
+    events.ProcessSamples({{-1, {100, 100}, false}});
+    EXPECT_FALSE(events.IsPointerOverGameObject(0));
+}
+
+struct DragRecorder : Behaviour, IBeginDragHandler, IDragHandler, IEndDragHandler, IPointerClickHandler
+{
+    std::vector<std::string> calls;
+    glm::vec2 last{0.0f};
+    void OnBeginDrag(PointerEventData& d) override
+    {
+        calls.push_back("begin");
+        last = d.pressPosition;
+    }
+    void OnDrag(PointerEventData& d) override
+    {
+        calls.push_back("drag");
+        last = d.position;
+    }
+    void OnEndDrag(PointerEventData& d) override
+    {
+        calls.push_back("end");
+        last = d.position;
+    }
+    void OnPointerClick(PointerEventData&) override { calls.push_back("click"); }
+};
+
+TEST_F(Events, DragBeginsPastTheThresholdAndReplacesTheClick)
+{
+    GameObject& preview = Widget("Preview", nullptr, {0, 0}, {400, 400});
+    preview.AddComponent<Image>();
+    GameObject& child = Widget("Child", &preview, {0, 0}, {50, 50}); // handlers are found upwards
+    child.AddComponent<Image>();
+    DragRecorder* rec = preview.AddComponent<DragRecorder>();
+
+    events.PointerDown(-1, {400, 300});
+    events.PointerMove(-1, {405, 300}); // under the 10 px threshold
+    EXPECT_TRUE(rec->calls.empty());
+    events.PointerMove(-1, {300, 300});
+    events.PointerMove(-1, {200, 300});
+    events.PointerUp(-1, {200, 300});
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"begin", "drag", "drag", "end"}));
+    EXPECT_EQ(rec->last, glm::vec2(200, 300));
+
+    rec->calls.clear();
+    events.Click({400, 300});
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"click"}));
+}
+
+TEST_F(Events, PressingAFieldFocusesItAndPressingElsewhereEndsTheEdit)
+{
+    GameObject& fieldObject = Widget("Name", nullptr, {0, 100}, {200, 40});
+    fieldObject.AddComponent<Image>();
+    GameObject& textObject = Widget("Text", &fieldObject, {0, 0}, {200, 40});
+    Text* text = textObject.AddComponent<Text>();
+    text->SetRaycastTarget(false);
+    auto* field = fieldObject.AddComponent<InputField>();
+    field->m_TextComponent = text;
+    std::vector<std::string> ended;
+    field->onEndEdit.AddListener([&](std::string s) { ended.push_back(s); });
+
+    events.Click({400, 400});
+    ASSERT_TRUE(field->isFocused());
+    events.TypeText("Bob");
+    EXPECT_EQ(text->text(), "Bob"); // shown in its text component
+    events.Click({400, 400}); // pressing the field again keeps the edit going
+    EXPECT_TRUE(ended.empty());
+    events.Click({50, 50}); // empty screen
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"Bob"}));
+    events.TypeText("x"); // nothing focused: typing goes nowhere
+    EXPECT_EQ(field->text(), "Bob");
+}
+} // namespace
+} // namespace UiTest

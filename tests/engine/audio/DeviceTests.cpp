@@ -14,6 +14,9 @@ using namespace Engine;
 
 namespace
 {
+// The test's environment names the driver; run by hand, default to the silent one.
+void UseDummyDriverUnlessTold() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+
 // Plays a 1 s clip at pitch 2 for 40 frames of 1/64 s and reports whether the device was open.
 bool PlayThroughWorld(bool& finishedOnTime)
 {
@@ -35,6 +38,7 @@ bool PlayThroughWorld(bool& finishedOnTime)
 
 TEST(AudioDevice, DummyDriverOpensAndStateKeepsItsTiming)
 {
+    UseDummyDriverUnlessTold();
     bool onTime = false;
     EXPECT_TRUE(PlayThroughWorld(onTime));
     EXPECT_TRUE(onTime);
@@ -52,12 +56,16 @@ TEST(AudioDevice, HeadlessWorldNeverOpensADevice)
 
 TEST(AudioDevice, NoDeviceAtAllKeepsStateAndTiming)
 {
-    const std::string old = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string old = previous ? previous : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LogCapture log;
     bool onTime = false;
     const bool open = PlayThroughWorld(onTime);
-    setenv("SDL_AUDIODRIVER", old.c_str(), 1);
+    if (previous)
+        setenv("SDL_AUDIODRIVER", old.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
     EXPECT_FALSE(open);
     EXPECT_TRUE(onTime);
 }

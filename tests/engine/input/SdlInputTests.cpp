@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -23,6 +24,7 @@ class SdlInputTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        setenv("SDL_VIDEODRIVER", "dummy", 1); // no display needed, and none disturbs the test
         SdlEvents::ConfigureHints();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         m_Window = SDL_CreateWindow("input test", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_HIDDEN);

@@ -145,6 +145,34 @@ TEST_F(MatchmakingClientTest, JoinIsRefusedForFullAndUnknownMatches)
     EXPECT_EQ(Listed(full.networkId)->currentSize, 2);
 }
 
+TEST_F(MatchmakingClientTest, GuestsRacingForTheLastPlacesNeverOverfillTheMatch)
+{
+    MatchInfo match = Hosted("|FFA| race", 4);
+    std::vector<MatchmakerClient*> racers;
+    for (int i = 0; i < 6; ++i)
+        racers.push_back(&NewClient());
+    int accepted = 0;
+    int refused = 0;
+    for (MatchmakerClient* racer : racers)
+        for (int i = 0; i < 3; ++i)
+            racer->JoinMatch(match.networkId,
+                             [&](bool success, const std::string& text, const MatchInfo&)
+                             {
+                                 ++(success ? accepted : refused);
+                                 if (!success)
+                                 {
+                                     EXPECT_NE(text.find("match is full"), std::string::npos) << text;
+                                 }
+                             });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (accepted + refused < 18 && std::chrono::steady_clock::now() < deadline)
+        for (MatchmakerClient* racer : racers)
+            racer->Poll(0.0);
+    EXPECT_EQ(accepted, 3);
+    EXPECT_EQ(refused, 15);
+    EXPECT_EQ(Listed(match.networkId)->currentSize, 4);
+}
+
 TEST_F(MatchmakingClientTest, UnlistHidesTheMatchAndListShowsItAgain)
 {
     MatchInfo match = Hosted();

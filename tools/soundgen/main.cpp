@@ -15,13 +15,15 @@ namespace
 void PrintHelp()
 {
     std::puts("Usage: soundgen --out DIR [--only NAME] [--assets DIR] [--list] [--quiet]\n"
+              "       soundgen --assets DIR\n"
               "\n"
               "Synthesises every sound clip of the game into DIR/NAME.wav (16-bit PCM, 44100 Hz).\n"
               "All sounds are procedural; the same build always writes the same files.\n"
               "\n"
               "  --out DIR     folder for the .wav files (created if missing)\n"
               "  --only NAME   write only this clip\n"
-              "  --assets DIR  also write an AudioClip asset descriptor DIR/NAME.json per clip\n"
+              "  --assets DIR  also (or, without --out, only) write an AudioClip asset descriptor\n"
+              "                DIR/NAME.json per clip, for content/assets/sounds\n"
               "  --list        print the clip names, lengths and forms, and exit\n"
               "  --quiet       no progress lines\n"
               "  --help        this text");
@@ -76,8 +78,8 @@ int main(int argc, char** argv)
                         spec.loops ? ", loops" : "");
         return 0;
     }
-    if (out.empty())
-        return Fail("--out DIR is required");
+    if (out.empty() && assets.empty())
+        return Fail("--out DIR (or --assets DIR) is required");
     if (!only.empty())
     {
         bool known = false;
@@ -89,7 +91,8 @@ int main(int argc, char** argv)
 
     try
     {
-        std::filesystem::create_directories(out);
+        if (!out.empty())
+            std::filesystem::create_directories(out);
         if (!assets.empty())
             std::filesystem::create_directories(assets);
         size_t index = 0, total = only.empty() ? catalogue.size() : 1;
@@ -97,13 +100,16 @@ int main(int argc, char** argv)
         {
             if (!only.empty() && spec.name != only)
                 continue;
-            std::vector<float> samples = spec.make();
-            const size_t expected = static_cast<size_t>(SoundGen::Frames(spec.seconds)) * spec.channels;
-            if (samples.size() != expected)
-                return Fail("clip " + spec.name + " came out with " + std::to_string(samples.size()) +
-                            " samples instead of " + std::to_string(expected));
-            const auto file = out / (spec.name + ".wav");
-            SoundGen::WriteWav(file, samples, spec.channels, SoundGen::RATE);
+            const auto file = out.empty() ? assets / (spec.name + ".json") : out / (spec.name + ".wav");
+            if (!out.empty())
+            {
+                std::vector<float> samples = spec.make();
+                const size_t expected = static_cast<size_t>(SoundGen::Frames(spec.seconds)) * spec.channels;
+                if (samples.size() != expected)
+                    return Fail("clip " + spec.name + " came out with " + std::to_string(samples.size()) +
+                                " samples instead of " + std::to_string(expected));
+                SoundGen::WriteWav(file, samples, spec.channels, SoundGen::RATE);
+            }
             if (!assets.empty())
             {
                 std::ofstream descriptor(assets / (spec.name + ".json"), std::ios::trunc);

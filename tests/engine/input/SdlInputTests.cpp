@@ -26,6 +26,8 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1); // no display needed, and none disturbs the test
         SdlEvents::ConfigureHints();
+        // The dummy driver's window never has focus; controllers must still report.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         m_Window = SDL_CreateWindow("input test", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_HIDDEN);
         ASSERT_NE(m_Window, nullptr) << SDL_GetError();

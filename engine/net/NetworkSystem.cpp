@@ -378,8 +378,12 @@ void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
         NetReader body = reader.ReadBlock(length);
         if (RateLimited(conn))
         {
-            BadMessage(conn, "flood: more than " + std::to_string(Limits::MAX_MESSAGES_PER_SECOND) +
-                                 " messages in a second");
+            ++m_Stats.badMessages;
+            Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
+                         ": flood of more than " + std::to_string(Limits::MAX_MESSAGES_PER_SECOND) +
+                         " messages in a second");
+            conn.m_LastError = NetworkError::BadMessage;
+            conn.Disconnect();
             return;
         }
         HandleServerMessage(conn, static_cast<MsgType>(type), body, channel);

@@ -133,9 +133,10 @@ bool NetworkTransform::DueForSend(double now, bool)
         m_Velocity = (position - m_LastSentPosition) / static_cast<float>(elapsed);
     bool moved = glm::length(position - m_LastSentPosition) > 1e-4f ||
                  std::abs(glm::dot(rotation, m_LastSentRotation)) < 1.0f - 1e-6f;
-    // A still object is only refreshed now and then.
-    if (!moved && elapsed < m_KeepAliveSeconds)
+    // A still object is only refreshed now and then, once it has told others it stopped.
+    if (!moved && elapsed < m_KeepAliveSeconds && m_SentVelocity == glm::vec3(0.0f))
         return false;
+    m_SentVelocity = m_Velocity;
     m_LastSendTime = now;
     m_LastSentPosition = position;
     m_LastSentRotation = rotation;

@@ -65,6 +65,7 @@ private:
     glm::quat m_LastSentRotation{1, 0, 0, 0};
     double m_LastMeasureTime = -1;
     glm::vec3 m_Velocity{0.0f};
+    glm::vec3 m_SentVelocity{0.0f};
     std::function<glm::vec3()> m_VelocitySource;
     std::deque<Snapshot> m_Buffer;
     bool m_Registered = false;

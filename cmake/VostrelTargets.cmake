@@ -20,11 +20,14 @@ function(vostrel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set(props ENVIRONMENT "VOSTREL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;VOSTREL_BUILD_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}")
+  # The environment goes through a launcher: test properties cannot carry a list of variables.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;VOSTREL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;VOSTREL_BUILD_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}")
+  set(props)
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    set(props PROPERTIES LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${props})
 endfunction()
 
 # vostrel_bench(NAME SOURCES ... LIBS ...): a Google Benchmark executable, run by `make bench`.

@@ -96,7 +96,7 @@ enum class ParticleShape : int
     Circle = 5, // in the xz plane, moving outwards
 };
 
-enum class ParticleStopBehavior : int
+enum class ParticleSystemStopBehavior : int
 {
     StopEmittingAndClear = 0,
     StopEmitting = 1,

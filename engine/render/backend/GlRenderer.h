@@ -1,0 +1,79 @@
+#pragma once
+// The OpenGL 3.3 drawing backend: shadow map for the main directional light, lit and
+// unlit meshes, outlines, particles and trails, for every camera (render textures
+// first), into an off-screen frame that is presented at the end of the frame (so
+// screenshots can read it back even after the window has swapped).
+#include "render/RenderSystem.h"
+#include "render/backend/GlProgram.h"
+#include "render/backend/Window.h"
+
+#include <glm/mat4x4.hpp>
+#include <memory>
+#include <vector>
+
+namespace Engine
+{
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class MeshRenderer;
+class RenderTexture;
+class Texture;
+} // namespace Engine
+
+namespace Engine::Render
+{
+struct Image;
+
+class GlRenderer final : public RenderBackend
+{
+public:
+    // Takes the window; false (logged) when the shaders do not build.
+    static std::unique_ptr<GlRenderer> Create(std::unique_ptr<Window> window);
+    ~GlRenderer() override;
+
+    Window& window() { return *m_Window; }
+
+    void Draw(World& world, RenderSystem& system) override;
+    void EndFrame(World& world, RenderSystem& system) override;
+    bool WriteScreenshot(const std::filesystem::path& file) override;
+    glm::ivec2 screenSize() const override;
+    void Shutdown() override;
+
+    // The last frame drawn, rows from the top (empty before the first frame).
+    Image ReadFrame();
+    // CPU milliseconds the last Draw took.
+    double lastDrawMilliseconds() const { return m_LastDrawMs; }
+    bool presentEnabled() const { return m_Present; }
+    void SetPresentEnabled(bool present) { m_Present = present; }
+
+private:
+    GlRenderer() = default;
+    bool Init();
+    void EnsureFrame(glm::ivec2 size);
+    void DrainGarbage();
+    void BindMesh(const Mesh& mesh);
+    uint32_t TextureFor(const Texture* texture);
+    bool PrepareTarget(RenderTexture& target);
+    void ResolveTarget(RenderTexture& target);
+    struct LightSetup;
+    void ShadowPass(RenderSystem& system, LightSetup& light);
+    void DrawCamera(World& world, RenderSystem& system, Camera& camera, const LightSetup& light);
+    void DrawSprites(const std::vector<float>& vertices, const Material* material, bool softDisc);
+
+    std::unique_ptr<Window> m_Window;
+    uint32_t m_Generation = 0;
+    GlProgram m_Lit, m_Shadow, m_Outline, m_Sprite;
+    uint32_t m_WhiteTexture = 0;
+    uint32_t m_FrameFbo = 0, m_FrameColor = 0, m_FrameDepth = 0;
+    glm::ivec2 m_FrameSize{0};
+    uint32_t m_ShadowFbo = 0, m_ShadowMap = 0;
+    int m_ShadowSize = 2048;
+    uint32_t m_SpriteVao = 0, m_SpriteVbo = 0;
+    bool m_HasFrame = false;
+    bool m_Present = true;
+    double m_LastDrawMs = 0;
+    std::vector<float> m_SpriteScratch;
+};
+} // namespace Engine::Render

@@ -54,11 +54,14 @@ void AudioSource::PlayDelayed(float delaySeconds)
     m_Main.id = NewVoiceId();
     m_Main.clip = clip->pcm();
     m_Main.delay = std::max(0.0f, delaySeconds);
+    m_Main.position = std::min(m_StartAt, m_Main.clip->length());
+    m_StartAt = 0;
     m_MainActive = true;
 }
 
 void AudioSource::Stop()
 {
+    m_StartAt = 0;
     m_MainActive = false;
     m_Main = {};
     m_OneShots.clear();
@@ -100,9 +103,13 @@ void AudioSource::SetTime(float seconds)
     const double length = m_MainActive && m_Main.clip ? m_Main.clip->length() : clip ? clip->length() : 0.0;
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
+    if (!m_MainActive)
+    {
+        m_StartAt = std::min<double>(seconds, length);
+        return;
+    }
     m_Main.position = std::min<double>(seconds, length);
-    if (m_MainActive)
-        m_Main.id = NewVoiceId(); // the device restarts the voice at the new place
+    m_Main.id = NewVoiceId(); // the device restarts the voice at the new place
 }
 
 void AudioSource::SetVolume(float volume) { m_Volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f; }

@@ -42,6 +42,7 @@ public:
     bool isPaused() const { return m_Paused; }
     // The main clip's playhead in clip seconds; 0 when stopped.
     float time() const;
+    // Seeks while playing; before Play, sets where the next Play starts.
     void SetTime(float seconds);
 
     float volume() const { return m_Volume; }
@@ -100,6 +101,7 @@ private:
 
     Voice m_Main;
     bool m_MainActive = false;
+    double m_StartAt = 0; // set by SetTime while stopped
     std::vector<Voice> m_OneShots;
     bool m_Paused = false;
     bool m_Registered = false;

@@ -219,6 +219,15 @@ TEST_F(AudioSourceTest, SeekingMovesThePlayheadWithinTheClip)
     EXPECT_FLOAT_EQ(source.time(), 1.0f);
     Frames(1);
     EXPECT_FALSE(source.isPlaying());
+
+    source.SetTime(0.5f); // stopped: the next Play starts there
+    EXPECT_EQ(source.time(), 0.0f);
+    source.Play();
+    EXPECT_FLOAT_EQ(source.time(), 0.5f);
+    EXPECT_DOUBLE_EQ(Voices()[0].position, 0.5);
+    source.Stop();
+    source.Play();
+    EXPECT_EQ(source.time(), 0.0f);
 }
 
 TEST_F(AudioSourceTest, DisabledSourceRefusesToPlay)

@@ -1,6 +1,7 @@
 #include "ui/EventSystem.h"
 
 #include "core/Errors.h"
+#include "input/InputSystem.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "ui/Graphic.h"
@@ -69,10 +70,20 @@ World& EventSystem::world() const
 void EventSystem::OnInput(World& w)
 {
     m_World = &w;
-    if (!m_Source)
-        return;
     std::vector<PointerSample> samples;
-    m_Source(samples);
+    if (m_Source)
+        m_Source(samples);
+    else if (InputSystem* input = w.FindSystem<InputSystem>())
+    {
+        // The mouse (left button) and every finger; a lifted finger is simply absent.
+        if (input->mousePresent())
+            samples.push_back({-1, input->mousePosition(), input->GetMouseButton(0)});
+        for (const Touch& t : input->touches())
+            if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+                samples.push_back({t.fingerId, t.position, true});
+    }
+    else
+        return;
     ProcessSamples(samples);
 }
 
@@ -87,6 +98,8 @@ void EventSystem::ProcessSamples(const std::vector<PointerSample>& samples)
     std::vector<int> lifted;
     for (auto& [id, p] : m_Pointers)
     {
+        if (!p.fromDevice)
+            continue; // injected by hand; only the injector lifts it
         bool present = false;
         for (const PointerSample& s : samples)
             present = present || (s.pointerId == id && s.down);
@@ -95,6 +108,7 @@ void EventSystem::ProcessSamples(const std::vector<PointerSample>& samples)
     }
     for (const PointerSample& s : samples)
     {
+        m_Pointers[s.pointerId].fromDevice = true;
         auto it = m_Pointers.find(s.pointerId);
         const bool wasDown = it != m_Pointers.end() && it->second.down;
         if (s.down && !wasDown)
@@ -114,7 +128,7 @@ void EventSystem::ProcessSamples(const std::vector<PointerSample>& samples)
     // Fingers that lifted are forgotten; the mouse stays known for hover queries.
     for (auto it = m_Pointers.begin(); it != m_Pointers.end();)
     {
-        bool seen = it->first == -1;
+        bool seen = it->first == -1 || !it->second.fromDevice;
         for (const PointerSample& s : samples)
             seen = seen || s.pointerId == it->first;
         it = (!seen && !it->second.down) ? m_Pointers.erase(it) : std::next(it);

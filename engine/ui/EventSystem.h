@@ -80,6 +80,7 @@ private:
         Ref<GameObject> clickTarget;
         Ref<GameObject> downTarget;
         Ref<GameObject> dragTarget;
+        bool fromDevice = false;
     };
     World& world() const;
     Pointer& PointerFor(int id, glm::vec2 position);

@@ -1,5 +1,6 @@
 #include "ui/Image.h"
 
+#include "render/Texture.h"
 #include "scene/ComponentRegistry.h"
 #include "ui/RectTransform.h"
 
@@ -18,6 +19,16 @@ Image::TextureResolver& Resolver()
     return resolver;
 }
 } // namespace
+
+uint64_t Image::texture() const { return m_TextureObject ? m_TextureObject->glTexture() : m_Texture; }
+
+void Image::SetTexture(std::shared_ptr<Texture> texture)
+{
+    m_TextureObject = std::move(texture);
+    m_Texture = 0;
+    const bool topDown = dynamic_cast<Texture2D*>(m_TextureObject.get()) != nullptr;
+    m_UvRect = topDown ? glm::vec4(0, 1, 1, -1) : glm::vec4(0, 0, 1, 1);
+}
 
 void Image::SetTextureResolver(TextureResolver resolver) { Resolver() = std::move(resolver); }
 
@@ -56,9 +67,10 @@ void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
         return;
     const ImU32 col = PackColor(color);
     ImDrawList& list = *ctx.list;
-    const bool textured = m_Texture != 0;
+    const uint64_t glTexture = texture();
+    const bool textured = glTexture != 0;
     if (textured)
-        list.PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m_Texture)));
+        list.PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(glTexture)));
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
     const int count = static_cast<int>(tris.size());
     list.PrimReserve(count, count);

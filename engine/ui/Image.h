@@ -7,7 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <string>
+
+namespace Engine
+{
+class Texture;
+}
 
 namespace Engine::UI
 {
@@ -22,12 +28,17 @@ class Image final : public Graphic
 public:
     // GL texture name (0: plain colour); uv as (x, y, width, height), y up. A render
     // texture read bottom-up shows upright with the default rectangle.
-    uint64_t texture() const { return m_Texture; }
+    uint64_t texture() const;
     void SetTexture(uint64_t glTexture, glm::vec4 uvRect = {0, 0, 1, 1})
     {
         m_Texture = glTexture;
+        m_TextureObject.reset();
         m_UvRect = uvRect;
     }
+    // A renderer texture (a render texture, or an image once the renderer has uploaded it);
+    // its current GL name is taken each frame, image rows from the top are flipped upright.
+    void SetTexture(std::shared_ptr<Texture> texture);
+    const std::shared_ptr<Texture>& textureObject() const { return m_TextureObject; }
     // A content path the texture resolver turns into a texture ("" clears it).
     const std::string& sprite() const { return m_Sprite; }
     void SetSprite(const std::string& path);
@@ -77,5 +88,6 @@ protected:
 
 private:
     uint64_t m_Texture = 0;
+    std::shared_ptr<Texture> m_TextureObject;
 };
 } // namespace Engine::UI

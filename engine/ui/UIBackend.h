@@ -17,5 +17,7 @@ public:
     // Before ImGui::NewFrame: display size, time, mouse and keys into ImGui's io.
     virtual void NewFrame() = 0;
     virtual void Render(ImDrawData* data) = 0;
+    // True when the backend calls UISystem::DrawFrame itself from the renderer's overlay pass.
+    virtual bool drawsFromRenderer() const { return false; }
 };
 } // namespace Engine::UI

@@ -1,6 +1,7 @@
 #include "ui/UISystem.h"
 
 #include "core/Errors.h"
+#include "render/Camera.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "ui/Canvas.h"
@@ -103,9 +104,22 @@ glm::vec2 UISystem::screenSize() const { return m_Backend ? m_Backend->screenSiz
 
 std::optional<UICamera> UISystem::camera() const
 {
-    if (!m_CameraProvider)
-        return std::nullopt;
-    std::optional<UICamera> cam = m_CameraProvider();
+    std::optional<UICamera> cam;
+    if (m_CameraProvider)
+        cam = m_CameraProvider();
+    else if (!m_NoDefaultCamera && m_World)
+        if (Camera* main = Camera::MainOf(*m_World); main && main->isActiveAndEnabled())
+        {
+            UICamera c;
+            c.position = main->transform().position();
+            c.rotation = main->transform().rotation();
+            c.orthographic = main->orthographic();
+            c.fieldOfView = main->fieldOfView();
+            c.orthographicSize = main->orthographicSize();
+            c.nearClip = main->nearClipPlane();
+            c.farClip = main->farClipPlane();
+            cam = c;
+        }
     if (cam)
         cam->screenSize = screenSize();
     return cam;
@@ -119,6 +133,12 @@ void UISystem::SetBackend(std::unique_ptr<UIBackend> backend)
 
 void UISystem::OnShutdown(World&)
 {
+    // While the window and its GL context still exist.
+    if (m_Backend)
+    {
+        EnsureContext();
+        m_Backend.reset();
+    }
     m_Entries.clear();
     m_Canvases.clear();
 }
@@ -413,11 +433,25 @@ ImDrawData* UISystem::BuildFrame(float dt)
     return data;
 }
 
+ImGuiContext* UISystem::MakeContextCurrent()
+{
+    EnsureContext();
+    return m_Context;
+}
+
+void UISystem::DrawFrame()
+{
+    ImDrawData* data = BuildFrame(world().clock().unscaledDeltaTime);
+    if (m_Backend && data)
+        m_Backend->Render(data);
+}
+
 void UISystem::OnDraw(World& w)
 {
     m_World = &w;
-    ImDrawData* data = BuildFrame(w.clock().unscaledDeltaTime);
-    if (m_Backend && data)
-        m_Backend->Render(data);
+    if (!m_Backend)
+        Layout(); // headless: sizes, notices and hit tests stay current; nothing to draw
+    else if (!m_Backend->drawsFromRenderer())
+        DrawFrame();
 }
 } // namespace Engine::UI

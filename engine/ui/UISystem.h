@@ -50,8 +50,13 @@ public:
 
     // The camera for world-space and camera-plane canvases (the renderer's main camera);
     // without one, world-space canvases are not drawn and camera-plane ones draw as overlays.
+    // Without a provider the world's main Camera is used. A provider returning nothing means no camera.
     using CameraProvider = std::function<std::optional<UICamera>()>;
-    void SetCameraProvider(CameraProvider provider) { m_CameraProvider = std::move(provider); }
+    void SetCameraProvider(CameraProvider provider)
+    {
+        m_NoDefaultCamera = !provider;
+        m_CameraProvider = std::move(provider);
+    }
     std::optional<UICamera> camera() const;
 
     void SetBackend(std::unique_ptr<UIBackend> backend);
@@ -61,8 +66,13 @@ public:
     // Lays out every canvas and refreshes the hit list (done before every hit test too).
     void Layout();
     // One UI frame: layout, the ImGui frame with our widgets in its draw lists, and the
-    // draw data (handed to the backend by OnDraw). dt in seconds.
+    // draw data. dt in seconds. Headless frames only lay out; tests and benchmarks call this.
     ImDrawData* BuildFrame(float dt);
+    // BuildFrame and hand the data to the backend (from OnDraw, or from the renderer's
+    // overlay pass when the backend draws there).
+    void DrawFrame();
+    // Makes this world's ImGui context current (creating it), for backends.
+    ImGuiContext* MakeContextCurrent();
 
     // Raycast-target graphics under a screen point (pixels from the lower-left), front first.
     std::vector<Graphic*> RaycastAll(glm::vec2 screen);
@@ -114,6 +124,7 @@ private:
     ImGuiContext* m_Context = nullptr;
     std::unique_ptr<UIBackend> m_Backend;
     CameraProvider m_CameraProvider;
+    bool m_NoDefaultCamera = false;
     glm::vec2 m_ScreenSize{1280.0f, 720.0f};
     std::vector<CanvasEntry> m_Canvases;
     std::vector<DrawEntry> m_Entries;

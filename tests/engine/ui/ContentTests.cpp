@@ -82,8 +82,9 @@ TEST_F(UiContent, ScenesAuthorWidgetsAndTheirHandlers)
     volume->SetValue(0.75f); // the event's own value reaches the handler
     EXPECT_FLOAT_EQ(script->volume, 0.75f);
 
-    RunFrames(2); // draws headless without trouble
+    RunFrames(2); // headless frames lay out without drawing
     EXPECT_EQ(ui.stats().canvases, 1);
+    ui.BuildFrame(kFrame); // draw lists build all the same without a window
     EXPECT_GT(ui.stats().vertices, 6);
 }
 

@@ -1,0 +1,88 @@
+#include "ui/backend/ImGuiBackend.h"
+
+#include "core/Log.h"
+#include "input/SdlEvents.h"
+#include "render/RenderSystem.h"
+#include "render/backend/InstallRenderer.h"
+#include "render/backend/Window.h"
+#include "scene/World.h"
+#include "ui/UISystem.h"
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+namespace Engine::UI
+{
+ImGuiBackend::ImGuiBackend(UISystem& ui, SDL_Window* window, void* glContext)
+    : m_Ui(ui), m_Window(window), m_Context(ui.MakeContextCurrent())
+{
+    ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    // ImGui hears every SDL event the input module pumps (keys and text for focused fields).
+    m_EventListener = SdlEvents::AddListener([this](const SDL_Event& e) {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(m_Context);
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        ImGui::SetCurrentContext(previous);
+    });
+}
+
+ImGuiBackend::~ImGuiBackend()
+{
+    SdlEvents::RemoveListener(m_EventListener);
+    *m_Alive = false;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(m_Context);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::SetCurrentContext(previous);
+}
+
+std::unique_ptr<ImGuiBackend> ImGuiBackend::Create(UISystem& ui, SDL_Window* window, void* glContext)
+{
+    return std::unique_ptr<ImGuiBackend>(new ImGuiBackend(ui, window, glContext));
+}
+
+bool ImGuiBackend::Install(World& world)
+{
+    Render::Window* window = Render::FindWindow(world);
+    if (!window)
+    {
+        Log::Warning("[ui] no window on this world; widgets stay headless");
+        return false;
+    }
+    UISystem& ui = UISystem::Of(world);
+    window->MakeCurrent();
+    auto backend = Create(ui, window->NativeWindow(), window->NativeContext());
+    backend->m_FromRenderer = true;
+    // Widgets go into the renderer's frame after its cameras, before it is presented.
+    Render::RenderSystem::Of(world).overlayDraw.Add([&ui, alive = backend->m_Alive] {
+        if (*alive)
+            ui.DrawFrame();
+    });
+    ui.SetBackend(std::move(backend));
+    return true;
+}
+
+glm::vec2 ImGuiBackend::screenSize() const
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_Window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void ImGuiBackend::NewFrame()
+{
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    // Widgets are laid out in drawable pixels; draw 1:1 whatever the window's point size.
+    const glm::vec2 size = screenSize();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(size.x, size.y);
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+}
+
+void ImGuiBackend::Render(ImDrawData* data) { ImGui_ImplOpenGL3_RenderDrawData(data); }
+} // namespace Engine::UI

@@ -1,0 +1,93 @@
+// Widgets in a real window: SDL's offscreen driver (GL through EGL, no X server) or
+// Xvfb. Skipped, with the reason, where no GL window can be made.
+#include "render/ImageFile.h"
+#include "render/RenderSystem.h"
+#include "render/backend/GlRenderer.h"
+#include "render/backend/InstallRenderer.h"
+#include "scene/GameObject.h"
+#include "scene/World.h"
+#include "ui/Canvas.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/Text.h"
+#include "ui/UISystem.h"
+#include "ui/backend/ImGuiBackend.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace Engine;
+using namespace Engine::UI;
+
+GameObject& Widget(World& world, GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 size)
+{
+    GameObject& go = world.CreateGameObject(name, &parent.transform());
+    RectTransform* rt = go.AddComponent<RectTransform>();
+    rt->m_AnchorMin = rt->m_AnchorMax = anchor;
+    rt->m_SizeDelta = size;
+    return go;
+}
+
+TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
+{
+    World world;
+    World::Scope scope(world);
+    Render::WindowOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.hidden = true;
+    options.vsync = false;
+    if (!Render::InstallRenderer(world, options))
+        GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+    ASSERT_TRUE(ImGuiBackend::Install(world));
+    Render::GlRenderer* renderer = Render::FindRenderer(world);
+    ASSERT_NE(renderer, nullptr);
+
+    GameObject& canvasObject = world.CreateGameObject("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    // A gauge across the lower half, filled 40 % from the left, in green.
+    GameObject& gauge = Widget(world, canvasObject, "Gauge", {0.5f, 0.25f}, {200, 40});
+    Image* fill = gauge.AddComponent<Image>();
+    fill->SetColor(Color::green);
+    fill->SetType(ImageType::Filled);
+    fill->SetFillAmount(0.4f);
+    // A large label in the upper half: white text with one red run.
+    GameObject& label = Widget(world, canvasObject, "Label", {0.5f, 0.75f}, {300, 60});
+    Text* text = label.AddComponent<Text>();
+    text->SetFontSize(48);
+    text->SetText("<color=#FF0000>MMMM</color>");
+    text->SetAlignment(TextAnchor::MiddleLeft);
+
+    world.RunFrames(2);
+    const Render::Image frame = renderer->ReadFrame();
+    if (const char* keep = std::getenv("VOSTREL_UI_SCREENSHOT")) // to look at it
+        Render::WritePng(keep, frame);
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 240);
+    auto isGreen = [](const uint8_t* p) { return p[0] < 40 && p[1] > 200 && p[2] < 40; };
+    auto isRed = [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; };
+
+    // The gauge spans x 60..260 at y 180 from the top (60 from the bottom): filled to x 140.
+    EXPECT_TRUE(isGreen(frame.At(70, 180)));
+    EXPECT_TRUE(isGreen(frame.At(130, 180)));
+    EXPECT_FALSE(isGreen(frame.At(150, 180)));
+    EXPECT_FALSE(isGreen(frame.At(250, 180)));
+
+    // The label occupies y 30..90 from the top; its glyphs are red, and only there.
+    int red = 0, redElsewhere = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (isRed(frame.At(x, y)))
+                ++(y >= 25 && y <= 95 ? red : redElsewhere);
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(redElsewhere, 0);
+
+    // Drawn again after a change: the gauge empties.
+    fill->SetFillAmount(0);
+    world.RunFrames(1);
+    EXPECT_FALSE(isGreen(renderer->ReadFrame().At(70, 180)));
+    world.Shutdown();
+}
+} // namespace

@@ -75,7 +75,7 @@ InputSystem::~InputSystem() { StopPumping(); }
 
 // ---- queries ----
 
-float InputSystem::DigitalAxis(int axis, int) const
+float InputSystem::DigitalAxis(int axis) const
 {
     auto held = [this](const KeyCode(&keys)[3]) {
         return std::any_of(std::begin(keys), std::end(keys), [this](KeyCode k) { return GetKey(k); });
@@ -100,7 +100,7 @@ float InputSystem::StickAxis(int axis) const
 float InputSystem::GetAxisRaw(std::string_view axis) const
 {
     const int a = AxisIndex(axis);
-    const float digital = DigitalAxis(a, 0);
+    const float digital = DigitalAxis(a);
     return digital != 0 ? digital : StickAxis(a);
 }
 
@@ -285,7 +285,7 @@ void InputSystem::EndFrame(float dt)
     {
         float& value = m_Axes[a].value;
         bool& fromStick = m_Axes[a].fromStick;
-        const float digital = DigitalAxis(a, 0);
+        const float digital = DigitalAxis(a);
         const float stick = StickAxis(a);
         if (digital == 0 && (stick != 0 || fromStick))
         {

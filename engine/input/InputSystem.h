@@ -105,7 +105,7 @@ private:
     void FingerEvent(int64_t key, int fixedId, TouchAction action, glm::vec2 position);
     int FreeFingerId() const;
     Finger* FindFinger(int64_t key);
-    float DigitalAxis(int axis, int sourceMask) const;
+    float DigitalAxis(int axis) const;
     float StickAxis(int axis) const;
 
     bool StartPumping(World& world);

@@ -162,6 +162,7 @@ void EnetEndpoint::DisconnectPeerNow(_ENetPeer* peer)
 
 uint16_t EnetEndpoint::port() const { return m_Host ? m_Host->address.port : 0; }
 uint64_t EnetEndpoint::totalSentBytes() const { return m_Host ? m_Host->totalSentData : 0; }
+uint64_t EnetEndpoint::totalSentPackets() const { return m_Host ? m_Host->totalSentPackets : 0; }
 uint64_t EnetEndpoint::totalReceivedBytes() const { return m_Host ? m_Host->totalReceivedData : 0; }
 
 std::string EnetEndpoint::PeerAddress(const _ENetPeer* peer)

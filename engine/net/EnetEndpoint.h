@@ -53,6 +53,7 @@ public:
     uint16_t port() const;
     uint64_t totalSentBytes() const;     // datagram payloads, ENet headers included
     uint64_t totalReceivedBytes() const;
+    uint64_t totalSentPackets() const;  // datagrams
     static std::string PeerAddress(const _ENetPeer* peer);
     // A free UDP port on this machine, or 0.
     static uint16_t FindFreePort();

@@ -32,7 +32,7 @@ public:
 };
 
 // The layer's own handling, for a NetworkSystem driven without a manager.
-class DefaultCallbacks final : public NetworkCallbacks
+class DefaultCallbacks : public NetworkCallbacks
 {
 public:
     explicit DefaultCallbacks(NetworkSystem& system) : m_System(system) {}

@@ -12,6 +12,7 @@
 #include "scene/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <enet/enet.h>
 #include <filesystem>
 
@@ -70,8 +71,25 @@ void NetworkSystem::SetCallbacks(NetworkCallbacks* callbacks) { m_Callbacks = ca
 
 // ---------------------------------------------------------------- frame
 
+namespace
+{
+// Adds the time of one frame step to the system's statistics.
+class StepTimer
+{
+public:
+    StepTimer(double& total) : m_Total(total), m_Start(std::chrono::steady_clock::now()) {}
+    ~StepTimer() { m_Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count(); }
+
+private:
+    double& m_Total;
+    std::chrono::steady_clock::time_point m_Start;
+};
+} // namespace
+
 void NetworkSystem::OnFrameBegin(World& world)
 {
+    StepTimer timer(m_Stats.frameSeconds);
+    ++m_Stats.frames;
     m_World = &world;
     callbacks().OnNetworkFrameBegin();
     if (m_ServerActive)
@@ -101,6 +119,7 @@ void NetworkSystem::OnFrameBegin(World& world)
 
 void NetworkSystem::OnLateFrame(World& world)
 {
+    StepTimer timer(m_Stats.frameSeconds);
     m_World = &world;
     if (m_ServerActive)
         FlushServer();

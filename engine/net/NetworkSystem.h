@@ -128,9 +128,13 @@ public:
         uint64_t commandsRun = 0;
         uint64_t rpcsRun = 0;
         uint64_t updatesApplied = 0;
+        // Time spent in this system's frame steps (receive and flush), and how many frames.
+        double frameSeconds = 0;
+        uint64_t frames = 0;
     };
     const Stats& stats() const { return m_Stats; }
     uint64_t serverBytesSent() const { return m_ServerEndpoint.totalSentBytes(); }
+    uint64_t serverPacketsSent() const { return m_ServerEndpoint.totalSentPackets(); }
     uint64_t clientBytesReceived() const { return m_ClientEndpoint.totalReceivedBytes(); }
 
 private:

@@ -1,0 +1,188 @@
+// Four tanks driving, synchronised at the default rate, between a host and three guests
+// over ENet on 127.0.0.1, paced at 60 frames a second of real time (so ENet's own pings
+// and acknowledgements count). Reports bytes per second sent to each guest and the host's
+// time per frame in the networking layer.
+#include "net/NetworkBehaviour.h"
+#include "net/NetworkIdentity.h"
+#include "net/NetworkServer.h"
+#include "net/NetworkSystem.h"
+#include "net/NetworkTransform.h"
+#include "scene/ComponentRegistry.h"
+#include "scene/World.h"
+#include "support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace
+{
+using namespace Engine;
+using namespace Engine::Net;
+
+// A tank record with the replicated fields a tank carries.
+class BenchTank : public NetworkBehaviourT<BenchTank>
+{
+public:
+    static void DeclareNetwork(Schema<BenchTank>& s)
+    {
+        s.Field("m_PlayerId", &BenchTank::m_PlayerId)
+            .Field("m_Score", &BenchTank::m_Score)
+            .Field("m_TurretHeading", &BenchTank::m_TurretHeading);
+    }
+    int m_PlayerId = -1;
+    int m_Score = 0;
+    float m_TurretHeading = 0;
+};
+ENGINE_REGISTER_COMPONENT(BenchTank, "BenchTank");
+
+// Guests that only report ready: players are not part of this measurement.
+class ReadyOnly : public DefaultCallbacks
+{
+public:
+    explicit ReadyOnly(NetworkSystem& net) : DefaultCallbacks(net), m_Net(net) {}
+    void OnClientConnect(NetworkConnection& conn) override { m_Net.ClientReady(conn); }
+
+private:
+    NetworkSystem& m_Net;
+};
+
+constexpr int kGuests = 3;
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Devices
+{
+    Engine::Testing::TempDir content;
+    std::vector<std::unique_ptr<ReadyOnly>> callbacks; // outlive the worlds
+    std::vector<std::unique_ptr<World>> worlds;        // [0] is the host
+    std::vector<BenchTank*> tanksOnOwners;
+
+    Devices()
+    {
+        content.Write("templates/Tank.json", R"({"name": "Tank", "components": [
+            {"type": "NetworkIdentity"}, {"type": "BenchTank"}, {"type": "NetworkTransform"}]})");
+        content.Write("templates/Player.json", R"({"name": "Player", "components": [{"type": "NetworkIdentity"}]})");
+        for (int i = 0; i <= kGuests; ++i)
+            worlds.push_back(std::make_unique<World>(WorldOptions{content.path(), true}));
+        World& host = *worlds[0];
+        ServerSettings settings;
+        settings.bindAddress = "127.0.0.1";
+        host.System<NetworkSystem>().StartServer(host, settings);
+        for (int i = 1; i <= kGuests; ++i)
+        {
+            World& w = *worlds[static_cast<size_t>(i)];
+            callbacks.push_back(std::make_unique<ReadyOnly>(w.System<NetworkSystem>()));
+            w.System<NetworkSystem>().SetCallbacks(callbacks.back().get());
+            w.System<NetworkSystem>().StartClient(w, "127.0.0.1", host.System<NetworkSystem>().serverPort());
+        }
+        // The guests connect and report ready (the default handling).
+        Run([&] { return host.System<NetworkSystem>().connections().size() == static_cast<size_t>(kGuests); });
+        Run([&] {
+            for (auto* c : host.System<NetworkSystem>().connections())
+                if (!c->isReady())
+                    return false;
+            return true;
+        });
+        World::Scope scope(host);
+        auto conns = host.System<NetworkSystem>().connections();
+        std::vector<uint32_t> ids;
+        // One tank simulated on the host, one on each guest.
+        for (int i = 0; i <= kGuests; ++i)
+        {
+            GameObject& tank = host.InstantiateTemplate("Tank");
+            tank.GetComponent<BenchTank>()->m_PlayerId = i;
+            if (i == 0)
+                NetworkServer::Spawn(tank);
+            else
+                NetworkServer::SpawnWithClientAuthority(tank, *conns[static_cast<size_t>(i - 1)]);
+            ids.push_back(tank.GetComponent<NetworkIdentity>()->netId());
+            if (i == 0)
+                tanksOnOwners.push_back(tank.GetComponent<BenchTank>());
+        }
+        for (int i = 1; i <= kGuests; ++i)
+        {
+            NetworkSystem& net = worlds[static_cast<size_t>(i)]->System<NetworkSystem>();
+            Run([&] { return net.FindLocalObject(ids[static_cast<size_t>(i)]) != nullptr; });
+            tanksOnOwners.push_back(net.FindLocalObject(ids[static_cast<size_t>(i)])->GetComponent<BenchTank>());
+        }
+    }
+
+    void Step()
+    {
+        for (auto& w : worlds)
+            w->Step(kFrame);
+    }
+    template <typename P> void Run(P done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            Step();
+    }
+    void Drive(double t)
+    {
+        for (size_t i = 0; i < tanksOnOwners.size(); ++i)
+        {
+            float a = static_cast<float>(t * 0.8 + static_cast<double>(i));
+            Transform& tr = tanksOnOwners[i]->transform();
+            tr.SetPosition({10 * std::cos(a) + static_cast<float>(i) * 3, 0, 10 * std::sin(a)});
+            tr.SetRotation(glm::angleAxis(-a, glm::vec3(0, 1, 0)));
+        }
+    }
+};
+
+void BM_FourDrivingTanks(benchmark::State& state)
+{
+    Devices d;
+    for (int i = 0; i < 30; ++i)
+    {
+        d.Drive(i * kFrame);
+        d.Step();
+    }
+    NetworkSystem& host = d.worlds[0]->System<NetworkSystem>();
+    uint64_t bytes0 = host.serverBytesSent();
+    uint64_t packets0 = host.serverPacketsSent();
+    double net0 = host.stats().frameSeconds;
+    uint64_t frames0 = host.stats().frames;
+    int frames = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        d.Drive((30 + frames) * kFrame);
+        d.Step();
+        ++frames;
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    double seconds = frames * kFrame;
+    double bytes = static_cast<double>(host.serverBytesSent() - bytes0);
+    double packets = static_cast<double>(host.serverPacketsSent() - packets0);
+    state.counters["bytes_per_client_per_s"] = bytes / kGuests / seconds;
+    // The same with 28 bytes of UDP and IPv4 header per datagram.
+    state.counters["with_udp_ip_per_client_per_s"] = (bytes + 28 * packets) / kGuests / seconds;
+    state.counters["host_net_us_per_frame"] =
+        (host.stats().frameSeconds - net0) / static_cast<double>(host.stats().frames - frames0) * 1e6;
+}
+BENCHMARK(BM_FourDrivingTanks)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// Host CPU per frame in the networking layer without pacing (receive, dispatch, flush).
+void BM_HostNetworkFrame(benchmark::State& state)
+{
+    Devices d;
+    NetworkSystem& host = d.worlds[0]->System<NetworkSystem>();
+    double net0 = host.stats().frameSeconds;
+    uint64_t frames0 = host.stats().frames;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        d.Drive(frames * kFrame);
+        d.Step();
+        ++frames;
+    }
+    state.counters["host_net_us_per_frame"] =
+        (host.stats().frameSeconds - net0) / static_cast<double>(host.stats().frames - frames0) * 1e6;
+}
+BENCHMARK(BM_HostNetworkFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();

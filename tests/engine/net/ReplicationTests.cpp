@@ -299,6 +299,14 @@ TEST_F(Replication, DestroyRemovesTheObjectEverywhere)
     uint32_t id = p->netId();
     ASSERT_TRUE(PumpUntil([&] { return a.PlayerWithNetId(id) != nullptr; }));
     {
+        // Spawning an object that is already on the network changes nothing.
+        World::Scope scope(host.world());
+        EXPECT_TRUE(NetworkServer::Spawn(p->gameObject()));
+        EXPECT_EQ(p->netId(), id);
+    }
+    Settle(5);
+    EXPECT_EQ(a.All<TestPlayer>().size(), 3u);
+    {
         World::Scope scope(host.world());
         NetworkServer::Destroy(p->gameObject());
     }
@@ -444,4 +452,34 @@ TEST_F(Replication, TransformsFollowAuthority)
     EXPECT_NEAR(fastestSeenOnB, 12.0f, 1.0f);
     // The owner is never moved by its own echoed poses.
     EXPECT_EQ(tankOnA->transform().position(), glm::vec3(0, 0, 11.8f));
+}
+
+TEST_F(Replication, AClientJoiningDuringAGameLoadsTheNetworkSceneFirst)
+{
+    Device& host = AddHost();
+    for (TestPlayer* p : host.All<TestPlayer>())
+        host.world().DontDestroyOnLoad(p->gameObject());
+    {
+        World::Scope scope(host.world());
+        host.manager().ServerChangeScene("Arena");
+    }
+    ASSERT_TRUE(PumpUntil([&] { return host.world().activeSceneName() == "Arena"; }));
+    TestPlayer* managerOnHost = host.world().Find("MatchManager")->GetComponent<TestPlayer>();
+    {
+        World::Scope scope(host.world());
+        managerOnHost->SetScore(31);
+    }
+    Settle(2);
+    Device& late = AddClient();
+    ASSERT_TRUE(PumpUntil([&] {
+        TestPlayer* m = late.PlayerWithNetId(managerOnHost->netId());
+        return m && m->m_Score == 31;
+    }));
+    EXPECT_EQ(late.world().activeSceneName(), "Arena");
+    EXPECT_EQ(late.PlayerWithNetId(managerOnHost->netId())->gameObject().name(), "MatchManager");
+    EXPECT_TRUE(late.manager().Called("ClientSceneChanged:Arena"));
+    // The late joiner's own player is there once.
+    Settle(5);
+    EXPECT_EQ(late.net().localPlayers().size(), 1u);
+    EXPECT_EQ(host.manager().numPlayers(), 2);
 }

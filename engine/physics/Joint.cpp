@@ -57,6 +57,12 @@ void Joint::SetConnectedAnchor(const glm::vec3& anchor)
     Changed();
 }
 
+void Joint::SetAutoConfigure(bool automatic)
+{
+    m_AutoConfigureConnectedAnchor = automatic;
+    Changed();
+}
+
 void Joint::SetBreakForce(float force)
 {
     m_BreakForce = force;

@@ -28,6 +28,8 @@ public:
     void SetAnchor(const glm::vec3& anchor);
     const glm::vec3& connectedAnchor() const { return m_ConnectedAnchor; }
     void SetConnectedAnchor(const glm::vec3& anchor);
+    bool autoConfigure() const { return m_AutoConfigureConnectedAnchor; }
+    void SetAutoConfigure(bool automatic);
     float breakForce() const { return m_BreakForce; }
     void SetBreakForce(float force);
     bool isBroken() const { return m_Broken; }

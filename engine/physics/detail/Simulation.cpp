@@ -56,18 +56,16 @@ bool ChildShapesMayCollide(const btCollisionShape* a, const btCollisionShape* b)
 }
 
 // Ghost pairs are decided by contactPairTest, so the step computes no manifolds for them.
-class Dispatcher final : public btCollisionDispatcher
+// (Filtered here, not in needsCollision: some algorithms only make a manifold when that agrees.)
+void SkipGhostsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
-public:
-    using btCollisionDispatcher::btCollisionDispatcher;
-    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
-    {
-        if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
-            b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
-            return false;
-        return btCollisionDispatcher::needsCollision(a, b);
-    }
-};
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+        b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 class PairFilter final : public btOverlapFilterCallback
 {
@@ -133,7 +131,8 @@ Simulation::Simulation()
 {
     m_LayerCollides.fill(0xFFFFFFFFu);
     m_Config = std::make_unique<btDefaultCollisionConfiguration>();
-    m_Dispatcher = std::make_unique<Dispatcher>(m_Config.get());
+    m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Config.get());
+    m_Dispatcher->setNearCallback(&SkipGhostsNearCallback);
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_Dynamics = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
@@ -698,7 +697,7 @@ void Simulation::RebuildOwn(ColliderProxy& proxy)
     }
     SimObject& object = *proxy.own;
     object.body = proxy.body;
-    auto compound = std::make_unique<btCompoundShape>(false, 1);
+    auto compound = std::make_unique<btCompoundShape>(true, 1);
     compound->addChildShape(Identity(), proxy.shape.get());
     object.object->setCollisionShape(compound.get());
     object.compound = std::move(compound);
@@ -723,7 +722,7 @@ void Simulation::RebuildBody(BodyObject& body)
     std::unique_ptr<btCompoundShape> compound;
     if (!body.children.empty())
     {
-        compound = std::make_unique<btCompoundShape>(body.children.size() > 4, static_cast<int>(body.children.size()));
+        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.children.size()));
         for (size_t i = 0; i < body.children.size(); ++i)
         {
             ColliderProxy& child = *body.children[i];
@@ -1111,6 +1110,7 @@ void Simulation::PrepareBodies(float dt)
             body->stepVelocity = Velocity(*body);
         }
         body->startPose = start;
+        body->startTransform = rb.getWorldTransform();
         r.m_Force = r.m_Torque = r.m_Impulse = r.m_AngularImpulse = glm::vec3(0.0f);
         r.m_HasMovePosition = r.m_HasMoveRotation = false;
     }
@@ -1118,39 +1118,36 @@ void Simulation::PrepareBodies(float dt)
 
 void Simulation::FinishBodies(float)
 {
+    const RigidbodyConstraints positionBits[3] = {RigidbodyConstraints::FreezePositionX,
+                                                  RigidbodyConstraints::FreezePositionY,
+                                                  RigidbodyConstraints::FreezePositionZ};
     for (auto& [id, body] : m_Bodies)
     {
         btRigidBody& rb = *body->rb;
-        Pose pose = BodyPose(*body);
-        if (!body->kinematicBuilt)
+        if (!body->kinematicBuilt && body->rigidbody->m_Constraints != RigidbodyConstraints::None)
         {
             // Hold frozen axes exactly where they were, whatever the solver's corrections did.
             RigidbodyConstraints c = body->rigidbody->m_Constraints;
-            bool fixed = false;
+            btTransform t = rb.getWorldTransform();
             btVector3 v = rb.getLinearVelocity();
-            const RigidbodyConstraints bits[3] = {RigidbodyConstraints::FreezePositionX,
-                                                  RigidbodyConstraints::FreezePositionY,
-                                                  RigidbodyConstraints::FreezePositionZ};
+            btVector3 origin = t.getOrigin();
             for (int axis = 0; axis < 3; ++axis)
-                if (HasAny(c, bits[axis]))
+                if (HasAny(c, positionBits[axis]))
                 {
-                    fixed = fixed || pose.position[axis] != body->startPose.position[axis];
-                    pose.position[axis] = body->startPose.position[axis];
+                    origin[axis] = body->startTransform.getOrigin()[axis];
                     v[axis] = 0;
                 }
+            t.setOrigin(origin);
             if ((c & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation)
             {
-                fixed = fixed || !(pose.rotation == body->startPose.rotation);
-                pose.rotation = body->startPose.rotation;
+                t.setBasis(body->startTransform.getBasis());
                 rb.setAngularVelocity(btVector3(0, 0, 0));
             }
-            if (fixed)
-            {
-                rb.setWorldTransform(pose.ToBt());
-                rb.setInterpolationWorldTransform(pose.ToBt());
-                rb.setLinearVelocity(v);
-            }
+            rb.setWorldTransform(t);
+            rb.setInterpolationWorldTransform(t);
+            rb.setLinearVelocity(v);
         }
+        Pose pose = BodyPose(*body);
         if (!(pose == body->lastPose))
         {
             Transform& t = body->rigidbody->transform();

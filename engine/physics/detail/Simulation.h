@@ -92,6 +92,7 @@ struct BodyObject
     Pose lastPose;
     // Per step.
     Pose startPose;
+    btTransform startTransform; // exact, for holding frozen axes
     glm::vec3 stepVelocity{0.0f}; // velocity at the start of the step, for impacts
     bool moved = false;           // kinematic move this step
 };

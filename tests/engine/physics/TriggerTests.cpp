@@ -1,0 +1,166 @@
+#include "PhysicsFixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace Engine::Testing
+{
+namespace
+{
+class TriggerTest : public PhysicsFixture
+{
+protected:
+    // A 2x2x2 trigger turned 45 degrees about y: a diamond whose bounding box is
+    // much larger than the box itself away from its corners.
+    GameObject& Diamond()
+    {
+        GameObject& zone = Object("Zone", {0, 0, 0});
+        zone.transform().SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
+        AddBox(zone, {2, 2, 2}, true);
+        zoneEvents = zone.AddComponent<Recorder>();
+        return zone;
+    }
+    GameObject& Ball(const glm::vec3& position, bool kinematic = false)
+    {
+        GameObject& ball = Object("Ball", position, "Players");
+        AddSphere(ball, 0.5f);
+        ballBody = &AddBody(ball, 1, false, kinematic);
+        ballEvents = ball.AddComponent<Recorder>();
+        return ball;
+    }
+    Recorder* zoneEvents = nullptr;
+    Recorder* ballEvents = nullptr;
+    Rigidbody* ballBody = nullptr;
+};
+
+TEST_F(TriggerTest, EnterAndExitOnceEachAtTheShapesBoundary)
+{
+    Diamond();
+    // Along z = 1 the diamond spans |x| <= sqrt(2) - 1; a ball of radius 0.5 touches
+    // it while |x| <= sqrt(2) - 1 + 0.5 * sqrt(2), well inside the bounding boxes' overlap.
+    const float touch = std::sqrt(2.0f) - 1.0f + 0.5f * std::sqrt(2.0f);
+    Ball({-4, 0, 1});
+    ballBody->SetVelocity({2, 0, 0});
+    Steps(200);
+
+    ASSERT_EQ(zoneEvents->Count("enter"), 1);
+    ASSERT_EQ(zoneEvents->Count("exit"), 1);
+    ASSERT_EQ(ballEvents->Count("enter"), 1);
+    ASSERT_EQ(ballEvents->Count("exit"), 1);
+    EXPECT_EQ(zoneEvents->First("enter")->other, "Ball");
+    EXPECT_EQ(ballEvents->First("enter")->other, "Zone");
+    const float perStep = 2 * 0.02f;
+    EXPECT_NEAR(ballEvents->First("enter")->position.x, -touch, perStep + 1e-3f);
+    EXPECT_NEAR(ballEvents->First("exit")->position.x, touch, perStep + 1e-3f);
+}
+
+TEST_F(TriggerTest, DisablingOrDestroyingInsideReportsNoExit)
+{
+    for (bool destroy : {false, true})
+    {
+        GameObject& zone = Diamond();
+        GameObject& ball = Ball({0, 0, 0});
+        Steps(2);
+        ASSERT_EQ(zoneEvents->Count("enter"), 1);
+        if (destroy)
+            world().Destroy(ball);
+        else
+            ball.GetComponent<SphereCollider>()->SetEnabled(false);
+        Steps(3);
+        if (!destroy)
+        {
+            ball.transform().SetPosition({10, 0, 0});
+            Steps(3);
+            EXPECT_EQ(ballEvents->Count("exit"), 0);
+        }
+        EXPECT_EQ(zoneEvents->Count("exit"), 0) << (destroy ? "destroyed" : "disabled");
+        world().Destroy(zone);
+        if (!destroy)
+            world().Destroy(ball);
+        Steps(1);
+    }
+}
+
+TEST_F(TriggerTest, EnablingAColliderInsideReportsAnEnter)
+{
+    Diamond();
+    GameObject& ball = Ball({0, 0, 0});
+    SphereCollider* sphere = ball.GetComponent<SphereCollider>();
+    sphere->SetEnabled(false);
+    Steps(3);
+    EXPECT_EQ(zoneEvents->Count("enter"), 0);
+    sphere->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(zoneEvents->Count("enter"), 1);
+    EXPECT_EQ(ballEvents->Count("enter"), 1);
+    Steps(5);
+    EXPECT_EQ(zoneEvents->Count("enter"), 1) << "staying inside is not a new enter";
+
+    // The same after the whole object was inactive.
+    ball.SetActive(false);
+    Steps(2);
+    ball.SetActive(true);
+    Steps(1);
+    EXPECT_EQ(zoneEvents->Count("enter"), 2);
+    EXPECT_EQ(zoneEvents->Count("exit"), 0);
+}
+
+TEST_F(TriggerTest, KinematicMoveDoesNotTunnelThroughATrigger)
+{
+    GameObject& wall = Object("Thin", {0, 0, 0});
+    AddBox(wall, {0.1f, 4, 4}, true);
+    auto* wallEvents = wall.AddComponent<Recorder>();
+    Ball({-5, 0, 0}, true);
+    Steps(1);
+    ballBody->MovePosition({5, 0, 0}); // 10 units in one step, far past the 0.1 wide trigger
+    Steps(1);
+    EXPECT_EQ(wallEvents->Count("enter"), 1);
+    EXPECT_EQ(ballEvents->Count("enter"), 1);
+    Steps(2);
+    EXPECT_EQ(wallEvents->Count("exit"), 1);
+    EXPECT_EQ(ballEvents->Count("exit"), 1);
+}
+
+TEST_F(TriggerTest, KinematicBodyMovedThroughItsTransformRaisesTriggers)
+{
+    // Bodies driven by the network's transform sync are kinematic and moved by their Transform.
+    Diamond();
+    GameObject& ball = Ball({-4, 0, 0}, true);
+    for (int i = 0; i < 200; ++i)
+    {
+        ball.transform().SetPosition({-4 + i * 0.04f, 0, 0});
+        Steps(1);
+    }
+    EXPECT_EQ(zoneEvents->Count("enter"), 1);
+    EXPECT_EQ(zoneEvents->Count("exit"), 1);
+}
+
+TEST_F(TriggerTest, EventsReachTheColliderObjectAndItsBodyObject)
+{
+    Diamond();
+    GameObject& tank = Object("Tank", {0, 0, 0}, "Players");
+    AddBody(tank, 1, false);
+    auto* tankEvents = tank.AddComponent<Recorder>();
+    GameObject& hull = world().CreateGameObject("Hull", &tank.transform());
+    hull.SetLayer(Layers::NameToLayer("Players"));
+    AddBox(hull, {1, 1, 1});
+    auto* hullEvents = hull.AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_EQ(tankEvents->Count("enter"), 1);
+    EXPECT_EQ(hullEvents->Count("enter"), 1);
+    ASSERT_EQ(zoneEvents->Count("enter"), 1);
+    EXPECT_EQ(zoneEvents->First("enter")->other, "Hull") << "the other side is the collider, not the body";
+    auto found = Physics::OverlapSphere(world(), {0, 0, 0}, 0.1f);
+    EXPECT_EQ(found.size(), 2u);
+}
+
+TEST_F(TriggerTest, StaticCollidersRaiseNoTriggerEvents)
+{
+    Diamond();
+    GameObject& rock = Object("Rock", {0, 0, 0});
+    AddBox(rock, {1, 1, 1});
+    Steps(3);
+    EXPECT_EQ(zoneEvents->Count("enter"), 0) << "a trigger needs a body on one side";
+}
+} // namespace
+} // namespace Engine::Testing

@@ -2,8 +2,9 @@
 // A fresh folder under the system temp dir, removed with everything in it.
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace Engine::Testing
 {
@@ -12,10 +13,10 @@ class TempDir
 public:
     TempDir()
     {
-        std::random_device rd;
-        m_Path = std::filesystem::temp_directory_path() /
-                 ("vostrel-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_Path);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder from " + pattern);
+        m_Path = pattern;
     }
     ~TempDir()
     {

@@ -25,9 +25,12 @@ struct ScreenMapping
                        glm::vec3& world) const;
 };
 
+class UIBackend;
+
 struct DrawContext
 {
     ImDrawList* list = nullptr;
+    UIBackend* backend = nullptr; // null headless
     const ScreenMapping* mapping = nullptr;
     glm::mat4 localToWorld{1.0f};
     float groupAlpha = 1;

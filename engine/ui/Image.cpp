@@ -3,6 +3,7 @@
 #include "render/Texture.h"
 #include "scene/ComponentRegistry.h"
 #include "ui/RectTransform.h"
+#include "ui/UIBackend.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -10,40 +11,6 @@
 namespace Engine::UI
 {
 ENGINE_REGISTER_COMPONENT(Engine::UI::Image, "Image");
-
-namespace
-{
-Image::TextureResolver& Resolver()
-{
-    static Image::TextureResolver resolver;
-    return resolver;
-}
-} // namespace
-
-uint64_t Image::texture() const { return m_TextureObject ? m_TextureObject->glTexture() : m_Texture; }
-
-void Image::SetTexture(std::shared_ptr<Texture> texture)
-{
-    m_TextureObject = std::move(texture);
-    m_Texture = 0;
-    const bool topDown = dynamic_cast<Texture2D*>(m_TextureObject.get()) != nullptr;
-    m_UvRect = topDown ? glm::vec4(0, 1, 1, -1) : glm::vec4(0, 0, 1, 1);
-}
-
-void Image::SetTextureResolver(TextureResolver resolver) { Resolver() = std::move(resolver); }
-
-void Image::SetSprite(const std::string& path)
-{
-    m_Sprite = path;
-    m_Texture = (!path.empty() && Resolver()) ? Resolver()(path) : 0;
-}
-
-void Image::Awake()
-{
-    Graphic::Awake();
-    if (!m_Sprite.empty())
-        SetSprite(m_Sprite);
-}
 
 void Image::SetFillAmount(float amount) { m_FillAmount = std::clamp(amount, 0.0f, 1.0f); }
 
@@ -67,7 +34,15 @@ void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
         return;
     const ImU32 col = PackColor(color);
     ImDrawList& list = *ctx.list;
-    const uint64_t glTexture = texture();
+    uint64_t glTexture = m_GlTexture;
+    glm::vec4 uvRect = m_UvRect;
+    if (m_Texture)
+    {
+        glTexture = ctx.backend ? ctx.backend->TextureId(*m_Texture) : m_Texture->glTexture();
+        // Image files keep their rows from the top; GL samples v = 0 at the first row.
+        if (dynamic_cast<const Texture2D*>(m_Texture.get()))
+            uvRect = {uvRect.x, 1 - uvRect.y, uvRect.z, -uvRect.w};
+    }
     const bool textured = glTexture != 0;
     if (textured)
         list.PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(glTexture)));
@@ -83,7 +58,7 @@ void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
             // GL textures start at the bottom row; ImGui's UV v runs downwards from the top.
             const float u = r.width > 0 ? (local.x - r.x) / r.width : 0;
             const float v = r.height > 0 ? (local.y - r.y) / r.height : 0;
-            uv = ImVec2(m_UvRect.x + u * m_UvRect.z, m_UvRect.y + v * m_UvRect.w);
+            uv = ImVec2(uvRect.x + u * uvRect.z, uvRect.y + v * uvRect.w);
         }
         list.PrimWriteIdx(static_cast<ImDrawIdx>(list._VtxCurrentIdx));
         list.PrimWriteVtx(ImVec2(p.x, p.y), uv, col);

@@ -1,19 +1,14 @@
 #pragma once
 // A coloured or textured rectangle, optionally filled only in part (gauges).
 #include "core/GlmFields.h"
+#include "render/TextureFields.h"
 #include "ui/FillGeometry.h"
 #include "ui/Graphic.h"
 
 #include <cstdint>
-#include <functional>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
-
-namespace Engine
-{
-class Texture;
-}
 
 namespace Engine::UI
 {
@@ -26,22 +21,18 @@ enum class ImageType : int
 class Image final : public Graphic
 {
 public:
-    // GL texture name (0: plain colour); uv as (x, y, width, height), y up. A render
-    // texture read bottom-up shows upright with the default rectangle.
-    uint64_t texture() const;
-    void SetTexture(uint64_t glTexture, glm::vec4 uvRect = {0, 0, 1, 1})
+    // A renderer texture: an image file or a named render texture, authored as
+    // "images/Name" or {"renderTexture": "Name", ...}. Images (rows from the top) show
+    // upright; render textures too. Null: a plain colour.
+    const std::shared_ptr<Texture>& texture() const { return m_Texture; }
+    void SetTexture(std::shared_ptr<Texture> texture) { m_Texture = std::move(texture); }
+    // A GL texture made elsewhere (tools); uv as (x, y, width, height) with v from the first row.
+    void SetGlTexture(uint64_t glTexture, glm::vec4 uvRect = {0, 0, 1, 1})
     {
-        m_Texture = glTexture;
-        m_TextureObject.reset();
+        m_GlTexture = glTexture;
         m_UvRect = uvRect;
     }
-    // A renderer texture (a render texture, or an image once the renderer has uploaded it);
-    // its current GL name is taken each frame, image rows from the top are flipped upright.
-    void SetTexture(std::shared_ptr<Texture> texture);
-    const std::shared_ptr<Texture>& textureObject() const { return m_TextureObject; }
-    // A content path the texture resolver turns into a texture ("" clears it).
-    const std::string& sprite() const { return m_Sprite; }
-    void SetSprite(const std::string& path);
+    uint64_t glTexture() const { return m_GlTexture; }
 
     ImageType type() const { return m_Type; }
     void SetType(ImageType t) { m_Type = t; }
@@ -57,16 +48,10 @@ public:
     // The filled part as triangles in local space (the whole rectangle for Simple).
     std::vector<glm::vec2> Geometry() const;
 
-    // Turns sprite paths into GL textures; installed by the renderer's wiring (none headless).
-    using TextureResolver = std::function<uint64_t(const std::string& path)>;
-    static void SetTextureResolver(TextureResolver resolver);
-
-    void Awake() override;
-
     static void Reflect(Fields<Image>& f)
     {
         f.Base<Graphic>()
-            .Field("m_Sprite", &Image::m_Sprite)
+            .Field("m_Texture", &Image::m_Texture)
             .Field("m_UvRect", &Image::m_UvRect)
             .Field("m_Type", &Image::m_Type)
             .Field("m_FillMethod", &Image::m_FillMethod)
@@ -75,7 +60,7 @@ public:
             .Field("m_FillClockwise", &Image::m_FillClockwise);
     }
 
-    std::string m_Sprite;
+    std::shared_ptr<Texture> m_Texture;
     glm::vec4 m_UvRect{0.0f, 0.0f, 1.0f, 1.0f};
     ImageType m_Type = ImageType::Simple;
     FillMethod m_FillMethod = FillMethod::Horizontal;
@@ -87,7 +72,6 @@ protected:
     void DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset) override;
 
 private:
-    uint64_t m_Texture = 0;
-    std::shared_ptr<Texture> m_TextureObject;
+    uint64_t m_GlTexture = 0;
 };
 } // namespace Engine::UI

@@ -382,6 +382,7 @@ void UISystem::DrawEntries(ImDrawList* list, double time)
 {
     DrawContext ctx;
     ctx.list = list;
+    ctx.backend = m_Backend.get();
     ctx.time = time;
     for (const DrawEntry& e : m_Entries)
     {

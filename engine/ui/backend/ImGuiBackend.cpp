@@ -3,12 +3,14 @@
 #include "core/Log.h"
 #include "input/SdlEvents.h"
 #include "render/RenderSystem.h"
+#include "render/Texture.h"
 #include "render/backend/InstallRenderer.h"
 #include "render/backend/Window.h"
 #include "scene/World.h"
 #include "ui/UISystem.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -33,6 +35,8 @@ ImGuiBackend::~ImGuiBackend()
 {
     SdlEvents::RemoveListener(m_EventListener);
     *m_Alive = false;
+    for (auto& [texture, upload] : m_Uploads)
+        glDeleteTextures(1, &upload.texture);
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(m_Context);
     ImGui_ImplOpenGL3_Shutdown();
@@ -85,4 +89,34 @@ void ImGuiBackend::NewFrame()
 }
 
 void ImGuiBackend::Render(ImDrawData* data) { ImGui_ImplOpenGL3_RenderDrawData(data); }
+
+uint64_t ImGuiBackend::TextureId(const Texture& texture)
+{
+    if (uint32_t id = texture.glTexture())
+        return id;
+    const auto* image = dynamic_cast<const Texture2D*>(&texture);
+    if (!image || image->width() <= 0 || image->height() <= 0)
+        return 0;
+    Upload& upload = m_Uploads[&texture];
+    if (upload.texture && upload.version == image->version() && upload.width == image->width() &&
+        upload.height == image->height())
+        return upload.texture;
+    if (!upload.texture)
+        glGenTextures(1, &upload.texture);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, upload.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width(), image->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image->pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    upload.version = image->version();
+    upload.width = image->width();
+    upload.height = image->height();
+    return upload.texture;
+}
 } // namespace Engine::UI

@@ -8,7 +8,9 @@
 #include "core/Event.h"
 #include "ui/UIBackend.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 struct SDL_Window;
 struct ImGuiContext;
@@ -41,6 +43,7 @@ public:
     glm::vec2 screenSize() const override;
     void NewFrame() override;
     void Render(ImDrawData* data) override;
+    uint64_t TextureId(const Texture& texture) override;
     bool drawsFromRenderer() const override { return m_FromRenderer; }
 
 private:
@@ -51,6 +54,14 @@ private:
     ImGuiContext* m_Context;
     EventHandle m_EventListener = 0;
     bool m_FromRenderer = false;
+    // Images the renderer never drew, uploaded for widgets (ours to delete).
+    struct Upload
+    {
+        uint32_t texture = 0;
+        uint32_t version = 0;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<const Texture*, Upload> m_Uploads;
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 } // namespace Engine::UI

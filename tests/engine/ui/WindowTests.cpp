@@ -1,6 +1,8 @@
 // Widgets in a real window: SDL's offscreen driver (GL through EGL, no X server) or
 // Xvfb. Skipped, with the reason, where no GL window can be made.
+#include "render/Camera.h"
 #include "render/ImageFile.h"
+#include "render/Texture.h"
 #include "render/RenderSystem.h"
 #include "render/backend/GlRenderer.h"
 #include "render/backend/InstallRenderer.h"
@@ -60,6 +62,19 @@ TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
     text->SetText("<color=#FF0000>MMMM</color>");
     text->SetAlignment(TextAnchor::MiddleLeft);
 
+    // An image two rows high, red over yellow, must show the red row on top.
+    GameObject& picture = Widget(world, canvasObject, "Picture", {0.9f, 0.5f}, {40, 40}); // x 268..308, y 100..140
+    picture.AddComponent<Image>()->SetTexture(
+        std::make_shared<Texture2D>(1, 2, std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 0, 255}));
+    // What a camera draws into a render texture, shown in a widget.
+    GameObject& eye = world.CreateGameObject("Eye");
+    Camera* camera = eye.AddComponent<Camera>();
+    camera->SetBackgroundColor(Color::FromBytes(20, 60, 200));
+    auto view = std::make_shared<RenderTexture>(RenderTextureFormat{64, 64, 24, 1});
+    camera->SetTargetTexture(view);
+    GameObject& monitor = Widget(world, canvasObject, "Monitor", {0.1f, 0.5f}, {40, 40}); // x 12..52, y 100..140
+    monitor.AddComponent<Image>()->SetTexture(view);
+
     world.RunFrames(2);
     const Render::Image frame = renderer->ReadFrame();
     if (const char* keep = std::getenv("VOSTREL_UI_SCREENSHOT")) // to look at it
@@ -78,11 +93,20 @@ TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
     // The label occupies y 30..90 from the top; its glyphs are red, and only there.
     int red = 0, redElsewhere = 0;
     for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x)
+        for (int x = 0; x < 260; ++x) // left of the picture
             if (isRed(frame.At(x, y)))
                 ++(y >= 25 && y <= 95 ? red : redElsewhere);
     EXPECT_GT(red, 200);
     EXPECT_EQ(redElsewhere, 0);
+
+    const uint8_t* top = frame.At(288, 105);
+    const uint8_t* bottom = frame.At(288, 135);
+    EXPECT_TRUE(top[0] > 200 && top[1] < 60) << int(top[0]) << "," << int(top[1]);
+    EXPECT_TRUE(bottom[0] > 200 && bottom[1] > 200) << int(bottom[0]) << "," << int(bottom[1]);
+    const uint8_t* seen = frame.At(32, 120);
+    EXPECT_NEAR(seen[0], 20, 3);
+    EXPECT_NEAR(seen[1], 60, 3);
+    EXPECT_NEAR(seen[2], 200, 3);
 
     // Drawn again after a change: the gauge empties.
     fill->SetFillAmount(0);

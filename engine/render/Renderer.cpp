@@ -65,15 +65,18 @@ void Renderer::OnDisable() { Render::RenderSystem::Of(world()).Remove(*this); }
 
 void Renderer::OnDestroy()
 {
-    // The copies belong to this renderer; a copy handed to another renderer meanwhile stays.
+    // The copies belong to this renderer; one that a clone or another renderer also draws with stays.
     RenderAssets& assets = RenderAssets::Of(world());
+    const auto& others = Render::RenderSystem::Of(world()).renderers();
     for (auto& copy : m_OwnCopies)
         if (Material* m = copy.Get())
         {
-            bool stillUsedHere = false;
-            for (const auto& used : m_Materials)
-                stillUsedHere = stillUsedHere || used.Get() == m;
-            if (stillUsedHere)
+            bool usedElsewhere = false;
+            for (Renderer* other : others)
+                if (other != this)
+                    for (const auto& used : other->m_Materials)
+                        usedElsewhere = usedElsewhere || used.Get() == m;
+            if (!usedElsewhere)
                 assets.DestroyMaterial(*m);
         }
     m_OwnCopies.clear();

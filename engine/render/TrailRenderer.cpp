@@ -36,7 +36,11 @@ void TrailRenderer::OnEnable()
     m_StillSince = Now();
 }
 
-void TrailRenderer::Clear() { m_Points.clear(); }
+void TrailRenderer::Clear()
+{
+    m_Points.clear();
+    m_HasLaid = false;
+}
 
 glm::vec3 TrailRenderer::GetPosition(int index) const
 {
@@ -56,10 +60,13 @@ void TrailRenderer::LateUpdate()
 {
     float now = Now();
     glm::vec3 here = transform().position();
+    // Distance is measured from the last point laid, even once it has faded, so a still object lays nothing.
     if (m_Emitting &&
-        (m_Points.empty() || glm::distance(m_Points.back().position, here) >= std::max(1e-4f, m_MinVertexDistance)))
+        (!m_HasLaid || glm::distance(m_LastLaid, here) >= std::max(1e-4f, m_MinVertexDistance)))
     {
         m_Points.push_back({here, now});
+        m_LastLaid = here;
+        m_HasLaid = true;
         m_StillSince = now;
     }
     while (!m_Points.empty() && now - m_Points.front().time >= m_Time)

@@ -53,6 +53,8 @@ public:
 
 private:
     std::deque<Point> m_Points;
+    glm::vec3 m_LastLaid{0.0f};
+    bool m_HasLaid = false;
     float m_StillSince = 0.0f;
     bool m_Destroying = false;
 };

@@ -102,6 +102,13 @@ TEST_F(CollisionTest, ChildCollidersOfABodyAreReportedAsThemselves)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], right.GetComponent<BoxCollider>());
     EXPECT_EQ(found[0]->attachedRigidbody(), tank.GetComponent<Rigidbody>());
+
+    // A child moved by code takes its collider along from the next step.
+    right.transform().SetLocalPosition({3, 0, 0});
+    Steps(1);
+    found = Physics::OverlapSphere(world(), right.transform().position(), 0.1f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], right.GetComponent<BoxCollider>());
 }
 
 TEST_F(CollisionTest, CapsuleAndScaledShapesKeepTheirSize)

@@ -11,6 +11,7 @@
 #include "ui/Graphic.h"
 #include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
+#include "ui/RectMask2D.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
 #include "ui/Text.h"
@@ -49,6 +50,19 @@ std::string EncodeUtf8(unsigned int c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
+}
+
+UICamera UICameraFrom(const Camera& camera)
+{
+    UICamera c;
+    c.position = camera.transform().position();
+    c.rotation = camera.transform().rotation();
+    c.orthographic = camera.orthographic();
+    c.fieldOfView = camera.fieldOfView();
+    c.orthographicSize = camera.orthographicSize();
+    c.nearClip = camera.nearClipPlane();
+    c.farClip = camera.farClipPlane();
+    return c;
 }
 
 // Overlays draw in front of everything; the rest by sorting order, then farther first.
@@ -109,17 +123,7 @@ std::optional<UICamera> UISystem::camera() const
         cam = m_CameraProvider();
     else if (!m_NoDefaultCamera && m_World)
         if (Camera* main = Camera::MainOf(*m_World); main && main->isActiveAndEnabled())
-        {
-            UICamera c;
-            c.position = main->transform().position();
-            c.rotation = main->transform().rotation();
-            c.orthographic = main->orthographic();
-            c.fieldOfView = main->fieldOfView();
-            c.orthographicSize = main->orthographicSize();
-            c.nearClip = main->nearClipPlane();
-            c.farClip = main->farClipPlane();
-            cam = c;
-        }
+            cam = UICameraFrom(*main);
     if (cam)
         cam->screenSize = screenSize();
     return cam;
@@ -173,7 +177,16 @@ void UISystem::Layout()
         return a.second > b.second;
     });
     for (auto& [canvas, depth] : sorted)
-        LayoutCanvas(*canvas, cam, static_cast<int>(m_Canvases.size()));
+    {
+        // A canvas pointed at a camera of its own uses that one.
+        std::optional<UICamera> own = cam;
+        if (auto* wc = dynamic_cast<Camera*>(canvas->worldCamera().Get()); wc && wc->isActiveAndEnabled())
+        {
+            own = UICameraFrom(*wc);
+            own->screenSize = screenSize();
+        }
+        LayoutCanvas(*canvas, own, static_cast<int>(m_Canvases.size()));
+    }
     m_Stats.canvases = static_cast<int>(m_Canvases.size());
     m_Stats.graphics = 0;
     for (const DrawEntry& e : m_Entries)
@@ -238,11 +251,11 @@ void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, 
     for (Graphic* g : canvas.GetComponents<Graphic>())
         if (g->enabled())
             m_Entries.push_back({g, nullptr, index, world, groups.alpha, groups.blocks});
-    Visit(t, rt->rect(), world, groups, index);
+    Visit(t, rt->rect(), world, groups, index, glm::vec4(-1e9f, -1e9f, 1e9f, 1e9f));
 }
 
 void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld, GroupFlags groups,
-                     int canvas)
+                     int canvas, const glm::vec4& parentClip)
 {
     for (Transform* child : parent.children())
     {
@@ -276,14 +289,30 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
         for (Selectable* s : go.GetComponents<Selectable>())
             s->UpdateTint();
         const glm::mat4 world = parentWorld * LocalMatrix(*child);
+        glm::vec4 clip = parentClip;
+        if (RectMask2D* mask = go.GetComponent<RectMask2D>(); mask && mask->enabled() && rt)
+        {
+            // The mask's rectangle as seen on screen, within any mask above it.
+            const ScreenMapping& mapping = m_Canvases[canvas].mapping;
+            const Rect r = rt->rect();
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            for (glm::vec2 corner : {r.min(), r.max(), glm::vec2(r.x, r.y + r.height), glm::vec2(r.x + r.width, r.y)})
+            {
+                const glm::vec3 s = mapping.WorldToScreen(glm::vec3(world * glm::vec4(corner, 0.0f, 1.0f)));
+                const glm::vec2 p(s.x, mapping.screenSize.y - s.y);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            clip = {std::max(clip.x, lo.x), std::max(clip.y, lo.y), std::min(clip.z, hi.x), std::min(clip.w, hi.y)};
+        }
         for (Graphic* g : go.GetComponents<Graphic>())
             if (g->enabled())
-                m_Entries.push_back({g, nullptr, canvas, world, mine.alpha, mine.blocks});
-        Visit(*child, rt ? rt->rect() : parentRect, world, mine, canvas);
+                m_Entries.push_back({g, nullptr, canvas, world, mine.alpha, mine.blocks, clip});
+        Visit(*child, rt ? rt->rect() : parentRect, world, mine, canvas, clip);
         if (InputField* field = go.GetComponent<InputField>(); field && field->isFocused() && field->textComponent())
         {
             const glm::mat4 textWorld = field->textComponent()->transform().localToWorldMatrix();
-            m_Entries.push_back({nullptr, field, canvas, textWorld, mine.alpha, false});
+            m_Entries.push_back({nullptr, field, canvas, textWorld, mine.alpha, false, clip});
         }
     }
 }
@@ -342,6 +371,9 @@ std::vector<Graphic*> UISystem::RaycastAll(glm::vec2 screen)
         if (!e.graphic || !e.blocksRaycasts || !e.graphic->raycastTarget() || !m_Canvases[e.canvas].drawable)
             continue;
         const ScreenMapping& mapping = m_Canvases[e.canvas].mapping;
+        const glm::vec2 imgui(screen.x, mapping.screenSize.y - screen.y);
+        if (imgui.x < e.clip.x || imgui.y < e.clip.y || imgui.x > e.clip.z || imgui.y > e.clip.w)
+            continue; // masked away
         const glm::vec3 origin(e.world[3]);
         const glm::vec3 normal = glm::cross(glm::vec3(e.world[0]), glm::vec3(e.world[1]));
         if (glm::length(normal) < 1e-12f)
@@ -392,12 +424,19 @@ void UISystem::DrawEntries(ImDrawList* list, double time)
         ctx.mapping = &canvas.mapping;
         ctx.localToWorld = e.world;
         ctx.groupAlpha = e.alpha;
+        const bool clipped = e.clip.x > -1e8f || e.clip.y > -1e8f || e.clip.z < 1e8f || e.clip.w < 1e8f;
+        if (clipped && (e.clip.z <= e.clip.x || e.clip.w <= e.clip.y))
+            continue; // masked to nothing
         if (e.graphic)
         {
             // Whole world-space canvases behind the camera are skipped.
             if (canvas.mapping.projected && canvas.mapping.WorldToScreen(glm::vec3(e.world[3])).z <= 0)
                 continue;
+            if (clipped)
+                list->PushClipRect(ImVec2(e.clip.x, e.clip.y), ImVec2(e.clip.z, e.clip.w), true);
             e.graphic->Render(ctx);
+            if (clipped)
+                list->PopClipRect();
             continue;
         }
         // The focused field's caret blinks after its text.

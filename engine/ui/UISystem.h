@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -104,6 +105,7 @@ private:
         glm::mat4 world{1.0f};
         float alpha = 1;
         bool blocksRaycasts = true;
+        glm::vec4 clip{-1e9f, -1e9f, 1e9f, 1e9f}; // ImGui pixels (y down): x0, y0, x1, y1
     };
     struct GroupFlags
     {
@@ -115,7 +117,7 @@ private:
     void EnsureContext();
     void LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, int index);
     void Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld, GroupFlags groups,
-               int canvas);
+               int canvas, const glm::vec4& clip);
     const ScreenMapping* MappingFor(const RectTransform& rect);
     void FeedWindowInput();
     void DrawEntries(ImDrawList* list, double time);

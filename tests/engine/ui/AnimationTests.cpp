@@ -24,7 +24,7 @@ namespace UiTest
 {
 namespace
 {
-class Animation : public UiFixture
+class UiAnimation : public UiFixture
 {
 protected:
     GameObject* row = nullptr;
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(Animation, TweensPropertiesAndFiresEventsAtTheirTimes)
+TEST_F(UiAnimation, TweensPropertiesAndFiresEventsAtTheirTimes)
 {
     std::vector<std::string> raised;
     animator->animationEvent.Add([&](const std::string& n) { raised.push_back(n); });
@@ -86,7 +86,7 @@ TEST_F(Animation, TweensPropertiesAndFiresEventsAtTheirTimes)
     EXPECT_EQ(coin.transform().localScale(), glm::vec3(2, 2, 1));
 }
 
-TEST_F(Animation, HalfwayValuesInterpolate)
+TEST_F(UiAnimation, HalfwayValuesInterpolate)
 {
     animator->Play("Achieve");
     animator->Advance(0.25f);
@@ -95,7 +95,7 @@ TEST_F(Animation, HalfwayValuesInterpolate)
     EXPECT_NEAR(coin.anchoredPosition().x, 25, 1e-4f);
 }
 
-TEST_F(Animation, LoopsFireEachTurnAndReplayingRestarts)
+TEST_F(UiAnimation, LoopsFireEachTurnAndReplayingRestarts)
 {
     std::vector<std::string> raised;
     animator->animationEvent.Add([&](const std::string& n) { raised.push_back(n); });
@@ -108,7 +108,7 @@ TEST_F(Animation, LoopsFireEachTurnAndReplayingRestarts)
     EXPECT_NEAR(animator->time(), 0.05f, 1e-4f);
 }
 
-TEST_F(Animation, AHandlerThatPlaysAnotherClipStopsTheRestOfTheFirst)
+TEST_F(UiAnimation, AHandlerThatPlaysAnotherClipStopsTheRestOfTheFirst)
 {
     animator->animationEvent.Add([&](const std::string& n) {
         if (n == "StartCurrencyLerp" && animator->currentClip() == "Achieve")
@@ -120,7 +120,7 @@ TEST_F(Animation, AHandlerThatPlaysAnotherClipStopsTheRestOfTheFirst)
     ASSERT_EQ(listener->calls.size(), 1u); // "AchievementAnimComplete" never ran
 }
 
-TEST_F(Animation, UnknownClipWarnsAndKeepsPlaying)
+TEST_F(UiAnimation, UnknownClipWarnsAndKeepsPlaying)
 {
     animator->Play("Achieve");
     LogCapture log;

@@ -3,6 +3,7 @@
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/Outline.h"
+#include "ui/RectMask2D.h"
 #include "ui/Text.h"
 
 #include <imgui.h>
@@ -18,7 +19,7 @@ struct Vertex
     uint8_t r, g, b, a;
 };
 
-class Drawing : public UiFixture
+class UiDrawing : public UiFixture
 {
 protected:
     std::vector<Vertex> Frame()
@@ -43,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(Drawing, GroupOpacityMultipliesIntoTheDrawnColour)
+TEST_F(UiDrawing, GroupOpacityMultipliesIntoTheDrawnColour)
 {
     GameObject& outer = Widget("Outer");
     outer.AddComponent<CanvasGroup>()->SetAlpha(0.5f);
@@ -63,7 +64,7 @@ TEST_F(Drawing, GroupOpacityMultipliesIntoTheDrawnColour)
     EXPECT_FLOAT_EQ(vs[0].pos.y, 350);
 }
 
-TEST_F(Drawing, RichTextRunsAreDrawnInTheirColours)
+TEST_F(UiDrawing, RichTextRunsAreDrawnInTheirColours)
 {
     Text* text = Widget("Label", nullptr, {0, 0}, {400, 50}).AddComponent<Text>();
     text->SetColor(Color::blue);
@@ -85,7 +86,7 @@ TEST_F(Drawing, RichTextRunsAreDrawnInTheirColours)
     EXPECT_LT(greenMaxX, blueMinX + 1);
 }
 
-TEST_F(Drawing, GaugesDrawOnlyTheirFill)
+TEST_F(UiDrawing, GaugesDrawOnlyTheirFill)
 {
     Image* gauge = Widget("Gauge", nullptr, {0, 0}, {200, 20}).AddComponent<Image>();
     gauge->SetType(ImageType::Filled);
@@ -103,7 +104,7 @@ TEST_F(Drawing, GaugesDrawOnlyTheirFill)
     EXPECT_FALSE(Frame().empty());
 }
 
-TEST_F(Drawing, OutlineDrawsBehindInItsColour)
+TEST_F(UiDrawing, OutlineDrawsBehindInItsColour)
 {
     GameObject& go = Widget("Icon", nullptr, {0, 0}, {50, 50});
     go.AddComponent<Image>()->SetColor(Color::white);
@@ -116,7 +117,24 @@ TEST_F(Drawing, OutlineDrawsBehindInItsColour)
     EXPECT_EQ(vs.back().r, 255); // the image itself is last, on top
 }
 
-TEST_F(Drawing, HiddenThingsDrawNothing)
+TEST_F(UiDrawing, MasksClipDrawingAndThePointer)
+{
+    GameObject& viewport = Widget("Viewport", nullptr, {0, 0}, {100, 100}); // 350..450 by 250..350
+    viewport.AddComponent<RectMask2D>();
+    GameObject& row = Widget("Row", &viewport, {0, 0}, {300, 40});
+    row.AddComponent<Image>();
+    ImDrawData* data = ui.BuildFrame(1.0f / 60);
+    ASSERT_EQ(data->CmdListsCount, 1);
+    bool clippedToMask = false;
+    for (const ImDrawCmd& cmd : data->CmdLists[0]->CmdBuffer)
+        clippedToMask = clippedToMask || (cmd.ElemCount > 0 && cmd.ClipRect.x == 350 && cmd.ClipRect.z == 450 &&
+                                          cmd.ClipRect.y == 250 && cmd.ClipRect.w == 350);
+    EXPECT_TRUE(clippedToMask);
+    EXPECT_EQ(events.Raycast({400, 300}), &row);
+    EXPECT_EQ(events.Raycast({500, 300}), nullptr); // on the row, outside the mask
+}
+
+TEST_F(UiDrawing, HiddenThingsDrawNothing)
 {
     GameObject& a = Widget("A");
     a.AddComponent<Image>();

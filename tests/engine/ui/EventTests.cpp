@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "input/InputSystem.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
@@ -9,7 +10,7 @@ namespace UiTest
 {
 namespace
 {
-class Events : public UiFixture
+class UiEvents : public UiFixture
 {
 protected:
     // A button with an image, counting its clicks.
@@ -24,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(Events, ANonInteractableGroupSwallowsClicksMeantForWhatIsBehind)
+TEST_F(UiEvents, ANonInteractableGroupSwallowsClicksMeantForWhatIsBehind)
 {
     int backClicks = 0, frontClicks = 0;
     Button& back = MakeButton("Back", backClicks, nullptr, {0, 0}, {800, 600});
@@ -50,7 +51,7 @@ TEST_F(Events, ANonInteractableGroupSwallowsClicksMeantForWhatIsBehind)
     EXPECT_EQ(backClicks, 1);
 }
 
-TEST_F(Events, SiblingOrderDecidesWhichWidgetIsInFront)
+TEST_F(UiEvents, SiblingOrderDecidesWhichWidgetIsInFront)
 {
     int aClicks = 0, bClicks = 0;
     Button& a = MakeButton("A", aClicks);
@@ -66,7 +67,7 @@ TEST_F(Events, SiblingOrderDecidesWhichWidgetIsInFront)
     EXPECT_EQ(bClicks, 2);
 }
 
-TEST_F(Events, CanvasSortingOrderPutsOneCanvasInFrontOfAllOthers)
+TEST_F(UiEvents, CanvasSortingOrderPutsOneCanvasInFrontOfAllOthers)
 {
     int menuClicks = 0, coverClicks = 0;
     MakeButton("Menu", menuClicks, nullptr, {0, 0}, {800, 600});
@@ -85,7 +86,7 @@ TEST_F(Events, CanvasSortingOrderPutsOneCanvasInFrontOfAllOthers)
     EXPECT_EQ(menuClicks, 1);
 }
 
-TEST_F(Events, PointerOverWidgetIsAskedPerFinger)
+TEST_F(UiEvents, PointerOverWidgetIsAskedPerFinger)
 {
     GameObject& pad = Widget("Pad", nullptr, {-300, -200}, {100, 100}); // around (100, 100)
     Image* image = pad.AddComponent<Image>();
@@ -113,6 +114,23 @@ TEST_F(Events, PointerOverWidgetIsAskedPerFinger)
     EXPECT_FALSE(events.IsPointerOverGameObject(0));
 }
 
+TEST_F(UiEvents, FingersFromTheInputModuleReachTheWidgets)
+{
+    int clicks = 0;
+    MakeButton("Fire", clicks, nullptr, {-300, -200}); // around (100, 100)
+    InputSystem& input = world.System<InputSystem>();
+    input.InjectTouch(3, TouchAction::Down, {100, 100});
+    input.InjectTouch(4, TouchAction::Down, {600, 400});
+    world.Step(1.0f / 60);
+    EXPECT_TRUE(events.IsPointerOverGameObject(3));
+    EXPECT_FALSE(events.IsPointerOverGameObject(4));
+    input.InjectTouch(3, TouchAction::Up, {100, 100});
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(events.IsPointerOverGameObject(3)); // lifted and gone
+}
+
 struct DragRecorder : Behaviour, IBeginDragHandler, IDragHandler, IEndDragHandler, IPointerClickHandler
 {
     std::vector<std::string> calls;
@@ -135,7 +153,7 @@ struct DragRecorder : Behaviour, IBeginDragHandler, IDragHandler, IEndDragHandle
     void OnPointerClick(PointerEventData&) override { calls.push_back("click"); }
 };
 
-TEST_F(Events, DragBeginsPastTheThresholdAndReplacesTheClick)
+TEST_F(UiEvents, DragBeginsPastTheThresholdAndReplacesTheClick)
 {
     GameObject& preview = Widget("Preview", nullptr, {0, 0}, {400, 400});
     preview.AddComponent<Image>();
@@ -157,7 +175,7 @@ TEST_F(Events, DragBeginsPastTheThresholdAndReplacesTheClick)
     EXPECT_EQ(rec->calls, (std::vector<std::string>{"click"}));
 }
 
-TEST_F(Events, PressingAFieldFocusesItAndPressingElsewhereEndsTheEdit)
+TEST_F(UiEvents, PressingAFieldFocusesItAndPressingElsewhereEndsTheEdit)
 {
     GameObject& fieldObject = Widget("Name", nullptr, {0, 100}, {200, 40});
     fieldObject.AddComponent<Image>();

@@ -6,7 +6,7 @@ namespace
 {
 using namespace Engine::UI;
 
-TEST(FillGeometry, LinearFillsCoverTheirShareFromTheOrigin)
+TEST(UiFillGeometry, LinearFillsCoverTheirShareFromTheOrigin)
 {
     const Rect r{10, 20, 200, 50};
     struct Case
@@ -32,7 +32,7 @@ TEST(FillGeometry, LinearFillsCoverTheirShareFromTheOrigin)
     }
 }
 
-TEST(FillGeometry, AmountIsClampedAndZeroDrawsNothing)
+TEST(UiFillGeometry, AmountIsClampedAndZeroDrawsNothing)
 {
     const Rect r{0, 0, 10, 10};
     EXPECT_TRUE(FillGeometry::Triangles(r, {FillMethod::Horizontal, 0, 0.0f, true}).empty());
@@ -40,7 +40,7 @@ TEST(FillGeometry, AmountIsClampedAndZeroDrawsNothing)
     EXPECT_NEAR(FillGeometry::Area(FillGeometry::Triangles(r, {FillMethod::Horizontal, 0, 3.0f, true})), 100, 1e-3f);
 }
 
-TEST(FillGeometry, RadialSweepsClockwiseFromTheOriginEdge)
+TEST(UiFillGeometry, RadialSweepsClockwiseFromTheOriginEdge)
 {
     // Square 0..100: the centre is (50, 50); quarter sweeps cover exact quarters.
     const Rect r{0, 0, 100, 100};

@@ -7,11 +7,11 @@ namespace UiTest
 {
 namespace
 {
-class Layout : public UiFixture
+class UiLayout : public UiFixture
 {
 };
 
-TEST_F(Layout, AnchorsPivotPositionAndSizePlaceTheRectangle)
+TEST_F(UiLayout, AnchorsPivotPositionAndSizePlaceTheRectangle)
 {
     // Canvas 800 x 600; screen pixels from the lower-left.
     struct Case
@@ -47,7 +47,7 @@ TEST_F(Layout, AnchorsPivotPositionAndSizePlaceTheRectangle)
     }
 }
 
-TEST_F(Layout, ChildrenFollowParentsAndScale)
+TEST_F(UiLayout, ChildrenFollowParentsAndScale)
 {
     GameObject& panel = Widget("Panel", nullptr, {100, 0}, {200, 200});
     GameObject& child = Widget("Child", &panel, {0, 0}, {20, 20});
@@ -59,7 +59,7 @@ TEST_F(Layout, ChildrenFollowParentsAndScale)
     EXPECT_NEAR(hi.y, 300 + 200 + 20, 1e-3f);
 }
 
-TEST_F(Layout, MovingTheTransformMovesTheAnchoredPosition)
+TEST_F(UiLayout, MovingTheTransformMovesTheAnchoredPosition)
 {
     GameObject& w = Widget("W", nullptr, {0, 0}, {10, 10});
     ui.Layout();
@@ -73,7 +73,7 @@ TEST_F(Layout, MovingTheTransformMovesTheAnchoredPosition)
     EXPECT_NEAR(w.transform().position().x, 450, 1e-3f);
 }
 
-TEST_F(Layout, ScalerFitsTheReferenceResolutionAndSizeChangesAreNoticed)
+TEST_F(UiLayout, ScalerFitsTheReferenceResolutionAndSizeChangesAreNoticed)
 {
     CanvasScaler* scaler = canvasObject->AddComponent<CanvasScaler>();
     scaler->m_ReferenceResolution = {1600, 1200};
@@ -100,7 +100,7 @@ TEST_F(Layout, ScalerFitsTheReferenceResolutionAndSizeChangesAreNoticed)
     EXPECT_NEAR(scaler->ScaleFor({1600, 600}), std::sqrt(0.5f), 1e-5f);
 }
 
-TEST_F(Layout, VerticalGroupStacksChildrenWithSpacingAndPadding)
+TEST_F(UiLayout, VerticalGroupStacksChildrenWithSpacingAndPadding)
 {
     GameObject& list = Widget("List", nullptr, {0, 0}, {200, 300});
     auto* group = list.AddComponent<VerticalLayoutGroup>();
@@ -127,7 +127,7 @@ TEST_F(Layout, VerticalGroupStacksChildrenWithSpacingAndPadding)
     EXPECT_NEAR(clo.y, 290, 1e-3f);
 }
 
-TEST_F(Layout, HorizontalGroupShareAndAlignment)
+TEST_F(UiLayout, HorizontalGroupShareAndAlignment)
 {
     GameObject& row = Widget("Row", nullptr, {0, 0}, {300, 100});
     auto* group = row.AddComponent<HorizontalLayoutGroup>();
@@ -151,7 +151,7 @@ TEST_F(Layout, HorizontalGroupShareAndAlignment)
     EXPECT_NEAR(bhi.y, 320, 1e-3f);
 }
 
-TEST_F(Layout, GridFillsRowsOfFixedCells)
+TEST_F(UiLayout, GridFillsRowsOfFixedCells)
 {
     GameObject& grid = Widget("Grid", nullptr, {0, 0}, {320, 200});
     auto* group = grid.AddComponent<GridLayoutGroup>();
@@ -180,7 +180,7 @@ TEST_F(Layout, GridFillsRowsOfFixedCells)
     EXPECT_NEAR(group->PreferredSize(Rect(grid), 1), 3 * 50 + 2 * 5, 1e-3f);
 }
 
-TEST_F(Layout, ContentSizeFitterGrowsWithALayoutGroupsContent)
+TEST_F(UiLayout, ContentSizeFitterGrowsWithALayoutGroupsContent)
 {
     GameObject& list = Widget("List", nullptr, {0, 0}, {200, 10});
     auto* group = list.AddComponent<VerticalLayoutGroup>();

@@ -22,7 +22,7 @@ struct Case
     std::vector<Expected> runs;
 };
 
-TEST(RichText, ParsesRunsAndKeepsWhatIsNotATag)
+TEST(UiRichText, ParsesRunsAndKeepsWhatIsNotATag)
 {
     const Color base = Color::FromHex("#102030");
     const std::vector<Case> cases = {
@@ -58,7 +58,7 @@ TEST(RichText, ParsesRunsAndKeepsWhatIsNotATag)
     }
 }
 
-TEST(RichText, TagColoursKeepTheTextsOpacity)
+TEST(UiRichText, TagColoursKeepTheTextsOpacity)
 {
     const std::vector<TextRun> runs = RichText::Parse("<color=#FF0000>a</color>", Color(1, 1, 1, 0.5f));
     ASSERT_EQ(runs.size(), 1u);
@@ -66,14 +66,14 @@ TEST(RichText, TagColoursKeepTheTextsOpacity)
     EXPECT_FLOAT_EQ(runs[0].color.r, 1.0f);
 }
 
-TEST(RichText, SizeTagScalesAgainstTheBaseSize)
+TEST(UiRichText, SizeTagScalesAgainstTheBaseSize)
 {
     const std::vector<TextRun> runs = RichText::Parse("a<size=28>B</size>", Color::white, 14);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_FLOAT_EQ(runs[1].sizeScale, 2.0f);
 }
 
-TEST(RichText, StripTagsLeavesVisibleText)
+TEST(UiRichText, StripTagsLeavesVisibleText)
 {
     EXPECT_EQ(RichText::StripTags("<color=#00FF00>Bob</color> killed <b>Ann</b> <x>"), "Bob killed Ann <x>");
 }

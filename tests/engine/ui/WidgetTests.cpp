@@ -11,11 +11,11 @@ namespace UiTest
 {
 namespace
 {
-class Widgets : public UiFixture
+class UiWidgets : public UiFixture
 {
 };
 
-TEST_F(Widgets, ButtonPressFollowsActiveAndInteractableAndListenersCanBeCleared)
+TEST_F(UiWidgets, ButtonPressFollowsActiveAndInteractableAndListenersCanBeCleared)
 {
     GameObject& go = Widget("Button");
     Button* button = go.AddComponent<Button>();
@@ -40,7 +40,7 @@ TEST_F(Widgets, ButtonPressFollowsActiveAndInteractableAndListenersCanBeCleared)
     EXPECT_EQ(clicks, -1);
 }
 
-TEST_F(Widgets, ToggleClicksFlipAndReport)
+TEST_F(UiWidgets, ToggleClicksFlipAndReport)
 {
     GameObject& go = Widget("Toggle");
     go.AddComponent<Image>();
@@ -60,7 +60,7 @@ TEST_F(Widgets, ToggleClicksFlipAndReport)
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
-TEST_F(Widgets, SliderClampsRoundsAndFollowsThePointer)
+TEST_F(UiWidgets, SliderClampsRoundsAndFollowsThePointer)
 {
     GameObject& go = Widget("Slider", nullptr, {0, 0}, {200, 20}); // x 300..500
     go.AddComponent<Image>();
@@ -98,7 +98,7 @@ TEST_F(Widgets, SliderClampsRoundsAndFollowsThePointer)
     EXPECT_EQ(seen.size(), 4u);
 }
 
-class Fields : public UiFixture
+class UiInputFields : public UiFixture
 {
 protected:
     InputField* field = nullptr;
@@ -122,7 +122,7 @@ protected:
     }
 };
 
-TEST_F(Fields, CharacterLimitCutsTypedAndSetText)
+TEST_F(UiInputFields, CharacterLimitCutsTypedAndSetText)
 {
     field->ActivateInputField();
     ASSERT_TRUE(field->isFocused());
@@ -145,7 +145,7 @@ TEST_F(Fields, CharacterLimitCutsTypedAndSetText)
     EXPECT_TRUE(ended.empty());
 }
 
-TEST_F(Fields, SubmitEndsTheEditOnceAndTheTextShows)
+TEST_F(UiInputFields, SubmitEndsTheEditOnceAndTheTextShows)
 {
     EXPECT_TRUE(placeholder->enabled());
     field->ActivateInputField();
@@ -168,7 +168,7 @@ TEST_F(Fields, SubmitEndsTheEditOnceAndTheTextShows)
     EXPECT_FALSE(field->isFocused());
 }
 
-TEST_F(Fields, NonInteractableFieldsTakeNoFocus)
+TEST_F(UiInputFields, NonInteractableFieldsTakeNoFocus)
 {
     GameObject& go = field->gameObject();
     go.AddComponent<CanvasGroup>()->SetInteractable(false);
@@ -178,7 +178,7 @@ TEST_F(Fields, NonInteractableFieldsTakeNoFocus)
     EXPECT_FALSE(field->isFocused());
 }
 
-TEST_F(Widgets, OpacityAndInteractableCombineDownTheTree)
+TEST_F(UiWidgets, OpacityAndInteractableCombineDownTheTree)
 {
     GameObject& outer = Widget("Outer");
     GameObject& inner = Widget("Inner", &outer);

@@ -18,7 +18,7 @@ UICamera TestCamera()
     return cam;
 }
 
-class WorldCanvas : public UiFixture
+class UiWorldCanvas : public UiFixture
 {
 protected:
     UICamera cam = TestCamera();
@@ -45,7 +45,7 @@ protected:
     glm::vec2 GaugeCentreOnScreen() { return *ui.LocalToScreen(Rect(*gauge), {0, 0}); }
 };
 
-TEST_F(WorldCanvas, FollowsItsObjectThroughTheCamera)
+TEST_F(UiWorldCanvas, FollowsItsObjectThroughTheCamera)
 {
     glm::vec2 centre = GaugeCentreOnScreen();
     glm::vec3 expected = cam.WorldToScreenPoint({0, 1, 0});
@@ -68,7 +68,7 @@ TEST_F(WorldCanvas, FollowsItsObjectThroughTheCamera)
     EXPECT_EQ(events.Raycast(centre + glm::vec2(halfWidthPx - 5, 0)), gauge);
 }
 
-TEST_F(WorldCanvas, TurnsWithItsParentAndHidesBehindTheCamera)
+TEST_F(UiWorldCanvas, TurnsWithItsParentAndHidesBehindTheCamera)
 {
     // Turned 90 degrees about y, the gauge is seen edge-on and covers almost no width.
     turret->transform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
@@ -82,7 +82,7 @@ TEST_F(WorldCanvas, TurnsWithItsParentAndHidesBehindTheCamera)
     EXPECT_EQ(events.Raycast({400, 330}), nullptr);
 }
 
-TEST_F(WorldCanvas, NotDrawnOrHitWithoutACamera)
+TEST_F(UiWorldCanvas, NotDrawnOrHitWithoutACamera)
 {
     ui.SetCameraProvider(nullptr);
     EXPECT_FALSE(ui.LocalToScreen(Rect(*gauge), {0, 0}).has_value());
@@ -90,7 +90,7 @@ TEST_F(WorldCanvas, NotDrawnOrHitWithoutACamera)
     EXPECT_EQ(ui.stats().vertices, 0);
 }
 
-TEST_F(WorldCanvas, CameraPlaneCanvasCoversTheViewAtItsDistance)
+TEST_F(UiWorldCanvas, CameraPlaneCanvasCoversTheViewAtItsDistance)
 {
     GameObject& endScreen = world.CreateGameObject("EndScreen");
     Canvas* c = endScreen.AddComponent<Canvas>();

@@ -158,6 +158,7 @@ Asset& Content::LoadAsset(const std::string& path)
             type->read(ref, fields, loader);
         m_Assets[path] = std::move(asset);
         loader.ResolveReferences();
+        ref.OnLoaded();
     }
     catch (...)
     {
@@ -166,7 +167,6 @@ Asset& Content::LoadAsset(const std::string& path)
         throw;
     }
     m_Loading["asset:" + path] = false;
-    ref.OnLoaded();
     return ref;
 }
 

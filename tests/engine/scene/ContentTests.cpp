@@ -204,5 +204,8 @@ TEST_F(ContentLoading, DataAssetsLoadOnceTypedAndReferencedFromScenes)
     EXPECT_EQ(a->m_Settings->m_Fallback->m_Radius, 1.0f);
     EXPECT_EQ(&world().content().AssetAs<Engine::Testing::ProbeSettings>("fx/Small"), a->m_Settings.Get());
     EXPECT_THROW(world().content().LoadAsset("fx/Untyped"), ContentError);
+    WriteAsset("fx/Negative", R"({"type": "ProbeSettings", "m_Radius": -1})");
+    EXPECT_THROW(world().content().LoadAsset("fx/Negative"), ContentError);
+    EXPECT_THROW(world().content().LoadAsset("fx/Negative"), ContentError) << "a failed asset is not kept";
     EXPECT_THROW(world().content().LoadAsset("fx/Absent"), ContentError);
 }

@@ -23,7 +23,12 @@ public:
     {
         f.Field("m_Radius", &ProbeSettings::m_Radius).Field("m_Fallback", &ProbeSettings::m_Fallback);
     }
-    void OnLoaded() override { ++loads; }
+    void OnLoaded() override
+    {
+        if (m_Radius < 0)
+            throw ContentError(path(), "m_Radius", "must not be negative");
+        ++loads;
+    }
 };
 
 class Probe : public Behaviour

@@ -28,6 +28,7 @@ namespace
 {
 constexpr float kFriction = 0.6f;
 constexpr float kFarAway = 1e5f; // stands in for an unbounded query distance
+constexpr float kMinimumMass = 1e-7f;
 
 const btTransform& Identity()
 {
@@ -756,10 +757,19 @@ void Simulation::ApplyBodySettings(BodyObject& body)
     else
     {
         rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-        btVector3 inertia(r.m_Mass, r.m_Mass, r.m_Mass);
+        float mass = r.m_Mass;
+        if (!(mass >= kMinimumMass) || !std::isfinite(mass))
+        {
+            if (!body.warnedMass)
+                Log::Warning("[physics] '" + r.gameObject().name() + "' has mass " + std::to_string(r.m_Mass) +
+                             "; a dynamic body needs a positive mass, using " + std::to_string(kMinimumMass));
+            body.warnedMass = true;
+            mass = kMinimumMass;
+        }
+        btVector3 inertia(mass, mass, mass);
         if (body.sim.compound)
-            body.sim.compound->calculateLocalInertia(r.m_Mass, inertia);
-        rb.setMassProps(r.m_Mass, inertia);
+            body.sim.compound->calculateLocalInertia(mass, inertia);
+        rb.setMassProps(mass, inertia);
     }
     rb.updateInertiaTensor();
     RigidbodyConstraints c = r.m_Constraints;

@@ -89,6 +89,7 @@ struct BodyObject
     bool shapeDirty = true;
     bool settingsDirty = true;
     bool kinematicBuilt = false;
+    bool warnedMass = false;
     Pose lastPose;
     // Per step.
     Pose startPose;

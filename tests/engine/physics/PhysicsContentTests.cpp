@@ -2,6 +2,7 @@
 
 #include "physics/ConstantForce.h"
 #include "physics/SpringJoint.h"
+#include "core/Log.h"
 #include "scene/ComponentRegistry.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,26 @@ TEST_F(PhysicsContentTest, SceneWithCollidersLoadsAndSimulates)
     EXPECT_EQ(copy.GetComponent<Rigidbody>()->mass(), 4.0f);
     world().RunFrames(150, kStep);
     EXPECT_NEAR(copy.transform().position().y, 0.0f, 0.03f);
+}
+
+TEST_F(PhysicsContentTest, BadBodySettingsAreRefusedOrRepairedWithAMessage)
+{
+    WriteScene("Odd", R"({"objects": [
+      {"name": "Weightless", "position": [0, 5, 0],
+       "components": [{"type": "Rigidbody", "m_Mass": 0}, {"type": "SphereCollider"}]},
+      {"name": "Stick", "position": [3, 5, 0],
+       "components": [{"type": "CapsuleCollider", "m_Direction": 9}, {"type": "Rigidbody"}]}
+    ]})");
+    LogCapture log;
+    Load("Odd");
+    world().RunFrames(10, kStep);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Weightless' has mass 0")) << "named, with the value";
+    EXPECT_LT(world().Find("Weightless")->transform().position().y, 5.0f) << "still simulated";
+    EXPECT_LT(world().Find("Stick")->transform().position().y, 5.0f) << "an unknown axis falls back to y";
+    Rigidbody* body = world().Find("Stick")->GetComponent<Rigidbody>();
+    EXPECT_THROW(body->SetMass(0), ArgumentError);
+    EXPECT_THROW(body->SetMass(-1), ArgumentError);
+    EXPECT_EQ(body->mass(), 1.0f);
 }
 
 TEST_F(PhysicsContentTest, EveryPhysicsComponentIsRegisteredWithItsFields)

@@ -1658,7 +1658,10 @@ void NetworkSystem::SendCommand(NetworkBehaviour& behaviour, int commandIndex, s
         return;
     }
     NetworkIdentity* identity = behaviour.identity();
-    if (!identity || identity->m_NetId == 0 || !identity->m_IsClient)
+    // On the host an object is usable as soon as the server spawned it.
+    bool onNetwork = identity && identity->m_NetId != 0 &&
+                     (identity->m_IsClient || (m_LocalClientActive && identity->m_IsServer));
+    if (!onNetwork)
     {
         Log::Error("[net] command " + command.name + " was sent for an object that is not on the network");
         return;

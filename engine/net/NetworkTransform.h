@@ -63,7 +63,6 @@ private:
     double m_LastSendTime = -1e9;
     glm::vec3 m_LastSentPosition{0.0f};
     glm::quat m_LastSentRotation{1, 0, 0, 0};
-    double m_LastMeasureTime = -1;
     glm::vec3 m_Velocity{0.0f};
     glm::vec3 m_SentVelocity{0.0f};
     std::function<glm::vec3()> m_VelocitySource;

@@ -127,7 +127,7 @@ uniform vec3 uLightDirection; // the way the light travels
 uniform vec3 uLightColor;
 uniform int uHasShadow;
 uniform float uShadowStrength;
-uniform sampler2D uShadowMap;
+uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
 uniform int uLocalCount;
 uniform vec3 uLocalPosition[4];
@@ -142,15 +142,14 @@ float Shadow(vec3 n, vec3 l)
     vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0)
         return 1.0;
-    float bias = max(0.0025 * (1.0 - dot(n, l)), 0.0008);
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-        {
-            float depth = texture(uShadowMap, p.xy + vec2(x, y) * uShadowTexel).r;
-            lit += p.z - bias > depth ? 0.0 : 1.0;
-        }
-    return mix(1.0, lit / 9.0, uShadowStrength);
+    float bias = max(0.002 * (1.0 - dot(n, l)), 0.0006);
+    // Four hardware-compared, bilinearly filtered taps: a soft edge for little cost.
+    vec2 o = uShadowTexel * 0.75;
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
+    return mix(1.0, lit * 0.25, uShadowStrength);
 }
 
 void main()

@@ -43,6 +43,8 @@ public:
 
     // The last frame drawn, rows from the top (empty before the first frame).
     Image ReadFrame();
+    // The GL name of a texture, uploading an image first if needed (widgets draw with it).
+    uint32_t GlTexture(const Texture* texture);
     // CPU milliseconds the last Draw took.
     double lastDrawMilliseconds() const { return m_LastDrawMs; }
     bool presentEnabled() const { return m_Present; }
@@ -69,7 +71,7 @@ private:
     uint32_t m_FrameFbo = 0, m_FrameColor = 0, m_FrameDepth = 0;
     glm::ivec2 m_FrameSize{0};
     uint32_t m_ShadowFbo = 0, m_ShadowMap = 0;
-    int m_ShadowSize = 2048;
+    int m_ShadowSize = 1024;
     uint32_t m_SpriteVao = 0, m_SpriteVbo = 0;
     bool m_HasFrame = false;
     bool m_Present = true;

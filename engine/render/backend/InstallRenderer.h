@@ -4,6 +4,9 @@
 // world then keeps running headless.
 #include "render/backend/Window.h"
 
+#include <cstdint>
+#include <string>
+
 namespace Engine
 {
 class World;
@@ -17,4 +20,7 @@ bool InstallRenderer(World& world, const WindowOptions& options = {});
 // The world's window and renderer, or null when headless.
 Window* FindWindow(World& world);
 GlRenderer* FindRenderer(World& world);
+// The GL texture of a content image ("images/Name", see RenderAssets::LoadTexture), uploaded on
+// first use, for widgets' sprites; 0 headless or when the image is missing (logged).
+uint32_t GlTextureForImage(World& world, const std::string& path);
 } // namespace Engine::Render

@@ -3,12 +3,15 @@
 #include "support/TempDir.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
+#include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
+#include "render/RenderAssets.h"
 #include "render/RenderSystem.h"
 #include "render/backend/GlRenderer.h"
 #include "render/backend/InstallRenderer.h"
 #include "scene/World.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 namespace Engine
@@ -155,6 +158,33 @@ TEST_F(ShowcaseRender, TheRenderTextureHasAGlTextureForWidgetsAndExitScreenshotI
     Render::Image last = Render::ReadPng(file);
     EXPECT_EQ(last.width, 1280);
     EXPECT_EQ(last.height, 720);
+}
+TEST_F(ShowcaseRender, TheTextureQualityLimitSkipsMipLevels)
+{
+    // A 64x64 checker on the monitor's screen instead of the render texture.
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    for (int i = 0; i < 64 * 64; ++i)
+        for (int c = 0; c < 4; ++c)
+            pixels[i * 4 + c] = ((i % 64) / 8 + (i / 64) / 8) % 2 ? 255 : 0;
+    auto checker = std::make_shared<Texture2D>(64, 64, pixels);
+    auto* screen = m_World->Find("Monitor/Screen")->GetComponent<MeshRenderer>();
+    screen->material().SetMainTexture(checker);
+    auto baseLevel = [&]
+    {
+        GLint level = -1;
+        glBindTexture(GL_TEXTURE_2D, checker->glTexture());
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &level);
+        return level;
+    };
+    m_World->RunFrames(1);
+    ASSERT_NE(checker->glTexture(), 0u);
+    EXPECT_EQ(baseLevel(), 0);
+    Render::SetTextureQuality(2);
+    m_World->RunFrames(1);
+    EXPECT_EQ(baseLevel(), 2);
+    Render::SetTextureQuality(0);
+    m_World->RunFrames(1);
+    EXPECT_EQ(baseLevel(), 0);
 }
 } // namespace
 } // namespace Engine

@@ -29,7 +29,8 @@ void ShowcaseFrame(benchmark::State& state)
         glFinish(); // count the GPU's (llvmpipe's) work in the frame
         drawMs += renderer->lastDrawMilliseconds();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_cpu_ms"] = drawMs / std::max<int64_t>(1, state.iterations());
 }
 BENCHMARK(ShowcaseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -39,8 +40,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--help")
     {
-        std::puts("render_bench: draws content/scenes/Showcase.json at 1280x720 and reports fps and CPU ms per frame\n"
-                  "spent drawing. Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark options apply.");
+        std::puts("render_bench: draws content/scenes/Showcase.json at 1280x720 and reports fps and CPU ms "
+                  "per frame\n"
+                  "spent drawing. Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark "
+                  "options apply.");
         return 0;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
@@ -56,7 +59,8 @@ int main(int argc, char** argv)
         options.hidden = true;
         if (!Engine::Render::InstallRenderer(*s_World, options))
         {
-            std::puts("render_bench: skipped, no GL 3.3 context could be created (no display and no offscreen driver)");
+            std::puts("render_bench: skipped, no GL 3.3 context could be created (no display and no "
+                      "offscreen driver)");
             return 0;
         }
         s_World->LoadSceneNow("Showcase");

@@ -105,7 +105,10 @@ bool AnimationPlayer::Play()
     return Play(m_Clips.front().m_Name);
 }
 
-void AnimationPlayer::Stop() { m_Playing = false; }
+void AnimationPlayer::Stop()
+{
+    m_Playing = false;
+}
 
 float AnimationPlayer::normalizedTime() const
 {
@@ -120,7 +123,10 @@ void AnimationPlayer::Start()
         Play();
 }
 
-void AnimationPlayer::Update() { Advance(m_UseUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void AnimationPlayer::Update()
+{
+    Advance(m_UseUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
 
 void AnimationPlayer::Sample()
 {
@@ -208,7 +214,10 @@ int Axis(const std::string& property, size_t dot)
     return -1;
 }
 
-float& Channel(Color& c, int axis) { return axis == 0 ? c.r : axis == 1 ? c.g : axis == 2 ? c.b : c.a; }
+float& Channel(Color& c, int axis)
+{
+    return axis == 0 ? c.r : axis == 1 ? c.g : axis == 2 ? c.b : c.a;
+}
 } // namespace
 
 void AnimationPlayer::Apply(const AnimationClip& clip, float t)
@@ -248,8 +257,9 @@ void AnimationPlayer::Apply(const AnimationClip& clip, float t)
                 warnOnce("unknown transform property '" + prop + "'");
                 continue;
             }
-            Pending& p = transforms.try_emplace(target, Pending{target->localPosition(), target->localScale(),
-                                                                target->localEulerAngles()})
+            Pending& p = transforms
+                             .try_emplace(target, Pending{target->localPosition(), target->localScale(),
+                                                          target->localEulerAngles()})
                              .first->second;
             if (base == "localPosition")
                 p.position[axis] = value, p.hasPosition = true;

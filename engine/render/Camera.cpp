@@ -65,8 +65,14 @@ std::vector<Camera*> Camera::allCameras()
     return result;
 }
 
-void Camera::OnEnable() { Render::RenderSystem::Of(world()).Add(*this); }
-void Camera::OnDisable() { Render::RenderSystem::Of(world()).Remove(*this); }
+void Camera::OnEnable()
+{
+    Render::RenderSystem::Of(world()).Add(*this);
+}
+void Camera::OnDisable()
+{
+    Render::RenderSystem::Of(world()).Remove(*this);
+}
 
 glm::ivec2 Camera::targetSize() const
 {
@@ -82,8 +88,14 @@ glm::vec4 Camera::pixelRect() const
     return {r.x * size.x, r.y * size.y, std::max(1.0f, r.z * size.x), std::max(1.0f, r.w * size.y)};
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().z)); }
-int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().w)); }
+int Camera::pixelWidth() const
+{
+    return static_cast<int>(std::lround(pixelRect().z));
+}
+int Camera::pixelHeight() const
+{
+    return static_cast<int>(std::lround(pixelRect().w));
+}
 
 float Camera::aspect() const
 {
@@ -95,7 +107,8 @@ float Camera::aspect() const
 
 glm::mat4 Camera::worldToCameraMatrix() const
 {
-    glm::mat4 pose = glm::translate(glm::mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
+    glm::mat4 pose =
+        glm::translate(glm::mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::inverse(pose);
 }
 
@@ -166,5 +179,8 @@ Ray Camera::ViewportPointToRay(const glm::vec3& viewport) const
     return Ray(onNear, onNear - transform().position());
 }
 
-Ray Camera::ScreenPointToRay(const glm::vec3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+Ray Camera::ScreenPointToRay(const glm::vec3& screen) const
+{
+    return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
 } // namespace Engine

@@ -7,8 +7,14 @@ namespace
 uint32_t s_Generation = 0;
 } // namespace
 
-uint32_t GpuGeneration() { return s_Generation; }
-void SetGpuGeneration(uint32_t generation) { s_Generation = generation; }
+uint32_t GpuGeneration()
+{
+    return s_Generation;
+}
+void SetGpuGeneration(uint32_t generation)
+{
+    s_Generation = generation;
+}
 GpuGarbage& PendingGpuGarbage()
 {
     static GpuGarbage s_Garbage;

@@ -19,9 +19,11 @@ bool WritePng(const std::filesystem::path& file, const Image& image)
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
+    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4))
     {
-        Log::Error("[render] cannot write the PNG '" + file.string() + "'; check the folder exists and is writable");
+        Log::Error("[render] cannot write the PNG '" + file.string() +
+                   "'; check the folder exists and is writable");
         return false;
     }
     return true;

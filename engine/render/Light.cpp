@@ -20,10 +20,25 @@ void Light::Reflect(Fields<Light>& f)
         .Field("m_ShadowStrength", &Light::m_ShadowStrength);
 }
 
-void Light::OnEnable() { Render::RenderSystem::Of(world()).Add(*this); }
-void Light::OnDisable() { Render::RenderSystem::Of(world()).Remove(*this); }
+void Light::OnEnable()
+{
+    Render::RenderSystem::Of(world()).Add(*this);
+}
+void Light::OnDisable()
+{
+    Render::RenderSystem::Of(world()).Remove(*this);
+}
 
-void RenderSettings::Reflect(Fields<RenderSettings>& f) { f.Field("m_AmbientLight", &RenderSettings::m_AmbientLight); }
-void RenderSettings::OnEnable() { Render::RenderSystem::Of(world()).Add(*this); }
-void RenderSettings::OnDisable() { Render::RenderSystem::Of(world()).Remove(*this); }
+void RenderSettings::Reflect(Fields<RenderSettings>& f)
+{
+    f.Field("m_AmbientLight", &RenderSettings::m_AmbientLight);
+}
+void RenderSettings::OnEnable()
+{
+    Render::RenderSystem::Of(world()).Add(*this);
+}
+void RenderSettings::OnDisable()
+{
+    Render::RenderSystem::Of(world()).Remove(*this);
+}
 } // namespace Engine

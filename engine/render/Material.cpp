@@ -103,7 +103,8 @@ void Material::Read(const Json& json, World& world, const std::string& file)
         else if (key == "m_Name")
             FieldTraits<std::string>::Read(value, m_Name, ctx);
         else if (key != "type" && key != "instance")
-            ctx.Fail("unknown material key; use m_Shader, m_Blend, m_Color, m_MainTexture, m_Floats or m_Colors");
+            ctx.Fail(
+                "unknown material key; use m_Shader, m_Blend, m_Color, m_MainTexture, m_Floats or m_Colors");
     }
 }
 

@@ -85,7 +85,10 @@ void Cap(Builder& b, float radius, float y, float facing, int segments)
         b.Triangle(center, first + s, first + s + 1);
 }
 
-int ClampSegments(int segments) { return std::clamp(segments, 3, 256); }
+int ClampSegments(int segments)
+{
+    return std::clamp(segments, 3, 256);
+}
 
 void CheckPositive(float value, const char* name)
 {
@@ -109,7 +112,8 @@ void FieldTraits<MeshShape>::Read(const Json& j, MeshShape& v, FieldContext& ctx
     auto checkName = [&](const std::string& name)
     {
         if (!name.empty() && !Mesh::IsPrimitiveName(name))
-            ctx.Fail("unknown primitive '" + name + "'; use Box, Plane, Quad, Sphere, Cylinder, Cone or Capsule");
+            ctx.Fail("unknown primitive '" + name +
+                     "'; use Box, Plane, Quad, Sphere, Cylinder, Cone or Capsule");
     };
     if (j.is_string())
     {

@@ -19,7 +19,8 @@ public:
         f.Base<Renderer>().Field("m_Mesh", &MeshRenderer::m_Mesh);
     }
 
-    MeshShape m_Mesh = [] {
+    MeshShape m_Mesh = []
+    {
         MeshShape s;
         s.primitive.clear();
         return s;

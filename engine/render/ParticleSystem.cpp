@@ -21,7 +21,10 @@ namespace
 constexpr float kGravity = 9.81f;
 } // namespace
 
-void ColorKey::Reflect(Fields<ColorKey>& f) { f.Field("time", &ColorKey::time).Field("color", &ColorKey::color); }
+void ColorKey::Reflect(Fields<ColorKey>& f)
+{
+    f.Field("time", &ColorKey::time).Field("color", &ColorKey::color);
+}
 
 void ParticleSystem::Reflect(Fields<ParticleSystem>& f)
 {
@@ -59,10 +62,19 @@ void ParticleSystem::Awake()
         Play();
 }
 
-void ParticleSystem::OnEnable() { Render::RenderSystem::Of(world()).Add(*this); }
-void ParticleSystem::OnDisable() { Render::RenderSystem::Of(world()).Remove(*this); }
+void ParticleSystem::OnEnable()
+{
+    Render::RenderSystem::Of(world()).Add(*this);
+}
+void ParticleSystem::OnDisable()
+{
+    Render::RenderSystem::Of(world()).Remove(*this);
+}
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update()
+{
+    Simulate(Time::deltaTime());
+}
 
 void ParticleSystem::Play()
 {
@@ -97,7 +109,10 @@ void ParticleSystem::Stop(ParticleSystemStopBehavior behavior)
         Clear();
 }
 
-void ParticleSystem::Clear() { m_Particles.clear(); }
+void ParticleSystem::Clear()
+{
+    m_Particles.clear();
+}
 
 void ParticleSystem::SetMaxParticles(int max)
 {
@@ -163,10 +178,11 @@ void ParticleSystem::EmitOne(const EmitParams* params)
 
     Particle p;
     p.startLifetime = params && params->startLifetime ? *params->startLifetime
-                                                       : r.Range(m_StartLifetime.min, m_StartLifetime.max);
+                                                      : r.Range(m_StartLifetime.min, m_StartLifetime.max);
     p.startLifetime = std::max(1e-4f, p.startLifetime);
     p.remainingLifetime = p.startLifetime;
-    p.startSize = params && params->startSize ? *params->startSize : r.Range(m_StartSize.min, m_StartSize.max);
+    p.startSize =
+        params && params->startSize ? *params->startSize : r.Range(m_StartSize.min, m_StartSize.max);
     if (params && params->startColor)
         p.startColor = *params->startColor;
     else
@@ -176,9 +192,9 @@ void ParticleSystem::EmitOne(const EmitParams* params)
 
     const bool world = m_SimulationSpace == ParticleSimulationSpace::World;
     if (params && params->position)
-        p.position = *params->position +
-                     (params->applyShapeToPosition ? (world ? transform().TransformVector(offset) : offset)
-                                                   : glm::vec3(0.0f));
+        p.position = *params->position + (params->applyShapeToPosition
+                                              ? (world ? transform().TransformVector(offset) : offset)
+                                              : glm::vec3(0.0f));
     else
         p.position = world ? transform().TransformPoint(offset) : offset;
     if (params && params->velocity)
@@ -269,7 +285,8 @@ void ParticleSystem::RunEmission(float dt)
                     break;
                 ++m_BurstCyclesDone[i];
                 if (b.probability >= 1.0f || m_Random.Value() < b.probability)
-                    Emit(m_Random.Range(std::min(b.minCount, b.maxCount), std::max(b.minCount, b.maxCount) + 1));
+                    Emit(m_Random.Range(std::min(b.minCount, b.maxCount),
+                                        std::max(b.minCount, b.maxCount) + 1));
             }
         }
         m_Time = to;

@@ -142,7 +142,10 @@ public:
     int GetParticles(std::vector<Particle>& out) const;
     // Replaces the live particles by the first `count` of `particles`; ones with no life left are dropped.
     void SetParticles(const std::vector<Particle>& particles, int count);
-    void SetParticles(const std::vector<Particle>& particles) { SetParticles(particles, static_cast<int>(particles.size())); }
+    void SetParticles(const std::vector<Particle>& particles)
+    {
+        SetParticles(particles, static_cast<int>(particles.size()));
+    }
     const std::vector<Particle>& particles() const { return m_Particles; }
 
     // Particle positions in world space.

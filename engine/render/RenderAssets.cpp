@@ -19,8 +19,9 @@ void CheckPath(const std::string& path, const char* kind)
     for (const auto& part : p)
         bad = bad || part == "..";
     if (bad)
-        throw ContentError(path, "", std::string("not a valid ") + kind +
-                                         " path: use a relative path inside content/ without '..'");
+        throw ContentError(path, "",
+                           std::string("not a valid ") + kind +
+                               " path: use a relative path inside content/ without '..'");
 }
 } // namespace
 
@@ -115,11 +116,13 @@ std::shared_ptr<Texture2D> RenderAssets::LoadTexture(const std::string& path)
         return it->second;
     CheckPath(path, "image");
     std::filesystem::path authored = m_World->content().root() / (path + ".png");
-    std::filesystem::path generated = GeneratedImagesDir() / (std::filesystem::path(path).filename().string() + ".png");
+    std::filesystem::path generated =
+        GeneratedImagesDir() / (std::filesystem::path(path).filename().string() + ".png");
     std::filesystem::path file = std::filesystem::exists(authored) ? authored : generated;
     if (!std::filesystem::exists(file))
-        throw ContentError(authored.string(), "", "image '" + path + "' not found here nor as " + generated.string() +
-                                                      "; build the imagegen target or add the PNG");
+        throw ContentError(authored.string(), "",
+                           "image '" + path + "' not found here nor as " + generated.string() +
+                               "; build the imagegen target or add the PNG");
     auto texture = Texture2D::Load(file);
     texture->SetName(path);
     m_Textures.emplace(path, texture);

@@ -35,7 +35,8 @@ public:
     // An image by content path: content/images/PATH.png, else the generated images folder.
     std::shared_ptr<Texture2D> LoadTexture(const std::string& path);
     // The render texture of that name, made with `format` the first time it is asked for.
-    std::shared_ptr<RenderTexture> NamedRenderTexture(const std::string& name, const RenderTextureFormat& format);
+    std::shared_ptr<RenderTexture> NamedRenderTexture(const std::string& name,
+                                                      const RenderTextureFormat& format);
     std::shared_ptr<RenderTexture> FindRenderTexture(const std::string& name) const;
     // Gives a render texture made in code a name in this world so references can find it.
     std::string NameOf(const std::shared_ptr<RenderTexture>& texture);

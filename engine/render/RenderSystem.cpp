@@ -19,7 +19,10 @@ RenderSystem::~RenderSystem()
         m_Backend->Shutdown();
 }
 
-RenderSystem& RenderSystem::Of(World& world) { return world.System<RenderSystem>(); }
+RenderSystem& RenderSystem::Of(World& world)
+{
+    return world.System<RenderSystem>();
+}
 
 void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend)
 {
@@ -28,9 +31,15 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend)
     m_Backend = std::move(backend);
 }
 
-glm::ivec2 RenderSystem::screenSize() const { return m_Backend ? m_Backend->screenSize() : m_HeadlessSize; }
+glm::ivec2 RenderSystem::screenSize() const
+{
+    return m_Backend ? m_Backend->screenSize() : m_HeadlessSize;
+}
 
-void RenderSystem::SetHeadlessScreenSize(glm::ivec2 size) { m_HeadlessSize = glm::max(size, glm::ivec2(1)); }
+void RenderSystem::SetHeadlessScreenSize(glm::ivec2 size)
+{
+    m_HeadlessSize = glm::max(size, glm::ivec2(1));
+}
 
 void RenderSystem::CaptureScreenshot(const std::filesystem::path& file)
 {
@@ -75,8 +84,17 @@ void RenderSystem::OnShutdown(World&)
     m_ExitScreenshot.clear();
 }
 
-void CaptureScreenshot(const std::string& path) { RenderSystem::Of(World::Current()).CaptureScreenshot(path); }
+void CaptureScreenshot(const std::string& path)
+{
+    RenderSystem::Of(World::Current()).CaptureScreenshot(path);
+}
 
-void SetTextureQuality(int masterTextureLimit) { s_TextureQuality = std::clamp(masterTextureLimit, 0, 8); }
-int textureQuality() { return s_TextureQuality; }
+void SetTextureQuality(int masterTextureLimit)
+{
+    s_TextureQuality = std::clamp(masterTextureLimit, 0, 8);
+}
+int textureQuality()
+{
+    return s_TextureQuality;
+}
 } // namespace Engine::Render

@@ -6,7 +6,10 @@
 
 namespace Engine
 {
-Material* Renderer::sharedMaterial() const { return m_Materials.empty() ? nullptr : m_Materials[0].Get(); }
+Material* Renderer::sharedMaterial() const
+{
+    return m_Materials.empty() ? nullptr : m_Materials[0].Get();
+}
 
 void Renderer::SetSharedMaterial(Material* material)
 {
@@ -60,8 +63,14 @@ std::vector<Material*> Renderer::materials()
     return result;
 }
 
-void Renderer::OnEnable() { Render::RenderSystem::Of(world()).Add(*this); }
-void Renderer::OnDisable() { Render::RenderSystem::Of(world()).Remove(*this); }
+void Renderer::OnEnable()
+{
+    Render::RenderSystem::Of(world()).Add(*this);
+}
+void Renderer::OnDisable()
+{
+    Render::RenderSystem::Of(world()).Remove(*this);
+}
 
 void Renderer::OnDestroy()
 {

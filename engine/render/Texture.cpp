@@ -10,7 +10,10 @@ namespace Engine
 {
 namespace
 {
-bool Live(uint32_t generation) { return generation != 0 && generation == Render::GpuGeneration(); }
+bool Live(uint32_t generation)
+{
+    return generation != 0 && generation == Render::GpuGeneration();
+}
 } // namespace
 
 Texture2D::Texture2D(int width, int height, std::vector<uint8_t> rgba) : m_Pixels(std::move(rgba))
@@ -32,8 +35,9 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::filesystem::path& file)
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
     if (!data)
-        throw ContentError(file.string(), "", std::string("cannot read the image: ") + stbi_failure_reason() +
-                                                  "; check the file exists and is a PNG");
+        throw ContentError(file.string(), "",
+                           std::string("cannot read the image: ") + stbi_failure_reason() +
+                               "; check the file exists and is a PNG");
     std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
     auto texture = std::make_shared<Texture2D>(w, h, std::move(pixels));
@@ -54,7 +58,10 @@ void Texture2D::SetPixels(std::vector<uint8_t> rgba)
     ++m_Version;
 }
 
-uint32_t Texture2D::glTexture() const { return Live(m_Gpu.generation) ? m_Gpu.texture : 0; }
+uint32_t Texture2D::glTexture() const
+{
+    return Live(m_Gpu.generation) ? m_Gpu.texture : 0;
+}
 
 RenderTexture::RenderTexture(RenderTextureFormat format) : m_Format(format)
 {
@@ -67,7 +74,10 @@ RenderTexture::RenderTexture(RenderTextureFormat format) : m_Format(format)
     m_Height = format.height;
 }
 
-RenderTexture::~RenderTexture() { Release(); }
+RenderTexture::~RenderTexture()
+{
+    Release();
+}
 
 void RenderTexture::Release()
 {
@@ -98,5 +108,8 @@ void RenderTexture::Resize(int width, int height)
     m_Format.height = m_Height = height;
 }
 
-uint32_t RenderTexture::glTexture() const { return Live(m_Gpu.generation) ? m_Gpu.colorTexture : 0; }
+uint32_t RenderTexture::glTexture() const
+{
+    return Live(m_Gpu.generation) ? m_Gpu.colorTexture : 0;
+}
 } // namespace Engine

@@ -84,10 +84,10 @@ public:
     struct GpuHandles
     {
         uint32_t generation = 0;
-        uint32_t colorTexture = 0;      // sampled
+        uint32_t colorTexture = 0;       // sampled
         uint32_t resolveFramebuffer = 0; // colorTexture attached
-        uint32_t drawFramebuffer = 0;   // multisampled, or the resolve one
-        uint32_t colorRenderbuffer = 0; // multisampled colour
+        uint32_t drawFramebuffer = 0;    // multisampled, or the resolve one
+        uint32_t colorRenderbuffer = 0;  // multisampled colour
         uint32_t depthRenderbuffer = 0;
     };
     GpuHandles& gpu() const { return m_Gpu; }

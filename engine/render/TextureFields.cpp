@@ -58,7 +58,8 @@ Json WriteRenderTexture(const std::shared_ptr<RenderTexture>& texture)
 }
 } // namespace
 
-void FieldTraits<std::shared_ptr<Texture>>::Read(const Json& j, std::shared_ptr<Texture>& v, FieldContext& ctx)
+void FieldTraits<std::shared_ptr<Texture>>::Read(const Json& j, std::shared_ptr<Texture>& v,
+                                                 FieldContext& ctx)
 {
     v.reset();
     if (j.is_null())
@@ -97,7 +98,8 @@ void FieldTraits<std::shared_ptr<RenderTexture>>::Read(const Json& j, std::share
         ctx.Fail("expected a render texture name or {\"renderTexture\": name, ...}, got " + j.dump());
 }
 
-Json FieldTraits<std::shared_ptr<RenderTexture>>::Write(const std::shared_ptr<RenderTexture>& v, FieldContext&)
+Json FieldTraits<std::shared_ptr<RenderTexture>>::Write(const std::shared_ptr<RenderTexture>& v,
+                                                        FieldContext&)
 {
     return v ? WriteRenderTexture(v) : Json(nullptr);
 }

@@ -28,7 +28,10 @@ void TrailRenderer::Reflect(Fields<TrailRenderer>& f)
         .Field("m_Emitting", &TrailRenderer::m_Emitting);
 }
 
-float TrailRenderer::Now() const { return static_cast<float>(world().clock().time); }
+float TrailRenderer::Now() const
+{
+    return static_cast<float>(world().clock().time);
+}
 
 void TrailRenderer::OnEnable()
 {
@@ -45,7 +48,8 @@ void TrailRenderer::Clear()
 glm::vec3 TrailRenderer::GetPosition(int index) const
 {
     if (index < 0 || index >= positionCount())
-        throw IndexError("[render] trail point " + std::to_string(index) + " of " + std::to_string(positionCount()));
+        throw IndexError("[render] trail point " + std::to_string(index) + " of " +
+                         std::to_string(positionCount()));
     return m_Points[index].position;
 }
 
@@ -54,15 +58,17 @@ float TrailRenderer::WidthAt(float a) const
     return m_StartWidth + (m_EndWidth - m_StartWidth) * std::clamp(a, 0.0f, 1.0f);
 }
 
-Color TrailRenderer::ColorAt(float a) const { return Color::Lerp(m_StartColor, m_EndColor, a); }
+Color TrailRenderer::ColorAt(float a) const
+{
+    return Color::Lerp(m_StartColor, m_EndColor, a);
+}
 
 void TrailRenderer::LateUpdate()
 {
     float now = Now();
     glm::vec3 here = transform().position();
     // Distance is measured from the last point laid, even once it has faded, so a still object lays nothing.
-    if (m_Emitting &&
-        (!m_HasLaid || glm::distance(m_LastLaid, here) >= std::max(1e-4f, m_MinVertexDistance)))
+    if (m_Emitting && (!m_HasLaid || glm::distance(m_LastLaid, here) >= std::max(1e-4f, m_MinVertexDistance)))
     {
         m_Points.push_back({here, now});
         m_LastLaid = here;

@@ -9,14 +9,20 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
 float Smooth(float edge0, float edge1, float x)
 {
     float t = Clamp01((x - edge0) / (edge1 - edge0));
     return t * t * (3 - 2 * t);
 }
 // Coverage of a shape whose signed distance is d (negative inside), with a soft edge of w.
-float Fill(float d, float w = 0.02f) { return 1.0f - Smooth(-w, w, d); }
+float Fill(float d, float w = 0.02f)
+{
+    return 1.0f - Smooth(-w, w, d);
+}
 
 float Hash(int x, int y)
 {
@@ -57,7 +63,10 @@ float Star(float x, float y, int points, float r0, float r1)
     return radius - edge;
 }
 
-Rgba White(float a) { return {1, 1, 1, Clamp01(a)}; }
+Rgba White(float a)
+{
+    return {1, 1, 1, Clamp01(a)};
+}
 } // namespace
 
 const std::vector<ImageSpec>& Catalogue()
@@ -66,7 +75,8 @@ const std::vector<ImageSpec>& Catalogue()
         {"Checker", 64,
          [](float x, float y)
          {
-             bool odd = (static_cast<int>(std::floor((x + 1) * 4)) + static_cast<int>(std::floor((y + 1) * 4))) % 2;
+             bool odd =
+                 (static_cast<int>(std::floor((x + 1) * 4)) + static_cast<int>(std::floor((y + 1) * 4))) % 2;
              float v = odd ? 0.85f : 0.55f;
              return Rgba{v, v, v, 1};
          },

@@ -31,7 +31,10 @@ GLuint Compile(GLenum stage, const char* source, const std::string& name)
 }
 } // namespace
 
-GlProgram::~GlProgram() { Release(); }
+GlProgram::~GlProgram()
+{
+    Release();
+}
 
 void GlProgram::Release()
 {
@@ -69,7 +72,10 @@ bool GlProgram::Build(const std::string& name, const char* vertexSource, const c
     return true;
 }
 
-void GlProgram::Use() const { glUseProgram(m_Program); }
+void GlProgram::Use() const
+{
+    glUseProgram(m_Program);
+}
 
 int GlProgram::Location(const char* name)
 {
@@ -81,13 +87,34 @@ int GlProgram::Location(const char* name)
     return location;
 }
 
-void GlProgram::Set(const char* n, int v) { glUniform1i(Location(n), v); }
-void GlProgram::Set(const char* n, float v) { glUniform1f(Location(n), v); }
-void GlProgram::Set(const char* n, const glm::vec2& v) { glUniform2fv(Location(n), 1, glm::value_ptr(v)); }
-void GlProgram::Set(const char* n, const glm::vec3& v) { glUniform3fv(Location(n), 1, glm::value_ptr(v)); }
-void GlProgram::Set(const char* n, const glm::vec4& v) { glUniform4fv(Location(n), 1, glm::value_ptr(v)); }
-void GlProgram::Set(const char* n, const glm::mat3& v) { glUniformMatrix3fv(Location(n), 1, GL_FALSE, glm::value_ptr(v)); }
-void GlProgram::Set(const char* n, const glm::mat4& v) { glUniformMatrix4fv(Location(n), 1, GL_FALSE, glm::value_ptr(v)); }
+void GlProgram::Set(const char* n, int v)
+{
+    glUniform1i(Location(n), v);
+}
+void GlProgram::Set(const char* n, float v)
+{
+    glUniform1f(Location(n), v);
+}
+void GlProgram::Set(const char* n, const glm::vec2& v)
+{
+    glUniform2fv(Location(n), 1, glm::value_ptr(v));
+}
+void GlProgram::Set(const char* n, const glm::vec3& v)
+{
+    glUniform3fv(Location(n), 1, glm::value_ptr(v));
+}
+void GlProgram::Set(const char* n, const glm::vec4& v)
+{
+    glUniform4fv(Location(n), 1, glm::value_ptr(v));
+}
+void GlProgram::Set(const char* n, const glm::mat3& v)
+{
+    glUniformMatrix3fv(Location(n), 1, GL_FALSE, glm::value_ptr(v));
+}
+void GlProgram::Set(const char* n, const glm::mat4& v)
+{
+    glUniformMatrix4fv(Location(n), 1, GL_FALSE, glm::value_ptr(v));
+}
 
 namespace Shaders
 {

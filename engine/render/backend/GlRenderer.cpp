@@ -5,11 +5,11 @@
 #include "render/GpuGarbage.h"
 #include "render/ImageFile.h"
 #include "render/Light.h"
-#include "render/RenderBounds.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
+#include "render/RenderBounds.h"
 #include "render/Texture.h"
 #include "render/TrailRenderer.h"
 #include "scene/GameObject.h"
@@ -29,10 +29,19 @@ namespace
 {
 uint32_t s_NextGeneration = 1;
 
-glm::vec3 Linear(const Color& c) { return {c.r, c.g, c.b}; }
-glm::vec4 Vec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec3 Linear(const Color& c)
+{
+    return {c.r, c.g, c.b};
+}
+glm::vec4 Vec(const Color& c)
+{
+    return {c.r, c.g, c.b, c.a};
+}
 
-bool InMask(int mask, int layer) { return layer < 0 || layer > 31 || (static_cast<uint32_t>(mask) >> layer) & 1u; }
+bool InMask(int mask, int layer)
+{
+    return layer < 0 || layer > 31 || (static_cast<uint32_t>(mask) >> layer) & 1u;
+}
 
 void SetBlend(BlendMode mode)
 {
@@ -81,7 +90,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<Window> window)
     return renderer;
 }
 
-GlRenderer::~GlRenderer() { Shutdown(); }
+GlRenderer::~GlRenderer()
+{
+    Shutdown();
+}
 
 bool GlRenderer::Init()
 {
@@ -158,7 +170,10 @@ void GlRenderer::Shutdown()
     m_Window.reset();
 }
 
-glm::ivec2 GlRenderer::screenSize() const { return m_Window ? m_Window->drawableSize() : glm::ivec2(1280, 720); }
+glm::ivec2 GlRenderer::screenSize() const
+{
+    return m_Window ? m_Window->drawableSize() : glm::ivec2(1280, 720);
+}
 
 void GlRenderer::EnsureFrame(glm::ivec2 size)
 {
@@ -230,7 +245,8 @@ void GlRenderer::BindMesh(const Mesh& mesh)
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glVertexAttrib4f(3, 1, 1, 1, 1);
         return;
     }
@@ -288,7 +304,8 @@ bool GlRenderer::PrepareTarget(RenderTexture& target)
     g.generation = m_Generation;
     const int w = target.width(), h = target.height(), samples = target.samples();
     const GLenum depthFormat = target.depthBits() == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
-    const GLenum depthAttachment = target.depthBits() == 16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
+    const GLenum depthAttachment =
+        target.depthBits() == 16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
 
     glGenTextures(1, &g.colorTexture);
     glBindTexture(GL_TEXTURE_2D, g.colorTexture);
@@ -438,8 +455,9 @@ void GlRenderer::Draw(World& world, RenderSystem& system)
             light.localRange[i] = std::max(0.01f, l->range());
             light.localDirection[i] = l->transform().forward();
             light.localCosOuter[i] =
-                l->type() == LightType::Spot ? std::cos(glm::radians(std::clamp(l->spotAngle(), 1.0f, 179.0f)) * 0.5f)
-                                             : -2.0f;
+                l->type() == LightType::Spot
+                    ? std::cos(glm::radians(std::clamp(l->spotAngle(), 1.0f, 179.0f)) * 0.5f)
+                    : -2.0f;
         }
     }
     if (sun)
@@ -482,7 +500,8 @@ void GlRenderer::Draw(World& world, RenderSystem& system)
     glBindVertexArray(0);
     system.overlayDraw();
     m_HasFrame = true;
-    m_LastDrawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    m_LastDrawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, const LightSetup& light)
@@ -497,8 +516,10 @@ void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, 
     else
         glBindFramebuffer(GL_FRAMEBUFFER, m_FrameFbo);
     glm::vec4 rect = camera.pixelRect();
-    glViewport(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.z), static_cast<int>(rect.w));
-    glScissor(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.z), static_cast<int>(rect.w));
+    glViewport(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.z),
+               static_cast<int>(rect.w));
+    glScissor(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.z),
+              static_cast<int>(rect.w));
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     Color bg = camera.backgroundColor();
@@ -566,14 +587,16 @@ void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, 
             if (m && m->outlineWidth() > 0)
             {
                 Item o = item;
-                o.outlineColor = m->HasProperty("_OutlineColor") ? m->GetColor("_OutlineColor") : Color::black;
+                o.outlineColor =
+                    m->HasProperty("_OutlineColor") ? m->GetColor("_OutlineColor") : Color::black;
                 o.outlineWidth = m->outlineWidth();
                 outlines.push_back(o);
             }
             (m && m->blend() != BlendMode::Opaque ? transparent : opaque).push_back(item);
         }
     }
-    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -612,7 +635,8 @@ void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, 
         m_Lit.Set("uHasShadow", light.shadow && item.renderer->receiveShadows() ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(m ? m->mainTexture().get() : nullptr));
         BindMesh(*item.mesh);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices().size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices().size()), GL_UNSIGNED_INT,
+                       nullptr);
     };
 
     glDisable(GL_BLEND);
@@ -645,7 +669,8 @@ void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, 
             m_Outline.Set("uColor", Vec(item.outlineColor));
             SetBlend(item.outlineColor.a < 1.0f ? BlendMode::Alpha : BlendMode::Opaque);
             BindMesh(*item.mesh);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices().size()), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices().size()), GL_UNSIGNED_INT,
+                           nullptr);
         }
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
@@ -737,7 +762,8 @@ void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, 
         }
         for (size_t i = 0; i + 1 < points.size(); ++i)
         {
-            float u0 = static_cast<float>(i) / (points.size() - 1), u1 = static_cast<float>(i + 1) / (points.size() - 1);
+            float u0 = static_cast<float>(i) / (points.size() - 1),
+                  u1 = static_cast<float>(i + 1) / (points.size() - 1);
             Color c0 = trail->ColorAt(ages[i]), c1 = trail->ColorAt(ages[i + 1]);
             PushVertex(m_SpriteScratch, points[i] - sides[i], u0, 0, c0);
             PushVertex(m_SpriteScratch, points[i] + sides[i], u0, 1, c0);
@@ -820,7 +846,8 @@ void GlRenderer::EndFrame(World&, RenderSystem& system)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_FrameFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glm::ivec2 size = m_Window->drawableSize();
-    glBlitFramebuffer(0, 0, m_FrameSize.x, m_FrameSize.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, m_FrameSize.x, m_FrameSize.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_Window->SwapBuffers();
 }

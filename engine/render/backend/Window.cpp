@@ -99,9 +99,18 @@ bool Window::SetVsync(bool enabled)
     return true;
 }
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(m_Window, title.c_str()); }
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(m_Window, m_Context); }
-void Window::SwapBuffers() { SDL_GL_SwapWindow(m_Window); }
+void Window::SetTitle(const std::string& title)
+{
+    SDL_SetWindowTitle(m_Window, title.c_str());
+}
+void Window::MakeCurrent()
+{
+    SDL_GL_MakeCurrent(m_Window, m_Context);
+}
+void Window::SwapBuffers()
+{
+    SDL_GL_SwapWindow(m_Window);
+}
 
 std::string Window::rendererName() const
 {

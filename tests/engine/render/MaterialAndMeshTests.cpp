@@ -32,12 +32,9 @@ TEST(PrimitiveMesh, EveryPrimitiveHasItsSizeAndOutwardFacingTriangles)
         return s;
     };
     const ShapeCase cases[] = {
-        {shape("Box", {1, 2, 3}, 0, 0), {1, 2, 3}},
-        {shape("Sphere", {}, 0.5f, 0), {1, 1, 1}},
-        {shape("Cylinder", {}, 0.5f, 2), {1, 2, 1}},
-        {shape("Cone", {}, 1.0f, 1.5f), {2, 1.5f, 2}},
-        {shape("Capsule", {}, 0.5f, 3), {1, 3, 1}},
-        {shape("Plane", {4, 0, 6}, 0, 0), {4, 0, 6}},
+        {shape("Box", {1, 2, 3}, 0, 0), {1, 2, 3}},  {shape("Sphere", {}, 0.5f, 0), {1, 1, 1}},
+        {shape("Cylinder", {}, 0.5f, 2), {1, 2, 1}}, {shape("Cone", {}, 1.0f, 1.5f), {2, 1.5f, 2}},
+        {shape("Capsule", {}, 0.5f, 3), {1, 3, 1}},  {shape("Plane", {4, 0, 6}, 0, 0), {4, 0, 6}},
         {shape("Quad", {2, 1, 0}, 0, 0), {2, 1, 0}},
     };
     for (const ShapeCase& c : cases)
@@ -58,7 +55,8 @@ TEST(PrimitiveMesh, EveryPrimitiveHasItsSizeAndOutwardFacingTriangles)
             const Vertex& b = v[mesh->indices()[i + 1]];
             const Vertex& d = v[mesh->indices()[i + 2]];
             glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
-            glm::vec3 outward = c.size.y == 0 || c.size.z == 0 ? a.normal : (a.position + b.position + d.position);
+            glm::vec3 outward =
+                c.size.y == 0 || c.size.z == 0 ? a.normal : (a.position + b.position + d.position);
             ASSERT_GT(glm::dot(face, outward), 0.0f) << "triangle " << i / 3;
         }
     }
@@ -75,8 +73,9 @@ protected:
     void SetUp() override
     {
         Testing::WorldFixture::SetUp();
-        WriteFile("materials/Red.json",
-                  R"({"m_Color": [1, 0, 0, 1], "m_Floats": {"_OutlineWidth": 1.5}, "m_Colors": {"_OutlineColor": "#102030"}})");
+        WriteFile(
+            "materials/Red.json",
+            R"({"m_Color": [1, 0, 0, 1], "m_Floats": {"_OutlineWidth": 1.5}, "m_Colors": {"_OutlineColor": "#102030"}})");
         WriteFile("materials/Outline.json", R"({"m_Shader": "Outline", "m_Color": [0, 0, 0, 1]})");
     }
 };
@@ -119,7 +118,9 @@ TEST_F(MaterialTest, MaterialIsAPerRendererCopyAndSharedMaterialStaysShared)
 
 TEST_F(MaterialTest, ACopyGoesAwayWithItsRendererAndClonesShareIt)
 {
-    WriteTemplate("Thing", R"({"name": "Thing", "components": [{"type": "MeshRenderer", "m_Mesh": "Sphere", "m_Materials": ["Red"]}]})");
+    WriteTemplate(
+        "Thing",
+        R"({"name": "Thing", "components": [{"type": "MeshRenderer", "m_Mesh": "Sphere", "m_Materials": ["Red"]}]})");
     GameObject& first = world().InstantiateTemplate("Thing");
     auto* renderer = first.GetComponent<MeshRenderer>();
     Material& copy = renderer->material();
@@ -150,7 +151,8 @@ TEST_F(MaterialTest, BrokenMaterialFilesNameTheFileAndTheKey)
     {
         const char* path;
         const char* expected;
-    } cases[] = {{"Bad", "Toon"}, {"Typo", "m_Colour"}, {"Missing", "Missing.json"}, {"../x", "without '..'"}};
+    } cases[] = {
+        {"Bad", "Toon"}, {"Typo", "m_Colour"}, {"Missing", "Missing.json"}, {"../x", "without '..'"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);

@@ -182,7 +182,8 @@ TEST_F(ParticleTest, WorldSpaceParticlesStayBehindAMovingEmitterLocalOnesFollow)
     }
     RunFrames(1);
     EXPECT_LT(glm::distance(local.ToWorld(local.particles()[0].position), glm::vec3(5, 0, 0)), 1e-4f);
-    EXPECT_LT(glm::distance(worldSpace.ToWorld(worldSpace.particles()[0].position), glm::vec3(0, 0, 0)), 1e-4f);
+    EXPECT_LT(glm::distance(worldSpace.ToWorld(worldSpace.particles()[0].position), glm::vec3(0, 0, 0)),
+              1e-4f);
 }
 
 TEST_F(ParticleTest, TheSameSeedGivesTheSameParticles)
@@ -225,7 +226,9 @@ TEST_F(ParticleTest, AuthoredFieldsReadFromAScene)
     RunFrames(1);
     EXPECT_EQ(ps->particleCount(), 7);
 
-    WriteScene("Bad", R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleSystem", "m_StartSpeed": "fast"}]}]})");
+    WriteScene(
+        "Bad",
+        R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleSystem", "m_StartSpeed": "fast"}]}]})");
     try
     {
         Load("Bad");

@@ -1,6 +1,5 @@
 // The showcase drawn for real (SDL offscreen driver, Mesa): screenshots hold the pixels
 // lighting, shadows, the render-texture monitor and particles must produce.
-#include "support/TempDir.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
 #include "render/MeshRenderer.h"
@@ -10,6 +9,7 @@
 #include "render/backend/GlRenderer.h"
 #include "render/backend/InstallRenderer.h"
 #include "scene/World.h"
+#include "support/TempDir.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -72,7 +72,8 @@ protected:
     AnimationPlayer& Player(const std::string& clips)
     {
         WriteScene("Anim", R"({"objects": [{"name": "Root", "components": [
-            {"type": "AnimationPlayer", "m_PlayAutomatically": false, "m_Clips": )" + clips + R"(}],
+            {"type": "AnimationPlayer", "m_PlayAutomatically": false, "m_Clips": )" +
+                               clips + R"(}],
           "children": [{"name": "Lamp", "components": [{"type": "Light", "m_Intensity": 1},
                                                         {"type": "ParticleSystem", "m_PlayOnAwake": false}]}]}]})");
         Load("Anim");

@@ -2,10 +2,12 @@
 
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
+#include "ui/UIEvent.h"
 
 namespace Engine::UI
 {
 ENGINE_REGISTER_COMPONENT(Engine::UI::CanvasGroup, "CanvasGroup");
+ENGINE_REGISTER_UI_METHOD(Engine::UI::CanvasGroup, SetAlpha);
 
 GroupState GroupStateOf(const GameObject& object)
 {

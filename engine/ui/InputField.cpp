@@ -10,6 +10,7 @@ namespace Engine::UI
 ENGINE_REGISTER_COMPONENT(Engine::UI::InputField, "InputField");
 ENGINE_REGISTER_UI_METHOD(Engine::UI::InputField, ActivateInputField);
 ENGINE_REGISTER_UI_METHOD(Engine::UI::InputField, DeactivateInputField);
+ENGINE_REGISTER_UI_METHOD(Engine::UI::InputField, SetText);
 
 size_t Utf8Length(std::string_view s)
 {

@@ -10,6 +10,7 @@
 namespace Engine::UI
 {
 ENGINE_REGISTER_COMPONENT(Engine::UI::Slider, "Slider");
+ENGINE_REGISTER_UI_METHOD(Engine::UI::Slider, SetValue);
 
 void Slider::Awake()
 {

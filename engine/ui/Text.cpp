@@ -2,6 +2,7 @@
 
 #include "scene/ComponentRegistry.h"
 #include "ui/RectTransform.h"
+#include "ui/UIEvent.h"
 #include "ui/UIFonts.h"
 
 #include <imgui.h>
@@ -9,6 +10,7 @@
 namespace Engine::UI
 {
 ENGINE_REGISTER_COMPONENT(Engine::UI::Text, "Text");
+ENGINE_REGISTER_UI_METHOD(Engine::UI::Text, SetText);
 
 glm::vec2 AnchorFraction(TextAnchor anchor)
 {

@@ -5,6 +5,7 @@
 namespace Engine::UI
 {
 ENGINE_REGISTER_COMPONENT(Engine::UI::Toggle, "Toggle");
+ENGINE_REGISTER_UI_METHOD(Engine::UI::Toggle, SetIsOn);
 
 void Toggle::Awake()
 {

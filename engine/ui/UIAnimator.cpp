@@ -15,6 +15,8 @@
 namespace Engine::UI
 {
 ENGINE_REGISTER_COMPONENT(Engine::UI::UIAnimator, "UIAnimator");
+ENGINE_REGISTER_UI_METHOD(Engine::UI::UIAnimator, Play);
+ENGINE_REGISTER_UI_METHOD(Engine::UI::UIAnimator, Stop);
 
 glm::vec4 UIAnimationTrack::Sample(float time) const
 {

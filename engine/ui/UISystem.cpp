@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "render/Camera.h"
+#include "render/RenderSystem.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "ui/Canvas.h"
@@ -114,7 +115,15 @@ void UISystem::EnsureContext()
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 }
 
-glm::vec2 UISystem::screenSize() const { return m_Backend ? m_Backend->screenSize() : m_ScreenSize; }
+glm::vec2 UISystem::screenSize() const
+{
+    if (m_Backend)
+        return m_Backend->screenSize();
+    if (!m_ScreenSizeSet && m_World)
+        if (auto* render = m_World->FindSystem<Render::RenderSystem>())
+            return glm::vec2(render->screenSize());
+    return m_ScreenSize;
+}
 
 std::optional<UICamera> UISystem::camera() const
 {

@@ -45,9 +45,14 @@ public:
     void OnDraw(World& world) override;
     void OnShutdown(World& world) override;
 
-    // Screen size in pixels; the backend's drawable size when there is one (1280 x 720 headless).
+    // Screen size in pixels: the backend's drawable size when there is one; headless, the size
+    // set here, else the renderer's headless screen (1280 x 720).
     glm::vec2 screenSize() const;
-    void SetScreenSize(glm::vec2 size) { m_ScreenSize = size; }
+    void SetScreenSize(glm::vec2 size)
+    {
+        m_ScreenSize = size;
+        m_ScreenSizeSet = true;
+    }
 
     // The camera for world-space and camera-plane canvases (the renderer's main camera);
     // without one, world-space canvases are not drawn and camera-plane ones draw as overlays.
@@ -128,6 +133,7 @@ private:
     CameraProvider m_CameraProvider;
     bool m_NoDefaultCamera = false;
     glm::vec2 m_ScreenSize{1280.0f, 720.0f};
+    bool m_ScreenSizeSet = false;
     std::vector<CanvasEntry> m_Canvases;
     std::vector<DrawEntry> m_Entries;
     FrameStats m_Stats;

@@ -2,7 +2,13 @@
 
 #include "core/Log.h"
 #include "scene/ComponentRegistry.h"
+#include "render/Camera.h"
+#include "render/Texture.h"
 #include "ui/Button.h"
+#include "ui/InputField.h"
+#include "ui/RectTransform.h"
+#include "ui/Toggle.h"
+#include "ui/UIAnimator.h"
 #include "ui/EventSystem.h"
 #include "ui/Image.h"
 #include "ui/Slider.h"
@@ -118,6 +124,59 @@ TEST_F(UiContent, BadWidgetFieldsNameTheFileAndField)
         EXPECT_NE(std::string(e.what()).find("m_Color"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("Bad.json"), std::string::npos) << e.what();
     }
+}
+// The showcase's widgets, from the repository's own content.
+TEST(UiShowcase, TemplateWidgetsWorkHeadless)
+{
+    World world;
+    World::Scope scope(world);
+    UISystem& ui = UISystem::Of(world);
+    ui.SetScreenSize({1280, 720});
+    EventSystem& events = EventSystem::Of(world);
+    GameObject& eye = world.CreateGameObject("Main Camera");
+    eye.transform().SetPosition({5, 7, -11});
+    eye.transform().SetEulerAngles({28.3f, -24.4f, 0});
+    eye.AddComponent<Camera>()->SetIsMainCamera(true);
+    GameObject& root = world.InstantiateTemplate("showcase/ShowcaseUI");
+    auto find = [&](const char* path) { return root.transform().Find(path); };
+    auto centre = [&](const char* path) {
+        RectTransform& rt = *find(path)->gameObject().GetComponent<RectTransform>();
+        return *ui.LocalToScreen(rt, rt.rect().center());
+    };
+    world.Step(1.0f / 60);
+
+    // The slider drives the health gauge through its authored call.
+    Image* health = find("Screen/Panel/HealthBar/Fill")->gameObject().GetComponent<Image>();
+    EXPECT_FLOAT_EQ(health->fillAmount(), 0.7f);
+    RectTransform& volume = *find("Screen/Panel/Volume/Fill Area")->gameObject().GetComponent<RectTransform>();
+    events.Click(*ui.LocalToScreen(volume, {volume.rect().x + volume.rect().width * 0.25f, 0}));
+    EXPECT_NEAR(health->fillAmount(), 0.25f, 0.01f);
+
+    // The button plays its label's pulse.
+    UIAnimator* pulse = find("Screen/Panel/Play/Label")->gameObject().GetComponent<UIAnimator>();
+    EXPECT_FALSE(pulse->isPlaying());
+    events.Click(centre("Screen/Panel/Play"));
+    EXPECT_TRUE(pulse->isPlaying());
+
+    // The name field takes typing up to its limit; the toggle flips.
+    InputField* name = find("Screen/Panel/Name")->gameObject().GetComponent<InputField>();
+    events.Click(centre("Screen/Panel/Name"));
+    events.TypeText("Commander Vostrel");
+    EXPECT_EQ(name->text(), "Commander Vo");
+    Toggle* lefty = find("Screen/Panel/Lefty")->gameObject().GetComponent<Toggle>();
+    events.Click(centre("Screen/Panel/Lefty/Box"));
+    EXPECT_TRUE(lefty->isOn());
+
+    // The monitor shows the security camera's render texture; the box gauge sits over the box.
+    Image* monitor = find("Screen/Monitor")->gameObject().GetComponent<Image>();
+    EXPECT_NE(dynamic_cast<RenderTexture*>(monitor->texture().get()), nullptr);
+    const glm::vec2 gauge = centre("BoxGauge/Fill");
+    const glm::vec3 overBox = Camera::main()->WorldToScreenPoint({0, 2.1f, 0});
+    EXPECT_NEAR(gauge.x, overBox.x, 1.0f);
+    EXPECT_NEAR(gauge.y, overBox.y, 1.0f);
+    EXPECT_EQ(events.Raycast(gauge), &find("BoxGauge/Fill")->gameObject());
+    ui.BuildFrame(1.0f / 60);
+    EXPECT_EQ(ui.stats().canvases, 2);
 }
 } // namespace
 } // namespace UiTest

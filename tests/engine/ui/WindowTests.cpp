@@ -115,3 +115,42 @@ TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
     world.Shutdown();
 }
 } // namespace
+
+namespace
+{
+// The showcase scene with its widgets, drawn for real.
+TEST(UiWindow, ShowcaseWidgetsDrawOverTheScene)
+{
+    World world;
+    World::Scope scope(world);
+    Render::WindowOptions options;
+    options.width = 640;
+    options.height = 360;
+    options.hidden = true;
+    options.vsync = false;
+    if (!Render::InstallRenderer(world, options))
+        GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+    ASSERT_TRUE(ImGuiBackend::Install(world));
+    world.LoadSceneNow("Showcase");
+    world.InstantiateTemplate("showcase/ShowcaseUI");
+    world.RunFrames(3);
+    const Render::Image frame = Render::FindRenderer(world)->ReadFrame();
+    if (const char* keep = std::getenv("VOSTREL_UI_SHOWCASE_SCREENSHOT"))
+        Render::WritePng(keep, frame);
+    ASSERT_EQ(frame.width, 640);
+    // Canvas scale 0.5 (640 x 360 against 1280 x 720): the panel's dark fill at its left edge,
+    // the orange play button near its bottom.
+    const uint8_t* panel = frame.At(20, 100);
+    EXPECT_LT(panel[0], 60);
+    EXPECT_LT(panel[2], 80);
+    int orange = 0;
+    for (int y = 195; y < 225; ++y)
+        for (int x = 20; x < 190; ++x)
+        {
+            const uint8_t* p = frame.At(x, y);
+            orange += (p[0] > 200 && p[1] > 100 && p[1] < 170 && p[2] < 60) ? 1 : 0;
+        }
+    EXPECT_GT(orange, 2000);
+    world.Shutdown();
+}
+} // namespace

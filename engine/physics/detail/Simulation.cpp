@@ -705,8 +705,9 @@ void Simulation::RebuildOwn(ColliderProxy& proxy)
     Pose pose = ColliderWorldPose(proxy);
     object.object->setWorldTransform(pose.ToBt());
     object.object->setInterpolationWorldTransform(pose.ToBt());
-    // Not simulated: its box is refreshed by hand whenever it moves.
-    object.object->forceActivationState(ISLAND_SLEEPING);
+    // Statics are not simulated: their boxes are refreshed by hand when they move. Triggers stay
+    // active, since Bullet's box-box test makes no contacts between two inactive objects.
+    object.object->forceActivationState(kind == ObjectKind::Trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     proxy.lastPose = pose;
     proxy.childIndex = 0;
     RefreshLayers(object, {&proxy});

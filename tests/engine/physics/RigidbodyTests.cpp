@@ -202,6 +202,25 @@ TEST_F(RigidbodyTest, KinematicMoveCarriesTheTransformAndPushesBodies)
     EXPECT_GT(ball.transform().position().x, 2.4f) << "the ball is pushed ahead of the kinematic box";
 }
 
+TEST_F(RigidbodyTest, RemovingTheRigidbodyLeavesAStaticCollider)
+{
+    GameObject& shelf = Object("Shelf", {0, 5, 0});
+    AddBox(shelf, {4, 0.5f, 4});
+    Rigidbody& shelfBody = AddBody(shelf);
+    Steps(5);
+    world().Destroy(shelfBody);
+    Steps(1);
+    float y = shelf.transform().position().y;
+    GameObject& crate = Object("Crate", {0, 7, 0});
+    AddBox(crate, {1, 1, 1});
+    AddBody(crate);
+    Steps(100);
+    EXPECT_EQ(shelf.transform().position().y, y) << "static now";
+    EXPECT_NEAR(crate.transform().position().y, y + 0.25f + 0.5f, 0.03f) << "and still solid";
+    EXPECT_EQ(crate.GetComponent<BoxCollider>()->attachedRigidbody(), crate.GetComponent<Rigidbody>());
+    EXPECT_EQ(shelf.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+}
+
 TEST_F(RigidbodyTest, SameInputsGiveTheSameTrajectory)
 {
     auto simulate = [](World& w) {

@@ -154,6 +154,55 @@ TEST_F(TriggerTest, EventsReachTheColliderObjectAndItsBodyObject)
     EXPECT_EQ(found.size(), 2u);
 }
 
+// Switches its own collider off at the first enter, as a pickup does when collected.
+class CollectOnEnter : public Behaviour
+{
+public:
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override
+    {
+        ++enters;
+        GetComponent<Collider>()->SetEnabled(false);
+    }
+};
+
+TEST_F(TriggerTest, HandlersMayDisableCollidersWhileEventsAreDelivered)
+{
+    GameObject& pickup = Object("Pickup", {0, 0, 0}, "Powerups");
+    AddSphere(pickup, 1, true);
+    auto* collect = pickup.AddComponent<CollectOnEnter>();
+    GameObject& a = Ball({0.2f, 0, 0});
+    Recorder* aEvents = ballEvents;
+    GameObject& b = Ball({-0.2f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(collect->enters, 2) << "both enters of the step still arrive";
+    EXPECT_EQ(aEvents->Count("enter"), 1);
+    EXPECT_EQ(ballEvents->Count("enter"), 1);
+    a.transform().SetPosition({10, 0, 0});
+    b.transform().SetPosition({-10, 0, 0});
+    Steps(2);
+    EXPECT_EQ(aEvents->Count("exit"), 0) << "the pickup went away while they were inside";
+    EXPECT_EQ(ballEvents->Count("exit"), 0);
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1, Physics::kAllLayers, QueryTriggerInteraction::Collide).empty());
+}
+
+TEST_F(TriggerTest, ASolidTurnedTriggerFallsThroughAndReportsTheGround)
+{
+    Ground();
+    GameObject& crate = Object("Crate", {0, 0.5f, 0});
+    BoxCollider& box = AddBox(crate, {1, 1, 1});
+    AddBody(crate);
+    auto* events = crate.AddComponent<Recorder>();
+    Steps(20);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f);
+    box.SetIsTrigger(true);
+    Steps(40);
+    EXPECT_LT(crate.transform().position().y, -1.0f);
+    ASSERT_EQ(events->Count("enter"), 1);
+    EXPECT_EQ(events->First("enter")->other, "Ground");
+    EXPECT_EQ(events->Count("exit"), 1) << "it fell out of the slab's bottom";
+}
+
 TEST_F(TriggerTest, StaticCollidersRaiseNoTriggerEvents)
 {
     Diamond();

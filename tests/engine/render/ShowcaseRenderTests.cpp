@@ -159,6 +159,22 @@ TEST_F(ShowcaseRender, TheRenderTextureHasAGlTextureForWidgetsAndExitScreenshotI
     EXPECT_EQ(last.width, 1280);
     EXPECT_EQ(last.height, 720);
 }
+TEST_F(ShowcaseRender, AResizedWindowDrawsAndProjectsAtItsNewSize)
+{
+    Render::Window* window = Render::FindWindow(*m_World);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window->NativeWindow(), 640, 360);
+    m_World->RunFrames(1);
+    ASSERT_EQ(window->drawableSize(), glm::ivec2(640, 360));
+    EXPECT_EQ(Camera::main()->pixelWidth(), 640);
+    Render::Image image = Capture("small");
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 360);
+    // Still the crate's lit face where the camera says it is.
+    Rgb front = At(image, {0, 0.75f, -0.76f});
+    EXPECT_GT(front.r, front.b + 0.3f);
+}
+
 TEST_F(ShowcaseRender, TheTextureQualityLimitSkipsMipLevels)
 {
     // A 64x64 checker on the monitor's screen instead of the render texture.

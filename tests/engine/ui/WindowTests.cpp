@@ -1,5 +1,6 @@
 // Widgets in a real window: SDL's offscreen driver (GL through EGL, no X server) or
 // Xvfb. Skipped, with the reason, where no GL window can be made.
+#include "input/InputSystem.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
 #include "render/Texture.h"
@@ -8,13 +9,17 @@
 #include "render/backend/InstallRenderer.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
+#include "ui/Button.h"
 #include "ui/Canvas.h"
+#include "ui/InputField.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 #include "ui/UISystem.h"
 #include "ui/backend/ImGuiBackend.h"
 
+#include <SDL2/SDL.h>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -151,6 +156,99 @@ TEST(UiWindow, ShowcaseWidgetsDrawOverTheScene)
             orange += (p[0] > 200 && p[1] > 100 && p[1] < 170 && p[2] < 60) ? 1 : 0;
         }
     EXPECT_GT(orange, 2000);
+    world.Shutdown();
+}
+} // namespace
+
+namespace
+{
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode code)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.windowID = 0;
+    return e;
+}
+
+// Keys and the mouse come from SDL through the input module, as in the game.
+TEST(UiWindow, TypingAndClickingThroughTheWindow)
+{
+    World world(WorldOptions{{}, false});
+    World::Scope scope(world);
+    Render::WindowOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.hidden = true;
+    options.vsync = false;
+    if (!Render::InstallRenderer(world, options))
+        GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+    ASSERT_TRUE(ImGuiBackend::Install(world));
+    world.System<InputSystem>();
+    world.Step(1.0f / 60); // the input module starts reading SDL
+
+    GameObject& canvasObject = world.CreateGameObject("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    GameObject& fieldObject = Widget(world, canvasObject, "Field", {0.5f, 0.75f}, {200, 40});
+    fieldObject.AddComponent<Image>();
+    Text* text = Widget(world, fieldObject, "Text", {0.5f, 0.5f}, {200, 40}).AddComponent<Text>();
+    text->SetRaycastTarget(false);
+    InputField* field = fieldObject.AddComponent<InputField>();
+    field->m_TextComponent = text;
+    std::vector<std::string> ended;
+    field->onEndEdit.AddListener([&](std::string s) { ended.push_back(s); });
+    GameObject& buttonObject = Widget(world, canvasObject, "Button", {0.5f, 0.25f}, {100, 40});
+    buttonObject.AddComponent<Image>();
+    int clicks = 0;
+    buttonObject.AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+
+    // A press on the field (window coordinates: y down) focuses it.
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION)
+        {
+            e.motion.x = x;
+            e.motion.y = y;
+        }
+        else
+        {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.clicks = 1;
+        }
+        SDL_PushEvent(&e);
+        world.Step(1.0f / 60);
+    };
+    mouse(SDL_MOUSEMOTION, 160, 60);
+    mouse(SDL_MOUSEBUTTONDOWN, 160, 60);
+    mouse(SDL_MOUSEBUTTONUP, 160, 60);
+    ASSERT_TRUE(field->isFocused());
+
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", "Hi\xC3\xA9");
+    SDL_PushEvent(&typed);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(field->text(), "Hi\xC3\xA9");
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE), up = KeyEvent(SDL_KEYUP, SDL_SCANCODE_BACKSPACE);
+    SDL_PushEvent(&down);
+    world.Step(1.0f / 60);
+    SDL_PushEvent(&up);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(field->text(), "Hi");
+    down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    SDL_PushEvent(&down);
+    world.Step(1.0f / 60);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, std::vector<std::string>{"Hi"});
+
+    mouse(SDL_MOUSEMOTION, 160, 180);
+    mouse(SDL_MOUSEBUTTONDOWN, 160, 180);
+    mouse(SDL_MOUSEBUTTONUP, 160, 180);
+    EXPECT_EQ(clicks, 1);
     world.Shutdown();
 }
 } // namespace

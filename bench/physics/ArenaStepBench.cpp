@@ -56,7 +56,8 @@ struct Arena
             tank.AddComponent<BoxCollider>()->SetSize({1.5f, 1.2f, 2});
             auto* body = tank.AddComponent<Rigidbody>();
             body->SetMass(20);
-            body->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+            body->SetConstraints(RigidbodyConstraints::FreezeRotationX |
+                                 RigidbodyConstraints::FreezeRotationZ);
             tanks.push_back(body);
         }
         for (int i = 0; i < 40; ++i)

@@ -8,7 +8,10 @@ ENGINE_REGISTER_COMPONENT(Engine::BoxCollider, "BoxCollider");
 
 namespace Engine
 {
-void BoxCollider::Reflect(Fields<BoxCollider>& f) { f.Base<Collider>().Field("m_Size", &BoxCollider::m_Size); }
+void BoxCollider::Reflect(Fields<BoxCollider>& f)
+{
+    f.Base<Collider>().Field("m_Size", &BoxCollider::m_Size);
+}
 
 void BoxCollider::SetSize(const glm::vec3& size)
 {

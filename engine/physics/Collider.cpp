@@ -60,7 +60,10 @@ Rigidbody* Collider::attachedRigidbody() const
     return GetComponentInParent<Rigidbody>();
 }
 
-glm::vec3 Collider::worldCenter() const { return transform().TransformPoint(m_Center); }
+glm::vec3 Collider::worldCenter() const
+{
+    return transform().TransformPoint(m_Center);
+}
 
 Bounds Collider::bounds() const
 {

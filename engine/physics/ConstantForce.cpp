@@ -19,7 +19,10 @@ void ConstantForce::Reflect(Fields<ConstantForce>& f)
         .Field("m_RelativeTorque", &ConstantForce::m_RelativeTorque);
 }
 
-void ConstantForce::OnEnable() { Physics::PhysicsWorld::Of(world()).simulation().AddConstantForce(*this); }
+void ConstantForce::OnEnable()
+{
+    Physics::PhysicsWorld::Of(world()).simulation().AddConstantForce(*this);
+}
 
 void ConstantForce::OnDisable()
 {

@@ -7,5 +7,8 @@ ENGINE_REGISTER_COMPONENT(Engine::FixedJoint, "FixedJoint");
 
 namespace Engine
 {
-void FixedJoint::Reflect(Fields<FixedJoint>& f) { f.Base<Joint>(); }
+void FixedJoint::Reflect(Fields<FixedJoint>& f)
+{
+    f.Base<Joint>();
+}
 } // namespace Engine

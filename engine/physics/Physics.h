@@ -21,25 +21,30 @@ using QTI = QueryTriggerInteraction;
 
 std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, uint32_t mask = kAllLayers,
                                      QTI triggers = QTI::UseGlobal);
-std::vector<Collider*> OverlapSphere(World& world, const glm::vec3& center, float radius, uint32_t mask = kAllLayers,
-                                     QTI triggers = QTI::UseGlobal);
+std::vector<Collider*> OverlapSphere(World& world, const glm::vec3& center, float radius,
+                                     uint32_t mask = kAllLayers, QTI triggers = QTI::UseGlobal);
 
 bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
              uint32_t mask = kDefaultRaycastLayers, QTI triggers = QTI::UseGlobal);
-bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
-             uint32_t mask = kDefaultRaycastLayers, QTI triggers = QTI::UseGlobal);
+bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+             float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
+             QTI triggers = QTI::UseGlobal);
 bool Raycast(World& world, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-             float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers, QTI triggers = QTI::UseGlobal);
-std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
-                                   uint32_t mask = kDefaultRaycastLayers, QTI triggers = QTI::UseGlobal);
+             float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
+             QTI triggers = QTI::UseGlobal);
+std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                   float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
+                                   QTI triggers = QTI::UseGlobal);
 std::vector<RaycastHit> RaycastAll(World& world, const glm::vec3& origin, const glm::vec3& direction,
                                    float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
                                    QTI triggers = QTI::UseGlobal);
 
 bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
-                float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers, QTI triggers = QTI::UseGlobal);
-bool SphereCast(World& world, const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
-                float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers, QTI triggers = QTI::UseGlobal);
+                float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
+                QTI triggers = QTI::UseGlobal);
+bool SphereCast(World& world, const glm::vec3& origin, float radius, const glm::vec3& direction,
+                RaycastHit& hit, float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
+                QTI triggers = QTI::UseGlobal);
 std::vector<RaycastHit> SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                       float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
                                       QTI triggers = QTI::UseGlobal);

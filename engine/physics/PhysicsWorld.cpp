@@ -42,10 +42,22 @@ void PhysicsWorld::OnFixedStep(World& world, float dt)
     m_Sim->Step(dt);
 }
 
-glm::vec3 PhysicsWorld::gravity() const { return m_Sim->gravity(); }
-void PhysicsWorld::SetGravity(const glm::vec3& gravity) { m_Sim->SetGravity(gravity); }
-bool PhysicsWorld::queriesHitTriggers() const { return m_Sim->queriesHitTriggers; }
-void PhysicsWorld::SetQueriesHitTriggers(bool hit) { m_Sim->queriesHitTriggers = hit; }
+glm::vec3 PhysicsWorld::gravity() const
+{
+    return m_Sim->gravity();
+}
+void PhysicsWorld::SetGravity(const glm::vec3& gravity)
+{
+    m_Sim->SetGravity(gravity);
+}
+bool PhysicsWorld::queriesHitTriggers() const
+{
+    return m_Sim->queriesHitTriggers;
+}
+void PhysicsWorld::SetQueriesHitTriggers(bool hit)
+{
+    m_Sim->queriesHitTriggers = hit;
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
 {
@@ -60,7 +72,10 @@ void PhysicsWorld::LoadCollisionMatrix(const Json& document, const std::string& 
     m_Sim->LoadCollisionMatrix(document, file);
 }
 
-void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) { m_Sim->IgnoreCollision(a, b, ignore); }
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore)
+{
+    m_Sim->IgnoreCollision(a, b, ignore);
+}
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const
 {
     return m_Sim->GetIgnoreCollision(a, b);
@@ -72,8 +87,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     return m_Sim->OverlapSphere(center, radius, FilterFor(*m_Sim, mask, triggers));
 }
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
-                           uint32_t mask, QueryTriggerInteraction triggers)
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                           float maxDistance, uint32_t mask, QueryTriggerInteraction triggers)
 {
     auto hits = m_Sim->Raycast(origin, direction, maxDistance, FilterFor(*m_Sim, mask, triggers), false);
     if (hits.empty())
@@ -83,15 +98,18 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                                                 float maxDistance, uint32_t mask, QueryTriggerInteraction triggers)
+                                                 float maxDistance, uint32_t mask,
+                                                 QueryTriggerInteraction triggers)
 {
     return m_Sim->Raycast(origin, direction, maxDistance, FilterFor(*m_Sim, mask, triggers), true);
 }
 
-bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
-                              float maxDistance, uint32_t mask, QueryTriggerInteraction triggers)
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              RaycastHit& hit, float maxDistance, uint32_t mask,
+                              QueryTriggerInteraction triggers)
 {
-    auto hits = m_Sim->SphereCast(origin, radius, direction, maxDistance, FilterFor(*m_Sim, mask, triggers), false);
+    auto hits =
+        m_Sim->SphereCast(origin, radius, direction, maxDistance, FilterFor(*m_Sim, mask, triggers), false);
     if (hits.empty())
         return false;
     hit = hits.front();
@@ -99,12 +117,18 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const glm::vec3& origin, float radius,
-                                                    const glm::vec3& direction, float maxDistance, uint32_t mask,
-                                                    QueryTriggerInteraction triggers)
+                                                    const glm::vec3& direction, float maxDistance,
+                                                    uint32_t mask, QueryTriggerInteraction triggers)
 {
     return m_Sim->SphereCast(origin, radius, direction, maxDistance, FilterFor(*m_Sim, mask, triggers), true);
 }
 
-size_t PhysicsWorld::bodyCount() const { return m_Sim->bodyCount(); }
-size_t PhysicsWorld::colliderCount() const { return m_Sim->colliderCount(); }
+size_t PhysicsWorld::bodyCount() const
+{
+    return m_Sim->bodyCount();
+}
+size_t PhysicsWorld::colliderCount() const
+{
+    return m_Sim->colliderCount();
+}
 } // namespace Engine::Physics

@@ -57,11 +57,13 @@ public:
     void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
     bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
 
-    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, uint32_t mask = kAllLayers,
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<Collider*>
+    OverlapSphere(const glm::vec3& center, float radius, uint32_t mask = kAllLayers,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // The nearest hit along the ray; false when nothing is hit.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                 float maxDistance = std::numeric_limits<float>::infinity(), uint32_t mask = kDefaultRaycastLayers,
+                 float maxDistance = std::numeric_limits<float>::infinity(),
+                 uint32_t mask = kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every collider along the ray, nearest first, one hit each.
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
@@ -69,12 +71,14 @@ public:
                                        uint32_t mask = kDefaultRaycastLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
-                    float maxDistance = std::numeric_limits<float>::infinity(), uint32_t mask = kDefaultRaycastLayers,
+                    float maxDistance = std::numeric_limits<float>::infinity(),
+                    uint32_t mask = kDefaultRaycastLayers,
                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    std::vector<RaycastHit> SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                          float maxDistance = std::numeric_limits<float>::infinity(),
-                                          uint32_t mask = kDefaultRaycastLayers,
-                                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<RaycastHit>
+    SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                  float maxDistance = std::numeric_limits<float>::infinity(),
+                  uint32_t mask = kDefaultRaycastLayers,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     size_t bodyCount() const;
     size_t colliderCount() const;

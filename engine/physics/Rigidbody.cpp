@@ -38,7 +38,10 @@ void Rigidbody::OnDisable()
     m_Sim = nullptr;
 }
 
-Physics::Detail::Simulation* Rigidbody::Sim() const { return m_Body ? m_Sim : nullptr; }
+Physics::Detail::Simulation* Rigidbody::Sim() const
+{
+    return m_Body ? m_Sim : nullptr;
+}
 
 void Rigidbody::Changed()
 {
@@ -180,7 +183,10 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode)
     }
 }
 
-void Rigidbody::AddRelativeForce(const glm::vec3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
+void Rigidbody::AddRelativeForce(const glm::vec3& force, ForceMode mode)
+{
+    AddForce(rotation() * force, mode);
+}
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode)
 {
@@ -202,7 +208,10 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode)
     }
 }
 
-void Rigidbody::AddRelativeTorque(const glm::vec3& torque, ForceMode mode) { AddTorque(rotation() * torque, mode); }
+void Rigidbody::AddRelativeTorque(const glm::vec3& torque, ForceMode mode)
+{
+    AddTorque(rotation() * torque, mode);
+}
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& point, ForceMode mode)
 {

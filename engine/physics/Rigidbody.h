@@ -46,7 +46,8 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
 }
 constexpr RigidbodyConstraints operator~(RigidbodyConstraints a)
 {
-    return static_cast<RigidbodyConstraints>(~static_cast<int>(a) & static_cast<int>(RigidbodyConstraints::FreezeAll));
+    return static_cast<RigidbodyConstraints>(~static_cast<int>(a) &
+                                             static_cast<int>(RigidbodyConstraints::FreezeAll));
 }
 constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints bits)
 {
@@ -99,7 +100,8 @@ public:
     void AddRelativeForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     void AddRelativeTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& position, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& position,
+                            ForceMode mode = ForceMode::Force);
     // `force` at the centre, falling off linearly to zero at `radius` (no falloff if
     // radius is 0), pushing away from a point `upwardsModifier` below the centre.
     void AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier = 0,

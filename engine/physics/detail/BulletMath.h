@@ -6,10 +6,22 @@
 
 namespace Engine::Physics::Detail
 {
-inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const glm::vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v)
+{
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q)
+{
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q)
+{
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 struct Pose
 {
@@ -24,7 +36,10 @@ struct Pose
         glm::quat inv = glm::inverse(rotation);
         return {inv * -position, inv};
     }
-    Pose operator*(const Pose& local) const { return {position + rotation * local.position, rotation * local.rotation}; }
+    Pose operator*(const Pose& local) const
+    {
+        return {position + rotation * local.position, rotation * local.rotation};
+    }
     glm::vec3 Apply(const glm::vec3& p) const { return position + rotation * p; }
 };
 } // namespace Engine::Physics::Detail

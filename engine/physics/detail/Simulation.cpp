@@ -58,7 +58,8 @@ bool ChildShapesMayCollide(const btCollisionShape* a, const btCollisionShape* b)
 
 // Ghost pairs are decided by contactPairTest, so the step computes no manifolds for them.
 // (Filtered here, not in needsCollision: some algorithms only make a manifold when that agrees.)
-void SkipGhostsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+void SkipGhostsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                            const btDispatcherInfo& info)
 {
     auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -136,8 +137,8 @@ Simulation::Simulation()
     m_Dispatcher->setNearCallback(&SkipGhostsNearCallback);
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_Dynamics = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
-                                                           m_Config.get());
+    m_Dynamics = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(),
+                                                           m_Solver.get(), m_Config.get());
     m_Dynamics->setGravity(ToBt(m_Gravity));
     m_Dynamics->setForceUpdateAllAabbs(false); // static objects update their boxes when moved
     m_PairFilter = std::make_unique<PairFilter>(*this);
@@ -212,7 +213,8 @@ void Simulation::IgnoreLayerCollision(int a, int b, bool ignore)
 {
     if (a < 0 || a >= Layers::kCount || b < 0 || b >= Layers::kCount)
         throw ArgumentError(a < 0 || a >= Layers::kCount ? "layerA" : "layerB",
-                            "[physics] layers are 0..31, got " + std::to_string(a) + " and " + std::to_string(b));
+                            "[physics] layers are 0..31, got " + std::to_string(a) + " and " +
+                                std::to_string(b));
     uint32_t bitA = 1u << a, bitB = 1u << b;
     if (ignore)
     {
@@ -244,7 +246,8 @@ void Simulation::LoadCollisionMatrix(const Json& document, const std::string& fi
     if (section == document.end())
         return;
     if (!section->is_object())
-        throw ContentError(file, "collisions", "expected an object like {\"ignore\": [[\"LayerA\", \"LayerB\"]]}");
+        throw ContentError(file, "collisions",
+                           "expected an object like {\"ignore\": [[\"LayerA\", \"LayerB\"]]}");
     auto ignore = section->find("ignore");
     if (ignore == section->end())
         return;
@@ -255,15 +258,17 @@ void Simulation::LoadCollisionMatrix(const Json& document, const std::string& fi
         const Json& pair = (*ignore)[i];
         std::string field = "collisions.ignore[" + std::to_string(i) + "]";
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-            throw ContentError(file, field, "expected a pair of layer names like [\"Projectiles\", \"Projectiles\"], got " +
-                                                pair.dump());
+            throw ContentError(
+                file, field,
+                "expected a pair of layer names like [\"Projectiles\", \"Projectiles\"], got " + pair.dump());
         int layers[2];
         for (int k = 0; k < 2; ++k)
         {
             std::string name = pair[static_cast<size_t>(k)].get<std::string>();
             layers[k] = Layers::NameToLayer(name);
             if (layers[k] < 0)
-                throw ContentError(file, field, "unknown layer '" + name + "'; name it under \"layers\" first");
+                throw ContentError(file, field,
+                                   "unknown layer '" + name + "'; name it under \"layers\" first");
         }
         IgnoreLayerCollision(layers[0], layers[1], true);
     }
@@ -283,7 +288,8 @@ void Simulation::IgnoreCollision(Collider& a, Collider& b, bool ignore)
             continue;
         SimObject* object = proxy->own ? proxy->own.get() : proxy->body ? &proxy->body->sim : nullptr;
         if (object && object->inWorld && object->object->getBroadphaseHandle())
-            m_Dynamics->getPairCache()->cleanProxyFromPairs(object->object->getBroadphaseHandle(), m_Dispatcher.get());
+            m_Dynamics->getPairCache()->cleanProxyFromPairs(object->object->getBroadphaseHandle(),
+                                                            m_Dispatcher.get());
     }
 }
 
@@ -418,7 +424,8 @@ void Simulation::RemoveCollider(Collider& collider)
         return;
     DropPairsOf(proxy->id);
     BodyObject* body = proxy->body;
-    bool wasChild = body && std::find(body->children.begin(), body->children.end(), proxy) != body->children.end();
+    bool wasChild =
+        body && std::find(body->children.begin(), body->children.end(), proxy) != body->children.end();
     Detach(*proxy);
     if (wasChild)
         RebuildBody(*body); // the compound must not keep the shape about to be freed
@@ -572,7 +579,10 @@ void Simulation::AddConstantForce(ConstantForce& force)
         m_ConstantForces.push_back(&force);
 }
 
-void Simulation::RemoveConstantForce(ConstantForce& force) { std::erase(m_ConstantForces, &force); }
+void Simulation::RemoveConstantForce(ConstantForce& force)
+{
+    std::erase(m_ConstantForces, &force);
+}
 
 void Simulation::AddJoint(Joint& joint)
 {
@@ -625,7 +635,8 @@ void Simulation::BuildShape(ColliderProxy& proxy)
         break;
     }
     case ColliderShape::Kind::Sphere:
-        shape = std::make_unique<btSphereShape>(std::max(1e-4f, s.radius * std::max({scale.x, scale.y, scale.z})));
+        shape = std::make_unique<btSphereShape>(
+            std::max(1e-4f, s.radius * std::max({scale.x, scale.y, scale.z})));
         break;
     case ColliderShape::Kind::Capsule:
     {
@@ -762,8 +773,9 @@ void Simulation::ApplyBodySettings(BodyObject& body)
         if (!(mass >= kMinimumMass) || !std::isfinite(mass))
         {
             if (!body.warnedMass)
-                Log::Warning("[physics] '" + r.gameObject().name() + "' has mass " + std::to_string(r.m_Mass) +
-                             "; a dynamic body needs a positive mass, using " + std::to_string(kMinimumMass));
+                Log::Warning("[physics] '" + r.gameObject().name() + "' has mass " +
+                             std::to_string(r.m_Mass) + "; a dynamic body needs a positive mass, using " +
+                             std::to_string(kMinimumMass));
             body.warnedMass = true;
             mass = kMinimumMass;
         }
@@ -777,7 +789,8 @@ void Simulation::ApplyBodySettings(BodyObject& body)
     auto free = [c](RigidbodyConstraints bit) { return HasAny(c, bit) ? 0.0f : 1.0f; };
     btVector3 linear(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
                      free(RigidbodyConstraints::FreezePositionZ));
-    btVector3 angular(free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+    btVector3 angular(free(RigidbodyConstraints::FreezeRotationX),
+                      free(RigidbodyConstraints::FreezeRotationY),
                       free(RigidbodyConstraints::FreezeRotationZ));
     rb.setLinearFactor(linear);
     rb.setAngularFactor(angular);
@@ -802,8 +815,8 @@ void Simulation::FlushChanges()
             if (proxy->builtTrigger != proxy->collider->isTrigger())
             {
                 BodyObject* body = proxy->body;
-                bool wasChild = body && std::find(body->children.begin(), body->children.end(), proxy.get()) !=
-                                            body->children.end();
+                bool wasChild = body && std::find(body->children.begin(), body->children.end(),
+                                                  proxy.get()) != body->children.end();
                 DropPairsOf(proxy->id);
                 Detach(*proxy);
                 if (wasChild)
@@ -922,7 +935,8 @@ void Simulation::FormJoint(JointState& state)
         Pose frameA{joint.m_Anchor, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
         Pose frameB = poseB.Inverse() * (poseA * frameA);
         btRigidBody& rbB = otherBody ? *otherBody->rb : btTypedConstraint::getFixedBody();
-        auto constraint = std::make_unique<btFixedConstraint>(*state.a->rb, rbB, frameA.ToBt(), frameB.ToBt());
+        auto constraint =
+            std::make_unique<btFixedConstraint>(*state.a->rb, rbB, frameA.ToBt(), frameB.ToBt());
         if (joint.m_BreakForce < 1e30f)
             constraint->setBreakingImpulseThreshold(joint.m_BreakForce * m_LastStep);
         m_Dynamics->addConstraint(constraint.get(), true);
@@ -991,9 +1005,15 @@ void Simulation::ApplySprings()
 
 // ---- body state ----
 
-Pose Simulation::BodyPose(const BodyObject& body) const { return Pose::From(body.rb->getWorldTransform()); }
+Pose Simulation::BodyPose(const BodyObject& body) const
+{
+    return Pose::From(body.rb->getWorldTransform());
+}
 
-glm::vec3 Simulation::Velocity(const BodyObject& body) const { return ToGlm(body.rb->getLinearVelocity()); }
+glm::vec3 Simulation::Velocity(const BodyObject& body) const
+{
+    return ToGlm(body.rb->getLinearVelocity());
+}
 
 void Simulation::SetVelocity(BodyObject& body, const glm::vec3& v)
 {
@@ -1357,7 +1377,8 @@ void Simulation::FindCollisions(std::vector<CollisionEvent>& events)
 
 void Simulation::DropPairsOf(uint64_t id)
 {
-    std::erase_if(m_Inside, [id](const auto& entry) { return entry.first.low == id || entry.first.high == id; });
+    std::erase_if(m_Inside,
+                  [id](const auto& entry) { return entry.first.low == id || entry.first.high == id; });
     std::erase_if(m_Touching, [id](const PairKey& k) { return k.low == id || k.high == id; });
 }
 
@@ -1375,7 +1396,8 @@ void Simulation::Deliver(std::vector<TriggerEvent>& triggers, std::vector<Collis
             if (ev.enter)
                 SendToReceivers(
                     *receiver,
-                    [&](Component& c) {
+                    [&](Component& c)
+                    {
                         if (Collider* o = otherRef.Get())
                             c.OnTriggerEnter(*o);
                     },
@@ -1383,7 +1405,8 @@ void Simulation::Deliver(std::vector<TriggerEvent>& triggers, std::vector<Collis
             else
                 SendToReceivers(
                     *receiver,
-                    [&](Component& c) {
+                    [&](Component& c)
+                    {
                         if (Collider* o = otherRef.Get())
                             c.OnTriggerExit(*o);
                     },
@@ -1402,7 +1425,8 @@ void Simulation::Deliver(std::vector<TriggerEvent>& triggers, std::vector<Collis
             collision.collider = other;
             collision.rigidbody = other->attachedRigidbody();
             collision.gameObject = &other->gameObject();
-            collision.transform = collision.rigidbody ? &collision.rigidbody->transform() : &other->transform();
+            collision.transform =
+                collision.rigidbody ? &collision.rigidbody->transform() : &other->transform();
             glm::vec3 vReceiver = lowReceives ? ev.velocityLow : ev.velocityHigh;
             glm::vec3 vOther = lowReceives ? ev.velocityHigh : ev.velocityLow;
             collision.relativeVelocity = vOther - vReceiver;
@@ -1417,7 +1441,8 @@ void Simulation::Deliver(std::vector<TriggerEvent>& triggers, std::vector<Collis
                 collision.impulse += cp.normal * d.impulse;
                 collision.contacts.push_back(cp);
             }
-            SendToReceivers(*receiver, [&](Component& c) { c.OnCollisionEnter(collision); }, "OnCollisionEnter");
+            SendToReceivers(
+                *receiver, [&](Component& c) { c.OnCollisionEnter(collision); }, "OnCollisionEnter");
         }
     }
 }
@@ -1488,8 +1513,8 @@ std::vector<Collider*> Simulation::OverlapSphere(const glm::vec3& center, float 
     return result;
 }
 
-std::vector<RaycastHit> Simulation::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                            QueryFilter filter, bool all)
+std::vector<RaycastHit> Simulation::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                            float maxDistance, QueryFilter filter, bool all)
 {
     FlushChanges();
     std::vector<RaycastHit> hits;
@@ -1512,9 +1537,9 @@ std::vector<RaycastHit> Simulation::Raycast(const glm::vec3& origin, const glm::
             ColliderProxy* proxy = sim->ProxyOf(r.m_collisionObject, child);
             if (!sim->Accepts(proxy, filter) || r.m_hitFraction <= 0)
                 return m_closestHitFraction;
-            btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                                  : r.m_collisionObject->getWorldTransform().getBasis() *
-                                                        r.m_hitNormalLocal;
+            btVector3 normal = normalInWorldSpace
+                                   ? r.m_hitNormalLocal
+                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             auto it = nearest.find(proxy);
             if (it == nearest.end() || r.m_hitFraction < it->second.first)
                 nearest[proxy] = {r.m_hitFraction, normal};
@@ -1525,18 +1550,22 @@ std::vector<RaycastHit> Simulation::Raycast(const glm::vec3& origin, const glm::
     cb.filter = filter;
     m_Dynamics->rayTest(from, to, cb);
     for (auto& [proxy, hit] : cb.nearest)
-        hits.push_back(MakeHit(*proxy, origin + dir * (distance * hit.first), glm::normalize(ToGlm(hit.second)),
-                               distance * hit.first));
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-        return a.distance != b.distance ? a.distance < b.distance : a.collider->instanceId() < b.collider->instanceId();
-    });
+        hits.push_back(MakeHit(*proxy, origin + dir * (distance * hit.first),
+                               glm::normalize(ToGlm(hit.second)), distance * hit.first));
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b)
+              {
+                  return a.distance != b.distance ? a.distance < b.distance
+                                                  : a.collider->instanceId() < b.collider->instanceId();
+              });
     if (!all && hits.size() > 1)
         hits.resize(1);
     return hits;
 }
 
-std::vector<RaycastHit> Simulation::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                               float maxDistance, QueryFilter filter, bool all)
+std::vector<RaycastHit> Simulation::SphereCast(const glm::vec3& origin, float radius,
+                                               const glm::vec3& direction, float maxDistance,
+                                               QueryFilter filter, bool all)
 {
     FlushChanges();
     std::vector<RaycastHit> hits;
@@ -1582,11 +1611,15 @@ std::vector<RaycastHit> Simulation::SphereCast(const glm::vec3& origin, float ra
     {
         glm::vec3 normal = ToGlm(found.normal);
         float n = glm::length(normal);
-        hits.push_back(MakeHit(*proxy, ToGlm(found.point), n > 0 ? normal / n : -dir, distance * found.fraction));
+        hits.push_back(
+            MakeHit(*proxy, ToGlm(found.point), n > 0 ? normal / n : -dir, distance * found.fraction));
     }
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-        return a.distance != b.distance ? a.distance < b.distance : a.collider->instanceId() < b.collider->instanceId();
-    });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b)
+              {
+                  return a.distance != b.distance ? a.distance < b.distance
+                                                  : a.collider->instanceId() < b.collider->instanceId();
+              });
     if (!all && hits.size() > 1)
         hits.resize(1);
     return hits;

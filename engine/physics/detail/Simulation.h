@@ -84,7 +84,7 @@ struct BodyObject
     uint64_t id = 0;
     SimObject sim;
     std::unique_ptr<btEmptyShape> emptyShape;
-    btRigidBody* rb = nullptr; // == sim.object
+    btRigidBody* rb = nullptr;            // == sim.object
     std::vector<ColliderProxy*> children; // solid colliders, in compound order
     bool shapeDirty = true;
     bool settingsDirty = true;
@@ -93,7 +93,7 @@ struct BodyObject
     Pose lastPose;
     // Per step.
     Pose startPose;
-    btTransform startTransform; // exact, for holding frozen axes
+    btTransform startTransform;   // exact, for holding frozen axes
     glm::vec3 stepVelocity{0.0f}; // velocity at the start of the step, for impacts
     bool moved = false;           // kinematic move this step
 };
@@ -259,7 +259,7 @@ private:
     std::vector<ConstantForce*> m_ConstantForces;
     bool m_Pending = false; // something is marked for FlushChanges
 
-    std::map<PairKey, TouchState> m_Inside;  // trigger pairs
-    std::set<PairKey> m_Touching;            // solid pairs in contact
+    std::map<PairKey, TouchState> m_Inside; // trigger pairs
+    std::set<PairKey> m_Touching;           // solid pairs in contact
 };
 } // namespace Engine::Physics::Detail

@@ -21,7 +21,8 @@ TEST_F(CollisionTest, ContactNormalPointsAtTheReceiverAndRelativeVelocityIsOther
     auto* shellEvents = shell.AddComponent<Recorder>();
 
     Steps(60);
-    ASSERT_EQ(shellEvents->Count("collision"), 1) << "resting on the ground is one collision, not one per step";
+    ASSERT_EQ(shellEvents->Count("collision"), 1)
+        << "resting on the ground is one collision, not one per step";
     ASSERT_EQ(groundEvents->Count("collision"), 1);
 
     const Collision& hit = shellEvents->First("collision")->collision;

@@ -49,7 +49,8 @@ TEST_F(JointTest, SpringBetweenTwoBodiesPullsThemTogether)
     Steps(200);
     float gap = glm::length(b.transform().position() - a.transform().position());
     EXPECT_NEAR(gap, 1.0f, 0.05f);
-    EXPECT_NEAR(a.transform().position().x + b.transform().position().x, 3.0f, 1e-3f) << "equal and opposite pulls";
+    EXPECT_NEAR(a.transform().position().x + b.transform().position().x, 3.0f, 1e-3f)
+        << "equal and opposite pulls";
 }
 
 TEST_F(JointTest, FixedJointCarriesTheConnectedBodyAndReleasesItWhenDestroyed)

@@ -1,8 +1,8 @@
 #include "PhysicsFixture.h"
 
+#include "core/Log.h"
 #include "physics/ConstantForce.h"
 #include "physics/SpringJoint.h"
-#include "core/Log.h"
 #include "scene/ComponentRegistry.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ TEST_F(PhysicsContentTest, SceneWithCollidersLoadsAndSimulates)
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->mass(), 4.0f);
     EXPECT_EQ(body->drag(), 0.5f);
-    EXPECT_EQ(body->constraints(), RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(body->constraints(),
+              RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     auto* box = crate->GetComponent<BoxCollider>();
     EXPECT_EQ(box->center(), glm::vec3(0, 0.5f, 0));
     auto* pill = world().Find("Pill")->GetComponent<CapsuleCollider>();
@@ -91,7 +92,8 @@ TEST_F(PhysicsContentTest, EveryPhysicsComponentIsRegisteredWithItsFields)
         std::vector<std::string> fields;
     };
     const Expect expected[] = {
-        {"Rigidbody", {"m_Mass", "m_Drag", "m_AngularDrag", "m_UseGravity", "m_IsKinematic", "m_Constraints"}},
+        {"Rigidbody",
+         {"m_Mass", "m_Drag", "m_AngularDrag", "m_UseGravity", "m_IsKinematic", "m_Constraints"}},
         {"BoxCollider", {"m_IsTrigger", "m_Center", "m_Size"}},
         {"SphereCollider", {"m_IsTrigger", "m_Center", "m_Radius"}},
         {"CapsuleCollider", {"m_IsTrigger", "m_Center", "m_Radius", "m_Height", "m_Direction"}},
@@ -104,7 +106,8 @@ TEST_F(PhysicsContentTest, EveryPhysicsComponentIsRegisteredWithItsFields)
         const ComponentType* type = ComponentRegistry::Instance().FindComponent(e.type);
         ASSERT_NE(type, nullptr) << e.type;
         for (const std::string& field : e.fields)
-            EXPECT_NE(std::find(type->fieldNames.begin(), type->fieldNames.end(), field), type->fieldNames.end())
+            EXPECT_NE(std::find(type->fieldNames.begin(), type->fieldNames.end(), field),
+                      type->fieldNames.end())
                 << e.type << "." << field;
     }
 }
@@ -112,10 +115,17 @@ TEST_F(PhysicsContentTest, EveryPhysicsComponentIsRegisteredWithItsFields)
 TEST_F(PhysicsContentTest, RepoLayersFileNamesTheGameLayersAndIsValid)
 {
     Json doc = Content::LoadJson(Content::DefaultRoot() / "layers.json");
-    const std::pair<const char*, int> layers[] = {{"Default", 0},  {"TransparentFX", 1},  {"Ignore Raycast", 2},
-                                                  {"Water", 4},    {"UI", 5},             {"Players", 8},
-                                                  {"Projectiles", 9}, {"Powerups", 10}, {"DestructibleHazards", 11},
-                                                  {"Decorations", 12}, {"Ground", 13}};
+    const std::pair<const char*, int> layers[] = {{"Default", 0},
+                                                  {"TransparentFX", 1},
+                                                  {"Ignore Raycast", 2},
+                                                  {"Water", 4},
+                                                  {"UI", 5},
+                                                  {"Players", 8},
+                                                  {"Projectiles", 9},
+                                                  {"Powerups", 10},
+                                                  {"DestructibleHazards", 11},
+                                                  {"Decorations", 12},
+                                                  {"Ground", 13}};
     for (auto [name, index] : layers)
         EXPECT_EQ(doc["layers"][std::to_string(index)], name);
     Physics::PhysicsWorld matrix;

@@ -62,7 +62,8 @@ public:
 private:
     Entry& Add(const std::string& kind, Collider& other)
     {
-        entries.push_back({kind, other.gameObject().name(), transform().position(), world().clock().frameCount, {}});
+        entries.push_back(
+            {kind, other.gameObject().name(), transform().position(), world().clock().frameCount, {}});
         return entries.back();
     }
 };

@@ -67,7 +67,8 @@ TEST_F(QueryTest, RaycastHonoursMasksAndTriggers)
     EXPECT_EQ(hit.rigidbody, tank->attachedRigidbody());
     EXPECT_EQ(hit.transform, &tank->transform());
 
-    auto all = Physics::RaycastAll(glm::vec3(0.0f), {2, 0, 0}, 100, Physics::kAllLayers, QueryTriggerInteraction::Collide);
+    auto all = Physics::RaycastAll(glm::vec3(0.0f), {2, 0, 0}, 100, Physics::kAllLayers,
+                                   QueryTriggerInteraction::Collide);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].collider, tank);
     EXPECT_EQ(all[1].collider, wall);
@@ -94,10 +95,12 @@ TEST_F(QueryTest, SphereCastAndOverlapHonourMasks)
     EXPECT_EQ(near[0], tank);
     EXPECT_TRUE(Physics::OverlapSphere({6.1f, 0, 0}, 0.5f).empty()) << "touching the shape, not its box";
     EXPECT_TRUE(Physics::OverlapSphere({5, 0, 0}, 0.5f, Layers::GetMask({"Ground", "Powerups"})).empty());
-    auto wide = Physics::OverlapSphere({10, 0, 0}, 5.2f, Physics::kAllLayers, QueryTriggerInteraction::Collide);
+    auto wide =
+        Physics::OverlapSphere({10, 0, 0}, 5.2f, Physics::kAllLayers, QueryTriggerInteraction::Collide);
     EXPECT_EQ(wide.size(), 3u) << "explosions find pickups through their triggers";
-    EXPECT_EQ(Physics::OverlapSphere({10, 0, 0}, 5.2f, Physics::kAllLayers, QueryTriggerInteraction::Ignore).size(),
-              2u);
+    EXPECT_EQ(
+        Physics::OverlapSphere({10, 0, 0}, 5.2f, Physics::kAllLayers, QueryTriggerInteraction::Ignore).size(),
+        2u);
 }
 
 TEST_F(QueryTest, DisabledAndInactiveCollidersAreInvisible)
@@ -168,15 +171,19 @@ TEST_F(QueryTest, LayerChangeRefiltersAtOnce)
     EXPECT_LT(crate.transform().position().y, -0.5f);
     RaycastHit hit;
     glm::vec3 from = crate.transform().position() + glm::vec3(0, 0, -5);
-    EXPECT_FALSE(Physics::Raycast(from, {0, 0, 1}, hit, 10, Layers::GetMask({"Default"}), QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(Physics::Raycast(from, {0, 0, 1}, hit, 10, Layers::GetMask({"Default"}),
+                                  QueryTriggerInteraction::Ignore));
     EXPECT_TRUE(Physics::Raycast(from, {0, 0, 1}, hit, 10, Layers::GetMask({"Decorations"})));
 }
 
 TEST_F(QueryTest, CollisionMatrixComesFromLayersJson)
 {
-    EXPECT_TRUE(physics().GetIgnoreLayerCollision(Layers::NameToLayer("Projectiles"), Layers::NameToLayer("Projectiles")));
-    EXPECT_TRUE(physics().GetIgnoreLayerCollision(Layers::NameToLayer("Ground"), Layers::NameToLayer("Decorations")));
-    EXPECT_FALSE(physics().GetIgnoreLayerCollision(Layers::NameToLayer("Players"), Layers::NameToLayer("Projectiles")));
+    EXPECT_TRUE(physics().GetIgnoreLayerCollision(Layers::NameToLayer("Projectiles"),
+                                                  Layers::NameToLayer("Projectiles")));
+    EXPECT_TRUE(
+        physics().GetIgnoreLayerCollision(Layers::NameToLayer("Ground"), Layers::NameToLayer("Decorations")));
+    EXPECT_FALSE(physics().GetIgnoreLayerCollision(Layers::NameToLayer("Players"),
+                                                   Layers::NameToLayer("Projectiles")));
 
     GameObject& lower = Object("Lower", {0, 0, 0}, "Projectiles");
     AddSphere(lower, 0.5f);

@@ -57,7 +57,7 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityAsDocumented)
     const ForceCase cases[] = {
         {ForceMode::Impulse, {4, 0, 0}, 2, {2, 0, 0}},
         {ForceMode::VelocityChange, {4, 0, 0}, 2, {4, 0, 0}},
-        {ForceMode::Force, {100, 0, 0}, 2, {1, 0, 0}},         // 100 N / 2 kg * 0.02 s
+        {ForceMode::Force, {100, 0, 0}, 2, {1, 0, 0}},        // 100 N / 2 kg * 0.02 s
         {ForceMode::Acceleration, {100, 0, 0}, 2, {2, 0, 0}}, // 100 m/s² * 0.02 s
     };
     for (const ForceCase& c : cases)
@@ -88,11 +88,9 @@ struct ExplosionCase
 TEST_F(RigidbodyTest, ExplosionPushesAwayAndUpWithinTheRadiusOnly)
 {
     const ExplosionCase cases[] = {
-        {{2, 0, 0}, 5, 1, true},
-        {{0, 0, -3}, 5, 0, true},
-        {{6, 0, 0}, 5, 1, false},  // beyond the radius
-        {{5, 0, 0}, 5, 1, false},  // at the radius the push has fallen to zero
-        {{9, 0, 0}, 0, 1, true},   // radius 0: no falloff
+        {{2, 0, 0}, 5, 1, true},  {{0, 0, -3}, 5, 0, true}, {{6, 0, 0}, 5, 1, false}, // beyond the radius
+        {{5, 0, 0}, 5, 1, false}, // at the radius the push has fallen to zero
+        {{9, 0, 0}, 0, 1, true},  // radius 0: no falloff
     };
     const float force = 10; // impulse on a 1 kg body
     for (const ExplosionCase& c : cases)
@@ -105,7 +103,8 @@ TEST_F(RigidbodyTest, ExplosionPushesAwayAndUpWithinTheRadiusOnly)
         glm::vec3 v = body.velocity();
         if (!c.pushed)
         {
-            EXPECT_NEAR(glm::length(v), 0.0f, 1e-5f) << "body at " << c.bodyPosition.x << "," << c.bodyPosition.z;
+            EXPECT_NEAR(glm::length(v), 0.0f, 1e-5f)
+                << "body at " << c.bodyPosition.x << "," << c.bodyPosition.z;
         }
         else
         {
@@ -133,7 +132,8 @@ TEST_F(RigidbodyTest, FrozenAxesStayFrozenAndConstraintsRoundTrip)
     GameObject& tank = Object("Tank", {0, 0.5f, 0}, "Players");
     AddBox(tank, {1, 1, 2});
     Rigidbody& body = AddBody(tank, 10);
-    RigidbodyConstraints frozen = RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotationX |
+    RigidbodyConstraints frozen = RigidbodyConstraints::FreezePositionX |
+                                  RigidbodyConstraints::FreezeRotationX |
                                   RigidbodyConstraints::FreezeRotationZ;
     body.SetConstraints(frozen);
     EXPECT_EQ(body.constraints(), frozen);
@@ -223,7 +223,8 @@ TEST_F(RigidbodyTest, RemovingTheRigidbodyLeavesAStaticCollider)
 
 TEST_F(RigidbodyTest, SameInputsGiveTheSameTrajectory)
 {
-    auto simulate = [](World& w) {
+    auto simulate = [](World& w)
+    {
         World::Scope scope(w);
         GameObject& ground = w.CreateGameObject("Ground");
         ground.transform().SetPosition({0, -0.5f, 0});

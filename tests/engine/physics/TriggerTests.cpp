@@ -183,7 +183,8 @@ TEST_F(TriggerTest, HandlersMayDisableCollidersWhileEventsAreDelivered)
     Steps(2);
     EXPECT_EQ(aEvents->Count("exit"), 0) << "the pickup went away while they were inside";
     EXPECT_EQ(ballEvents->Count("exit"), 0);
-    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1, Physics::kAllLayers, QueryTriggerInteraction::Collide).empty());
+    EXPECT_TRUE(
+        Physics::OverlapSphere({0, 0, 0}, 1, Physics::kAllLayers, QueryTriggerInteraction::Collide).empty());
 }
 
 TEST_F(TriggerTest, ASolidTurnedTriggerFallsThroughAndReportsTheGround)

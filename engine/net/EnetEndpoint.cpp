@@ -24,11 +24,16 @@ bool InitialiseLibrary()
 }
 } // namespace
 
-EnetEndpoint::~EnetEndpoint() { Close(); }
+EnetEndpoint::~EnetEndpoint() { CloseNow(); }
 
 bool EnetEndpoint::Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers)
 {
-    Close();
+    if (m_Polling)
+    {
+        Log::Error("[net] cannot reopen a socket from inside its own event handler");
+        return false;
+    }
+    CloseNow();
     if (!InitialiseLibrary())
         return false;
     ENetAddress address{};
@@ -51,7 +56,12 @@ bool EnetEndpoint::Listen(const std::string& bindAddress, uint16_t port, size_t 
 
 _ENetPeer* EnetEndpoint::Connect(const std::string& address, uint16_t port, uint32_t timeoutMs)
 {
-    Close();
+    if (m_Polling)
+    {
+        Log::Error("[net] cannot reopen a socket from inside its own event handler");
+        return nullptr;
+    }
+    CloseNow();
     if (!InitialiseLibrary())
         return nullptr;
     m_Host = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
@@ -83,6 +93,17 @@ _ENetPeer* EnetEndpoint::Connect(const std::string& address, uint16_t port, uint
 
 void EnetEndpoint::Close()
 {
+    if (m_Polling)
+    {
+        m_CloseRequested = true;
+        return;
+    }
+    CloseNow();
+}
+
+void EnetEndpoint::CloseNow()
+{
+    m_CloseRequested = false;
     if (!m_Host)
         return;
     for (size_t i = 0; i < m_Host->peerCount; ++i)
@@ -99,7 +120,8 @@ void EnetEndpoint::Close()
 void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
 {
     ENetEvent event;
-    while (m_Host && enet_host_service(m_Host, &event, 0) > 0)
+    m_Polling = true;
+    while (m_Host && !m_CloseRequested && enet_host_service(m_Host, &event, 0) > 0)
     {
         EnetEvent e{};
         e.peer = event.peer;
@@ -124,6 +146,9 @@ void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
             break;
         }
     }
+    m_Polling = false;
+    if (m_CloseRequested)
+        CloseNow();
 }
 
 bool EnetEndpoint::Send(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes)

@@ -59,6 +59,11 @@ public:
     static uint16_t FindFreePort();
 
 private:
+    void CloseNow();
+
     _ENetHost* m_Host = nullptr;
+    // Closing from inside a Poll handler waits until the handler returns.
+    bool m_Polling = false;
+    bool m_CloseRequested = false;
 };
 } // namespace Engine::Net

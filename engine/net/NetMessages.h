@@ -14,7 +14,6 @@ enum class MsgType : uint8_t
     Rpc = 5,           // netId, behaviour index, rpc index, argument bytes
     NotReady = 6,      // none
     Transform = 7,     // netId, pose (unreliable channel)
-    Authority = 8,     // netId, flags
     // Client to server.
     Ready = 20,        // none
     AddPlayer = 21,    // controller id

@@ -90,6 +90,7 @@ void NetworkSystem::OnFrameBegin(World& world)
 {
     StepTimer timer(m_Stats.frameSeconds);
     ++m_Stats.frames;
+    m_Retired.clear();
     m_World = &world;
     callbacks().OnNetworkFrameBegin();
     if (m_ServerActive)
@@ -127,6 +128,7 @@ void NetworkSystem::OnLateFrame(World& world)
         FlushClient();
     ProcessPendingDisconnects();
     DrainLocalClient();
+    m_Retired.clear();
 }
 
 void NetworkSystem::OnSceneUnloading(World&)
@@ -242,8 +244,10 @@ void NetworkSystem::StopServer()
     for (NetworkIdentity* identity : objects)
         DestroyObject(*identity, !identity->isSceneObject(), false);
     m_Objects.clear();
+    for (auto& [id, conn] : m_Connections)
+        Retire(std::move(conn));
     m_Connections.clear();
-    m_LocalToClient.reset();
+    Retire(std::move(m_LocalToClient));
     m_ReadyAfterLoad.clear();
     m_PendingDisconnects.clear();
     m_ServerPendingScene.clear();
@@ -443,7 +447,6 @@ void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, N
     case MsgType::Update:
     case MsgType::NotReady:
     case MsgType::Transform:
-    case MsgType::Authority:
         BadMessage(conn, "a server-to-client message sent to the server");
         return;
     }
@@ -564,7 +567,11 @@ void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error,
     }
     Log::Debug("[net] connection " + std::to_string(id) + " closed");
     if (id != 0)
-        m_Connections.erase(id);
+        if (auto it = m_Connections.find(id); it != m_Connections.end())
+        {
+            Retire(std::move(it->second));
+            m_Connections.erase(it);
+        }
 }
 
 void NetworkSystem::ProcessPendingDisconnects()
@@ -1077,6 +1084,7 @@ bool NetworkSystem::StartClient(World& world, const std::string& address, uint16
     _ENetPeer* peer = m_ClientEndpoint.Connect(address, port, timeoutMs);
     if (!peer)
         return false;
+    Retire(std::move(m_ClientToServer));
     m_ClientToServer = std::make_unique<NetworkConnection>(*this, 0, address, 0, false);
     m_ClientToServer->m_Peer = peer;
     m_ClientActive = true;
@@ -1106,6 +1114,7 @@ bool NetworkSystem::StartLocalClient(World& world)
     m_ClientActive = true;
     m_LocalClientActive = true;
     m_ClientReady = false;
+    Retire(std::move(m_ClientToServer));
     m_ClientToServer = std::make_unique<NetworkConnection>(*this, 0, "localServer", -1, true);
     NetworkConnection& serverSide = AddConnection(nullptr, true, "localClient");
     callbacks().OnServerConnect(serverSide);
@@ -1132,7 +1141,7 @@ void NetworkSystem::StopClient()
         if (m_LocalToClient)
         {
             CloseConnection(*m_LocalToClient, NetworkError::Ok, true);
-            m_LocalToClient.reset();
+            Retire(std::move(m_LocalToClient));
         }
     }
     else
@@ -1149,7 +1158,7 @@ void NetworkSystem::StopClient()
     m_HeldPackets.clear();
     m_ClientPendingScene.clear();
     m_PendingSceneObjects.clear();
-    m_ClientToServer.reset();
+    Retire(std::move(m_ClientToServer));
     std::erase(m_PendingDisconnects, -1);
     Log::Debug("[net] client stopped");
 }
@@ -1280,8 +1289,6 @@ void NetworkSystem::HandleClientMessage(MsgType type, NetReader& body, uint8_t)
         return;
     case MsgType::Transform:
         return HandleTransform(body);
-    case MsgType::Authority:
-        return HandleAuthority(body);
     case MsgType::Command:
         Log::Error("[net] refused a command from the server: commands run only on the server");
         return ClientBad("command sent to a client");
@@ -1527,25 +1534,6 @@ void NetworkSystem::HandleTransform(NetReader& body)
         return;
     if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup))
         ClientBad("malformed pose for net id " + Id(netId));
-}
-
-void NetworkSystem::HandleAuthority(NetReader& body)
-{
-    uint32_t netId = body.ReadPackedUInt32();
-    bool authority = body.ReadBool();
-    if (!body.finishedCleanly())
-        return ClientBad("malformed authority message");
-    NetworkIdentity* identity = FindLocalObject(netId);
-    if (!identity || m_LocalClientActive)
-        return;
-    bool had = identity->m_HasAuthority;
-    identity->m_HasAuthority = authority;
-    if (authority && !had)
-        for (NetworkBehaviour* b : identity->behaviours())
-            b->OnStartAuthority();
-    else if (!authority && had)
-        for (NetworkBehaviour* b : identity->behaviours())
-            b->OnStopAuthority();
 }
 
 bool NetworkSystem::ClientReady(NetworkConnection& conn)

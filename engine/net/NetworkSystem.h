@@ -174,7 +174,6 @@ private:
     void HandleRpc(NetReader& body);
     void HandleSceneChange(NetReader& body);
     void HandleTransform(NetReader& body);
-    void HandleAuthority(NetReader& body);
     void ClientBad(const std::string& why);
     void StartObjectOnClient(NetworkIdentity& identity, uint8_t flags);
     void CollectClientSceneObjects();
@@ -227,7 +226,13 @@ private:
     // Packets that arrive while a network scene loads wait for it.
     std::deque<std::pair<uint8_t, std::vector<uint8_t>>> m_HeldPackets;
     bool m_Draining = false;
-    std::vector<std::unique_ptr<NetworkConnection>> m_Detached;
+    // Connections closed while callbacks may still hold them; freed at the next frame step.
+    std::vector<std::unique_ptr<NetworkConnection>> m_Retired;
+    void Retire(std::unique_ptr<NetworkConnection> conn)
+    {
+        if (conn)
+            m_Retired.push_back(std::move(conn));
+    }
 };
 
 // The network system of the current world (World::Current()).

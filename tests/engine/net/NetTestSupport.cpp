@@ -54,6 +54,8 @@ void TestManager::OnServerDisconnect(NetworkConnection& c)
 {
     calls.push_back("ServerDisconnect:" + std::to_string(c.connectionId()));
     NetworkManagerBase::OnServerDisconnect(c);
+    if (stopHostOnDisconnect && !c.isLocal())
+        StopHost(); // as a lobby's error handler does, from inside the callback
 }
 void TestManager::OnServerReady(NetworkConnection& c)
 {

@@ -115,6 +115,7 @@ class TestManager : public NetworkManagerBase
 public:
     std::vector<std::string> calls;
     bool refuseConnections = false;
+    bool stopHostOnDisconnect = false;
 
     void OnServerConnect(NetworkConnection& c) override;
     void OnServerDisconnect(NetworkConnection& c) override;

@@ -483,3 +483,20 @@ TEST_F(Replication, AClientJoiningDuringAGameLoadsTheNetworkSceneFirst)
     EXPECT_EQ(late.net().localPlayers().size(), 1u);
     EXPECT_EQ(host.manager().numPlayers(), 2);
 }
+
+TEST_F(Replication, StoppingTheHostFromInsideADisconnectCallbackIsSafe)
+{
+    Device& host = AddHost();
+    Device& a = AddClient();
+    Device& b = AddClient();
+    host.manager().stopHostOnDisconnect = true;
+    {
+        World::Scope scope(a.world());
+        a.manager().StopClient();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !host.manager().isNetworkActive(); }));
+    ASSERT_TRUE(PumpUntil([&] { return b.manager().Called("ClientDisconnect"); }));
+    EXPECT_TRUE(host.manager().Called("StopServer"));
+    Settle(3);
+    EXPECT_TRUE(host.All<TestPlayer>().empty());
+}

@@ -7,11 +7,11 @@ namespace Engine::Testing
 {
 namespace
 {
-class CollisionTest : public PhysicsFixture
+class PhysicsCollisionTest : public PhysicsFixture
 {
 };
 
-TEST_F(CollisionTest, ContactNormalPointsAtTheReceiverAndRelativeVelocityIsOtherMinusReceiver)
+TEST_F(PhysicsCollisionTest, ContactNormalPointsAtTheReceiverAndRelativeVelocityIsOtherMinusReceiver)
 {
     GameObject& ground = Ground();
     auto* groundEvents = ground.AddComponent<Recorder>();
@@ -50,7 +50,7 @@ TEST_F(CollisionTest, ContactNormalPointsAtTheReceiverAndRelativeVelocityIsOther
     EXPECT_LT(felt.relativeVelocity.y, -5.0f);
 }
 
-TEST_F(CollisionTest, KinematicBodyHitsADynamicOne)
+TEST_F(PhysicsCollisionTest, KinematicBodyHitsADynamicOne)
 {
     GameObject& remote = Object("RemoteTank", {-3, 0, 0}, "Players");
     AddBox(remote, {1, 1, 1});
@@ -76,7 +76,7 @@ TEST_F(CollisionTest, KinematicBodyHitsADynamicOne)
     EXPECT_GT(shell.transform().position().x, 1.0f) << "the shell was pushed";
 }
 
-TEST_F(CollisionTest, ChildCollidersOfABodyAreReportedAsThemselves)
+TEST_F(PhysicsCollisionTest, ChildCollidersOfABodyAreReportedAsThemselves)
 {
     Ground();
     GameObject& tank = Object("Tank", {0, 2, 0}, "Players");
@@ -112,7 +112,7 @@ TEST_F(CollisionTest, ChildCollidersOfABodyAreReportedAsThemselves)
     EXPECT_EQ(found[0], right.GetComponent<BoxCollider>());
 }
 
-TEST_F(CollisionTest, CapsuleAndScaledShapesKeepTheirSize)
+TEST_F(PhysicsCollisionTest, CapsuleAndScaledShapesKeepTheirSize)
 {
     Ground();
     GameObject& pill = Object("Pill", {0, 3, 0});

@@ -9,11 +9,11 @@ namespace Engine::Testing
 {
 namespace
 {
-class JointTest : public PhysicsFixture
+class PhysicsJointTest : public PhysicsFixture
 {
 };
 
-TEST_F(JointTest, SpringHoldsABodyUntilTheJointIsDestroyed)
+TEST_F(PhysicsJointTest, SpringHoldsABodyUntilTheJointIsDestroyed)
 {
     GameObject& lamp = Object("Lamp", {0, 5, 0});
     AddSphere(lamp, 0.25f);
@@ -31,7 +31,7 @@ TEST_F(JointTest, SpringHoldsABodyUntilTheJointIsDestroyed)
     EXPECT_LT(lamp.transform().position().y, 1.0f) << "let go, it falls";
 }
 
-TEST_F(JointTest, SpringBetweenTwoBodiesPullsThemTogether)
+TEST_F(PhysicsJointTest, SpringBetweenTwoBodiesPullsThemTogether)
 {
     GameObject& a = Object("A", {0, 0, 0});
     AddSphere(a, 0.25f);
@@ -53,7 +53,7 @@ TEST_F(JointTest, SpringBetweenTwoBodiesPullsThemTogether)
         << "equal and opposite pulls";
 }
 
-TEST_F(JointTest, FixedJointCarriesTheConnectedBodyAndReleasesItWhenDestroyed)
+TEST_F(PhysicsJointTest, FixedJointCarriesTheConnectedBodyAndReleasesItWhenDestroyed)
 {
     GameObject& cart = Object("Cart", {0, 0, 0});
     AddBox(cart, {1, 1, 1});
@@ -82,7 +82,7 @@ TEST_F(JointTest, FixedJointCarriesTheConnectedBodyAndReleasesItWhenDestroyed)
     EXPECT_NEAR(load.transform().position().x, before, 0.01f) << "no longer carried";
 }
 
-TEST_F(JointTest, FixedJointToTheWorldHoldsAgainstGravity)
+TEST_F(PhysicsJointTest, FixedJointToTheWorldHoldsAgainstGravity)
 {
     GameObject& sign = Object("Sign", {0, 3, 0});
     AddBox(sign, {1, 1, 0.1f});

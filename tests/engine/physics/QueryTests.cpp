@@ -8,7 +8,7 @@ namespace Engine::Testing
 {
 namespace
 {
-class QueryTest : public PhysicsFixture
+class PhysicsQueryTest : public PhysicsFixture
 {
 protected:
     // Along +x: a Players box at 5, a Ground box at 10, a Powerups trigger at 15.
@@ -33,7 +33,7 @@ struct RayCase
     float distance;
 };
 
-TEST_F(QueryTest, RaycastHonoursMasksAndTriggers)
+TEST_F(PhysicsQueryTest, RaycastHonoursMasksAndTriggers)
 {
     Row();
     uint32_t players = Layers::GetMask({"Players"});
@@ -75,7 +75,7 @@ TEST_F(QueryTest, RaycastHonoursMasksAndTriggers)
     EXPECT_EQ(all[2].collider, pickup);
 }
 
-TEST_F(QueryTest, SphereCastAndOverlapHonourMasks)
+TEST_F(PhysicsQueryTest, SphereCastAndOverlapHonourMasks)
 {
     Row();
     RaycastHit hit;
@@ -103,7 +103,7 @@ TEST_F(QueryTest, SphereCastAndOverlapHonourMasks)
         2u);
 }
 
-TEST_F(QueryTest, DisabledAndInactiveCollidersAreInvisible)
+TEST_F(PhysicsQueryTest, DisabledAndInactiveCollidersAreInvisible)
 {
     Row();
     tank->SetEnabled(false);
@@ -118,7 +118,7 @@ TEST_F(QueryTest, DisabledAndInactiveCollidersAreInvisible)
     EXPECT_EQ(hit.collider, tank);
 }
 
-TEST_F(QueryTest, IgnoreCollisionSwitchesContactsAndTriggersOffAndOn)
+TEST_F(PhysicsQueryTest, IgnoreCollisionSwitchesContactsAndTriggersOffAndOn)
 {
     GameObject& ground = Ground();
     Collider& floor = *ground.GetComponent<BoxCollider>();
@@ -149,7 +149,7 @@ TEST_F(QueryTest, IgnoreCollisionSwitchesContactsAndTriggersOffAndOn)
     EXPECT_EQ(events->Count("exit"), 1);
 }
 
-TEST_F(QueryTest, LayerChangeRefiltersAtOnce)
+TEST_F(PhysicsQueryTest, LayerChangeRefiltersAtOnce)
 {
     Ground();
     GameObject& crate = Object("Crate", {0, 0.5f, 0}, "Default");
@@ -176,7 +176,7 @@ TEST_F(QueryTest, LayerChangeRefiltersAtOnce)
     EXPECT_TRUE(Physics::Raycast(from, {0, 0, 1}, hit, 10, Layers::GetMask({"Decorations"})));
 }
 
-TEST_F(QueryTest, CollisionMatrixComesFromLayersJson)
+TEST_F(PhysicsQueryTest, CollisionMatrixComesFromLayersJson)
 {
     EXPECT_TRUE(physics().GetIgnoreLayerCollision(Layers::NameToLayer("Projectiles"),
                                                   Layers::NameToLayer("Projectiles")));

@@ -9,11 +9,11 @@ namespace Engine::Testing
 {
 namespace
 {
-class RigidbodyTest : public PhysicsFixture
+class PhysicsRigidbodyTest : public PhysicsFixture
 {
 };
 
-TEST_F(RigidbodyTest, BoxFallsOntoGroundAndRests)
+TEST_F(PhysicsRigidbodyTest, BoxFallsOntoGroundAndRests)
 {
     Ground();
     GameObject& crate = Object("Crate", {0, 3, 0});
@@ -30,7 +30,7 @@ TEST_F(RigidbodyTest, BoxFallsOntoGroundAndRests)
     EXPECT_NEAR(body.position().y, crate.transform().position().y, 1e-5f);
 }
 
-TEST_F(RigidbodyTest, TransformMovedByCodeTeleportsTheBody)
+TEST_F(PhysicsRigidbodyTest, TransformMovedByCodeTeleportsTheBody)
 {
     GameObject& ball = Object("Ball", {0, 0, 0});
     AddSphere(ball, 0.5f);
@@ -52,7 +52,7 @@ struct ForceCase
     glm::vec3 expectedVelocity; // after one step, no gravity
 };
 
-TEST_F(RigidbodyTest, ForceModesChangeVelocityAsDocumented)
+TEST_F(PhysicsRigidbodyTest, ForceModesChangeVelocityAsDocumented)
 {
     const ForceCase cases[] = {
         {ForceMode::Impulse, {4, 0, 0}, 2, {2, 0, 0}},
@@ -85,7 +85,7 @@ struct ExplosionCase
     bool pushed;
 };
 
-TEST_F(RigidbodyTest, ExplosionPushesAwayAndUpWithinTheRadiusOnly)
+TEST_F(PhysicsRigidbodyTest, ExplosionPushesAwayAndUpWithinTheRadiusOnly)
 {
     const ExplosionCase cases[] = {
         {{2, 0, 0}, 5, 1, true},  {{0, 0, -3}, 5, 0, true}, {{6, 0, 0}, 5, 1, false}, // beyond the radius
@@ -126,7 +126,7 @@ TEST_F(RigidbodyTest, ExplosionPushesAwayAndUpWithinTheRadiusOnly)
     }
 }
 
-TEST_F(RigidbodyTest, FrozenAxesStayFrozenAndConstraintsRoundTrip)
+TEST_F(PhysicsRigidbodyTest, FrozenAxesStayFrozenAndConstraintsRoundTrip)
 {
     Ground();
     GameObject& tank = Object("Tank", {0, 0.5f, 0}, "Players");
@@ -165,7 +165,7 @@ TEST_F(RigidbodyTest, FrozenAxesStayFrozenAndConstraintsRoundTrip)
     EXPECT_EQ(body.constraints(), frozen);
 }
 
-TEST_F(RigidbodyTest, ConstantForceDoublesGravity)
+TEST_F(PhysicsRigidbodyTest, ConstantForceDoublesGravity)
 {
     GameObject& plain = Object("Plain", {0, 100, 0});
     AddSphere(plain, 0.2f);
@@ -181,7 +181,7 @@ TEST_F(RigidbodyTest, ConstantForceDoublesGravity)
     EXPECT_NEAR(dropHeavy / dropPlain, 2.0f, 1e-3f);
 }
 
-TEST_F(RigidbodyTest, KinematicMoveCarriesTheTransformAndPushesBodies)
+TEST_F(PhysicsRigidbodyTest, KinematicMoveCarriesTheTransformAndPushesBodies)
 {
     Ground();
     GameObject& pusher = Object("Pusher", {-3, 0.5f, 0});
@@ -202,7 +202,7 @@ TEST_F(RigidbodyTest, KinematicMoveCarriesTheTransformAndPushesBodies)
     EXPECT_GT(ball.transform().position().x, 2.4f) << "the ball is pushed ahead of the kinematic box";
 }
 
-TEST_F(RigidbodyTest, RemovingTheRigidbodyLeavesAStaticCollider)
+TEST_F(PhysicsRigidbodyTest, RemovingTheRigidbodyLeavesAStaticCollider)
 {
     GameObject& shelf = Object("Shelf", {0, 5, 0});
     AddBox(shelf, {4, 0.5f, 4});
@@ -221,7 +221,7 @@ TEST_F(RigidbodyTest, RemovingTheRigidbodyLeavesAStaticCollider)
     EXPECT_EQ(shelf.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
 }
 
-TEST_F(RigidbodyTest, SameInputsGiveTheSameTrajectory)
+TEST_F(PhysicsRigidbodyTest, SameInputsGiveTheSameTrajectory)
 {
     auto simulate = [](World& w)
     {

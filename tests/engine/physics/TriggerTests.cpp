@@ -7,7 +7,7 @@ namespace Engine::Testing
 {
 namespace
 {
-class TriggerTest : public PhysicsFixture
+class PhysicsTriggerTest : public PhysicsFixture
 {
 protected:
     // A 2x2x2 trigger turned 45 degrees about y: a diamond whose bounding box is
@@ -33,7 +33,7 @@ protected:
     Rigidbody* ballBody = nullptr;
 };
 
-TEST_F(TriggerTest, EnterAndExitOnceEachAtTheShapesBoundary)
+TEST_F(PhysicsTriggerTest, EnterAndExitOnceEachAtTheShapesBoundary)
 {
     Diamond();
     // Along z = 1 the diamond spans |x| <= sqrt(2) - 1; a ball of radius 0.5 touches
@@ -54,7 +54,7 @@ TEST_F(TriggerTest, EnterAndExitOnceEachAtTheShapesBoundary)
     EXPECT_NEAR(ballEvents->First("exit")->position.x, touch, perStep + 1e-3f);
 }
 
-TEST_F(TriggerTest, DisablingOrDestroyingInsideReportsNoExit)
+TEST_F(PhysicsTriggerTest, DisablingOrDestroyingInsideReportsNoExit)
 {
     for (bool destroy : {false, true})
     {
@@ -81,7 +81,7 @@ TEST_F(TriggerTest, DisablingOrDestroyingInsideReportsNoExit)
     }
 }
 
-TEST_F(TriggerTest, EnablingAColliderInsideReportsAnEnter)
+TEST_F(PhysicsTriggerTest, EnablingAColliderInsideReportsAnEnter)
 {
     Diamond();
     GameObject& ball = Ball({0, 0, 0});
@@ -105,7 +105,7 @@ TEST_F(TriggerTest, EnablingAColliderInsideReportsAnEnter)
     EXPECT_EQ(zoneEvents->Count("exit"), 0);
 }
 
-TEST_F(TriggerTest, KinematicMoveDoesNotTunnelThroughATrigger)
+TEST_F(PhysicsTriggerTest, KinematicMoveDoesNotTunnelThroughATrigger)
 {
     GameObject& wall = Object("Thin", {0, 0, 0});
     AddBox(wall, {0.1f, 4, 4}, true);
@@ -121,7 +121,7 @@ TEST_F(TriggerTest, KinematicMoveDoesNotTunnelThroughATrigger)
     EXPECT_EQ(ballEvents->Count("exit"), 1);
 }
 
-TEST_F(TriggerTest, KinematicBodyMovedThroughItsTransformRaisesTriggers)
+TEST_F(PhysicsTriggerTest, KinematicBodyMovedThroughItsTransformRaisesTriggers)
 {
     // Bodies driven by the network's transform sync are kinematic and moved by their Transform.
     Diamond();
@@ -135,7 +135,7 @@ TEST_F(TriggerTest, KinematicBodyMovedThroughItsTransformRaisesTriggers)
     EXPECT_EQ(zoneEvents->Count("exit"), 1);
 }
 
-TEST_F(TriggerTest, EventsReachTheColliderObjectAndItsBodyObject)
+TEST_F(PhysicsTriggerTest, EventsReachTheColliderObjectAndItsBodyObject)
 {
     Diamond();
     GameObject& tank = Object("Tank", {0, 0, 0}, "Players");
@@ -166,7 +166,7 @@ public:
     }
 };
 
-TEST_F(TriggerTest, HandlersMayDisableCollidersWhileEventsAreDelivered)
+TEST_F(PhysicsTriggerTest, HandlersMayDisableCollidersWhileEventsAreDelivered)
 {
     GameObject& pickup = Object("Pickup", {0, 0, 0}, "Powerups");
     AddSphere(pickup, 1, true);
@@ -187,7 +187,7 @@ TEST_F(TriggerTest, HandlersMayDisableCollidersWhileEventsAreDelivered)
         Physics::OverlapSphere({0, 0, 0}, 1, Physics::kAllLayers, QueryTriggerInteraction::Collide).empty());
 }
 
-TEST_F(TriggerTest, ASolidTurnedTriggerFallsThroughAndReportsTheGround)
+TEST_F(PhysicsTriggerTest, ASolidTurnedTriggerFallsThroughAndReportsTheGround)
 {
     Ground();
     GameObject& crate = Object("Crate", {0, 0.5f, 0});
@@ -204,7 +204,7 @@ TEST_F(TriggerTest, ASolidTurnedTriggerFallsThroughAndReportsTheGround)
     EXPECT_EQ(events->Count("exit"), 1) << "it fell out of the slab's bottom";
 }
 
-TEST_F(TriggerTest, StaticCollidersRaiseNoTriggerEvents)
+TEST_F(PhysicsTriggerTest, StaticCollidersRaiseNoTriggerEvents)
 {
     Diamond();
     GameObject& rock = Object("Rock", {0, 0, 0});

@@ -165,4 +165,9 @@ void RenderAssets::OnShutdown(World&)
     m_Created.clear();
     m_AuthoredRenderTextures.clear();
 }
+
+void DestroyMaterial(Material& material)
+{
+    RenderAssets::Of(World::Current()).DestroyMaterial(material);
+}
 } // namespace Engine

@@ -56,4 +56,7 @@ private:
     std::vector<std::shared_ptr<RenderTexture>> m_AuthoredRenderTextures;
     int m_NextTextureName = 1;
 };
+
+// Frees a material copy of the current world (see RenderAssets::DestroyMaterial).
+void DestroyMaterial(Material& material);
 } // namespace Engine

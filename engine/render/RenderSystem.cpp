@@ -10,6 +10,7 @@ namespace Engine::Render
 namespace
 {
 int s_TextureQuality = 0;
+int s_AntiAliasing = 0;
 } // namespace
 
 RenderSystem::RenderSystem() = default;
@@ -96,5 +97,14 @@ void SetTextureQuality(int masterTextureLimit)
 int textureQuality()
 {
     return s_TextureQuality;
+}
+
+void SetAntiAliasing(int samples)
+{
+    s_AntiAliasing = std::clamp(samples, 0, 16);
+}
+int antiAliasing()
+{
+    return s_AntiAliasing;
 }
 } // namespace Engine::Render

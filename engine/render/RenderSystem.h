@@ -122,4 +122,8 @@ void CaptureScreenshot(const std::string& path);
 // Mip levels skipped when textures are uploaded (0 = full size, 1 = half, ...); applies from the next upload.
 void SetTextureQuality(int masterTextureLimit);
 int textureQuality();
+// Multisampling the game asks for in its quality settings (0 or 1: none; 2, 4, 8); render
+// textures made for previews take it as their sample count.
+void SetAntiAliasing(int samples);
+int antiAliasing();
 } // namespace Engine::Render

@@ -799,8 +799,13 @@ void GlRenderer::DrawSprites(const std::vector<float>& vertices, const Material*
 
 uint32_t GlRenderer::GlTexture(const Texture* texture)
 {
+    if (!texture)
+        return 0;
     m_Window->MakeCurrent();
-    return texture ? TextureFor(texture) : 0;
+    // A render texture gets its GL objects now, so a widget can show it before its camera first draws.
+    if (auto* rt = dynamic_cast<const RenderTexture*>(texture))
+        return PrepareTarget(const_cast<RenderTexture&>(*rt)) ? rt->gpu().colorTexture : 0;
+    return TextureFor(texture);
 }
 
 Image GlRenderer::ReadFrame()

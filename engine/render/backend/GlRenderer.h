@@ -43,7 +43,8 @@ public:
 
     // The last frame drawn, rows from the top (empty before the first frame).
     Image ReadFrame();
-    // The GL name of a texture, uploading an image first if needed (widgets draw with it).
+    // The GL name of a texture, uploading an image or making a render texture first if needed
+    // (widgets draw with it).
     uint32_t GlTexture(const Texture* texture);
     // CPU milliseconds the last Draw took.
     double lastDrawMilliseconds() const { return m_LastDrawMs; }

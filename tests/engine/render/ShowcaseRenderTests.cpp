@@ -1,5 +1,6 @@
 // The showcase drawn for real (SDL offscreen driver, Mesa): screenshots hold the pixels
 // lighting, shadows, the render-texture monitor and particles must produce.
+#include "core/Log.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
 #include "render/MeshRenderer.h"
@@ -151,6 +152,18 @@ TEST_F(ShowcaseRender, TheRenderTextureHasAGlTextureForWidgetsAndExitScreenshotI
     ASSERT_NE(security->targetTexture(), nullptr);
     EXPECT_NE(security->targetTexture()->glTexture(), 0u);
     EXPECT_EQ(security->targetTexture()->samples(), 4);
+
+    // Widgets can ask for a preview texture before any camera has drawn into it, and for images.
+    auto preview = std::make_shared<RenderTexture>(RenderTextureFormat{300, 200, 16, 2});
+    Render::GlRenderer* renderer = Render::FindRenderer(*m_World);
+    EXPECT_NE(renderer->GlTexture(preview.get()), 0u);
+    EXPECT_EQ(preview->glTexture(), renderer->GlTexture(preview.get()));
+    EXPECT_NE(Render::GlTextureForImage(*m_World, "images/Checker"), 0u);
+    {
+        LogCapture capture;
+        EXPECT_EQ(Render::GlTextureForImage(*m_World, "images/NoSuchImage"), 0u);
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "NoSuchImage"));
+    }
 
     auto file = m_Temp.path() / "exit" / "last.png";
     Render::RenderSystem::Of(*m_World).SetExitScreenshot(file);

@@ -73,6 +73,8 @@ public:
     void SetServerBindAddress(std::string address) { m_ServerBindAddress = std::move(address); }
     void SetPlayerTemplate(Ref<GameObject> playerTemplate) { m_PlayerTemplate = std::move(playerTemplate); }
     void SetMatchmakerUrl(std::string url) { m_MatchmakerUrl = std::move(url); }
+    // How long a client waits for the server before giving up (0: ENet's default).
+    void SetConnectionTimeoutMs(int ms) { m_ConnectionTimeoutMs = ms; }
     const std::string& matchmakerUrl() const { return m_MatchmakerUrl; }
 
     // ---- matchmaking ----

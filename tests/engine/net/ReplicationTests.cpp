@@ -1,4 +1,5 @@
 #include "NetTestSupport.h"
+#include "net/EnetEndpoint.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkTransform.h"
 
@@ -499,4 +500,34 @@ TEST_F(Replication, StoppingTheHostFromInsideADisconnectCallbackIsSafe)
     EXPECT_TRUE(host.manager().Called("StopServer"));
     Settle(3);
     EXPECT_TRUE(host.All<TestPlayer>().empty());
+}
+
+TEST_F(Replication, AFullServerRefusesFurtherClientsAndAMissingServerTimesOut)
+{
+    Device& host = AddHost();
+    host.manager().StopHost();
+    host.manager().SetMaxConnections(1);
+    {
+        World::Scope scope(host.world());
+        ASSERT_TRUE(host.manager().StartHost());
+    }
+    Device& a = AddClient();
+    Device& b = AddClient(false);
+    ASSERT_TRUE(PumpUntil([&] { return b.manager().Called("ClientDisconnect"); }));
+    EXPECT_EQ(host.manager().numPlayers(), 2);
+    EXPECT_TRUE(a.manager().clientActive());
+
+    // Nobody listens on this port: the connection attempt ends with a timeout error.
+    m_Devices.push_back(std::make_unique<Device>(m_Content, "lonely"));
+    Device& lonely = *m_Devices.back();
+    lonely.manager().SetNetworkPort(Engine::Net::EnetEndpoint::FindFreePort());
+    {
+        World::Scope scope(lonely.world());
+        LogCapture log;
+        lonely.manager().SetConnectionTimeoutMs(300);
+        ASSERT_TRUE(lonely.manager().StartClient());
+        ASSERT_TRUE(PumpUntil([&] { return lonely.manager().Called("ClientDisconnect"); }, 10.0));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Timeout"));
+    }
+    EXPECT_FALSE(lonely.manager().clientActive());
 }

@@ -673,7 +673,8 @@ void Simulation::BuildShape(ColliderProxy& proxy)
 Pose Simulation::ColliderWorldPose(const ColliderProxy& proxy) const
 {
     const Transform& t = proxy.collider->transform();
-    return Pose{t.TransformPoint(proxy.collider->center()), t.rotation()};
+    const glm::vec3& center = proxy.collider->center();
+    return Pose{center == glm::vec3(0.0f) ? t.position() : t.TransformPoint(center), t.rotation()};
 }
 
 Pose Simulation::ChildPose(const ColliderProxy& proxy, const Pose& bodyPose) const

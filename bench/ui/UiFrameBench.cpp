@@ -1,6 +1,6 @@
 // CPU cost of one UI frame on a busy screen: 200 widgets (panels, gauges, labels with
 // colour runs, buttons) in layout groups, laid out and turned into ImGui draw lists
-// without a window. Reports milliseconds per frame.
+// without a window. One iteration is one frame; the time column is milliseconds per frame.
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "ui/Button.h"
@@ -81,9 +81,6 @@ void BM_UiFrame(benchmark::State& state)
     }
     state.counters["graphics"] = ui.stats().graphics;
     state.counters["vertices"] = ui.stats().vertices;
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMillisecond);
 
@@ -97,9 +94,6 @@ void BM_UiLayoutOnly(benchmark::State& state)
     ui.Layout();
     for (auto _ : state)
         ui.Layout();
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiLayoutOnly)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -419,10 +419,9 @@ void UISystem::FeedWindowInput()
     }
 }
 
-void UISystem::DrawEntries(ImDrawList* list, double time)
+void UISystem::DrawEntries(ImDrawList* scene, ImDrawList* overlay, double time)
 {
     DrawContext ctx;
-    ctx.list = list;
     ctx.backend = m_Backend.get();
     ctx.time = time;
     for (const DrawEntry& e : m_Entries)
@@ -430,6 +429,8 @@ void UISystem::DrawEntries(ImDrawList* list, double time)
         const CanvasEntry& canvas = m_Canvases[e.canvas];
         if (!canvas.drawable)
             continue;
+        ImDrawList* list = canvas.canvas->renderMode() == RenderMode::ScreenSpaceOverlay ? overlay : scene;
+        ctx.list = list;
         ctx.mapping = &canvas.mapping;
         ctx.localToWorld = e.world;
         ctx.groupAlpha = e.alpha;
@@ -475,7 +476,9 @@ ImDrawData* UISystem::BuildFrame(float dt)
     m_Time += io.DeltaTime;
     FeedWindowInput();
     Layout();
-    DrawEntries(ImGui::GetBackgroundDrawList(), m_Time);
+    // Scene canvases go to the background list, overlays to the foreground one: ImGui renders
+    // them in that order, and DrawLayer can hand either over alone.
+    DrawEntries(ImGui::GetBackgroundDrawList(), ImGui::GetForegroundDrawList(), m_Time);
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     m_Stats.vertices = data ? data->TotalVtxCount : 0;
@@ -488,11 +491,41 @@ ImGuiContext* UISystem::MakeContextCurrent()
     return m_Context;
 }
 
+void UISystem::EnsureFrameBuilt()
+{
+    const int64_t frame = world().clock().frameCount;
+    if (m_BuiltFrame == frame)
+        return;
+    BuildFrame(world().clock().unscaledDeltaTime);
+    m_BuiltFrame = frame;
+    m_LayerDrawn[0] = m_LayerDrawn[1] = false;
+}
+
+void UISystem::DrawLayer(Layer layer)
+{
+    EnsureFrameBuilt();
+    const int index = layer == Layer::Scene ? 0 : 1;
+    if (m_LayerDrawn[index] || !m_Backend)
+        return;
+    m_LayerDrawn[index] = true;
+    ImGui::SetCurrentContext(m_Context);
+    ImDrawData* all = ImGui::GetDrawData();
+    if (!all || !all->Valid)
+        return;
+    ImDrawList* wanted = layer == Layer::Scene ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
+    ImDrawData part = *all;
+    part.CmdLists = &wanted;
+    part.CmdListsCount = 1;
+    part.TotalVtxCount = wanted->VtxBuffer.Size;
+    part.TotalIdxCount = wanted->IdxBuffer.Size;
+    if (part.TotalVtxCount > 0)
+        m_Backend->Render(&part);
+}
+
 void UISystem::DrawFrame()
 {
-    ImDrawData* data = BuildFrame(world().clock().unscaledDeltaTime);
-    if (m_Backend && data)
-        m_Backend->Render(data);
+    DrawLayer(Layer::Scene);
+    DrawLayer(Layer::Overlay);
 }
 
 void UISystem::OnDraw(World& w)

@@ -75,8 +75,17 @@ public:
     // draw data. dt in seconds. Headless frames only lay out; tests and benchmarks call this.
     ImDrawData* BuildFrame(float dt);
     // BuildFrame and hand the data to the backend (from OnDraw, or from the renderer's
-    // overlay pass when the backend draws there).
+    // overlay pass when the backend draws there). Draws what DrawLayer has not drawn yet.
     void DrawFrame();
+    // Camera-plane and world-space canvases (Scene) or screen overlays (Overlay) alone, so a
+    // renderer can put the scene layer inside its camera pass, before its particles, and the
+    // overlay after everything. Each layer draws once per frame.
+    enum class Layer
+    {
+        Scene,
+        Overlay,
+    };
+    void DrawLayer(Layer layer);
     // Makes this world's ImGui context current (creating it), for backends.
     ImGuiContext* MakeContextCurrent();
 
@@ -125,7 +134,11 @@ private:
                int canvas, const glm::vec4& clip);
     const ScreenMapping* MappingFor(const RectTransform& rect);
     void FeedWindowInput();
-    void DrawEntries(ImDrawList* list, double time);
+    void DrawEntries(ImDrawList* scene, ImDrawList* overlay, double time);
+    void EnsureFrameBuilt();
+
+    int64_t m_BuiltFrame = -1;
+    bool m_LayerDrawn[2] = {false, false};
 
     World* m_World = nullptr;
     ImGuiContext* m_Context = nullptr;

@@ -134,6 +134,24 @@ TEST_F(UiDrawing, MasksClipDrawingAndThePointer)
     EXPECT_EQ(events.Raycast({500, 300}), nullptr); // on the row, outside the mask
 }
 
+TEST_F(UiDrawing, CameraPlaneCanvasesDrawInTheSceneLayerBeforeOverlays)
+{
+    Widget("Hud").AddComponent<Image>()->SetColor(Color::blue);
+    GameObject& endScreen = world.CreateGameObject("EndScreen");
+    endScreen.AddComponent<Canvas>()->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    GameObject& panel = Widget("Panel", &endScreen);
+    panel.AddComponent<Image>()->SetColor(Color::red);
+    canvas->SetSortingOrder(-5); // overlays stay in front whatever their order
+    ImDrawData* data = ui.BuildFrame(1.0f / 60);
+    ASSERT_EQ(data->CmdListsCount, 2);
+    EXPECT_EQ(data->CmdLists[0], ImGui::GetBackgroundDrawList());
+    EXPECT_EQ(data->CmdLists[0]->VtxBuffer[0].col, IM_COL32(255, 0, 0, 255));
+    EXPECT_EQ(data->CmdLists[1], ImGui::GetForegroundDrawList());
+    EXPECT_EQ(data->CmdLists[1]->VtxBuffer[0].col, IM_COL32(0, 0, 255, 255));
+    EXPECT_EQ(events.Raycast({400, 300}), events.RaycastAll({400, 300}).front());
+    EXPECT_EQ(events.Raycast({400, 300})->name(), "Hud");
+}
+
 TEST_F(UiDrawing, HiddenThingsDrawNothing)
 {
     GameObject& a = Widget("A");

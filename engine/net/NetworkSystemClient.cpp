@@ -1,0 +1,575 @@
+// The client half of the NetworkSystem: connecting, decoding the server's messages, the local client.
+#include "net/NetworkSystem.h"
+
+#include "core/Errors.h"
+#include "core/Log.h"
+#include "net/NetCodec.h"
+#include "net/NetworkBehaviour.h"
+#include "net/NetworkIdentity.h"
+#include "net/NetInternal.h"
+#include "net/NetworkTransform.h"
+#include "scene/ComponentRegistry.h"
+#include "scene/Content.h"
+#include "scene/GameObject.h"
+#include "scene/World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <enet/enet.h>
+#include <filesystem>
+
+namespace Engine::Net
+{
+using namespace Internal;
+
+bool NetworkSystem::StartClient(World& world, const std::string& address, uint16_t port, uint32_t timeoutMs)
+{
+    m_World = &world;
+    if (m_ClientActive)
+    {
+        Log::Warning("[net] the client is already running");
+        return false;
+    }
+    if (m_ServerActive)
+    {
+        Log::Warning("[net] a world that runs a server uses its local client");
+        return false;
+    }
+    _ENetPeer* peer = m_ClientEndpoint.Connect(address, port, timeoutMs);
+    if (!peer)
+        return false;
+    Retire(std::move(m_ClientToServer));
+    m_ClientToServer = std::make_unique<NetworkConnection>(*this, 0, address, 0, false);
+    m_ClientToServer->m_Peer = peer;
+    m_ClientActive = true;
+    m_LocalClientActive = false;
+    m_ClientReady = false;
+    m_ClientConnectedSeen = false;
+    if (!m_SceneAssigned)
+        AssignSceneIds();
+    CollectClientSceneObjects();
+    Log::Debug("[net] connecting to " + address + ":" + std::to_string(port));
+    return true;
+}
+
+bool NetworkSystem::StartLocalClient(World& world)
+{
+    m_World = &world;
+    if (!m_ServerActive)
+    {
+        Log::Warning("[net] the local client needs a running server");
+        return false;
+    }
+    if (m_ClientActive)
+    {
+        Log::Warning("[net] the client is already running");
+        return false;
+    }
+    m_ClientActive = true;
+    m_LocalClientActive = true;
+    m_ClientReady = false;
+    Retire(std::move(m_ClientToServer));
+    m_ClientToServer = std::make_unique<NetworkConnection>(*this, 0, "localServer", -1, true);
+    NetworkConnection& serverSide = AddConnection(nullptr, true, "localClient");
+    callbacks().OnServerConnect(serverSide);
+    m_ClientConnectedSeen = true;
+    callbacks().OnClientConnect(*m_ClientToServer);
+    ProcessPendingDisconnects();
+    DrainLocalClient();
+    return true;
+}
+
+void NetworkSystem::StopClient()
+{
+    if (!m_ClientActive)
+        return;
+    if (m_LocalClientActive)
+    {
+        m_LocalClientActive = false;
+        m_ClientActive = false;
+        for (NetworkIdentity* identity : spawnedObjects())
+        {
+            identity->m_IsClient = false;
+            identity->m_IsLocalPlayer = false;
+        }
+        if (m_LocalToClient)
+        {
+            CloseConnection(*m_LocalToClient, NetworkError::Ok, true);
+            Retire(std::move(m_LocalToClient));
+        }
+    }
+    else
+    {
+        m_ClientActive = false;
+        DestroyAllClientObjects();
+        if (m_ClientToServer && m_ClientToServer->m_Peer)
+            m_ClientEndpoint.DisconnectPeerNow(m_ClientToServer->m_Peer);
+        m_ClientEndpoint.Close();
+    }
+    m_ClientReady = false;
+    m_ClientConnectedSeen = false;
+    m_LocalPlayers.clear();
+    m_HeldPackets.clear();
+    m_ClientPendingScene.clear();
+    m_PendingSceneObjects.clear();
+    Retire(std::move(m_ClientToServer));
+    std::erase(m_PendingDisconnects, -1);
+    Log::Debug("[net] client stopped");
+}
+
+void NetworkSystem::DestroyAllClientObjects()
+{
+    std::vector<NetworkIdentity*> objects = spawnedObjects();
+    for (NetworkIdentity* identity : objects)
+    {
+        NetworkDestroyCallbacks(*identity);
+        m_Objects.erase(identity->m_NetId);
+        identity->m_NetId = 0;
+        identity->m_IsClient = false;
+        identity->m_IsLocalPlayer = false;
+        identity->m_HasAuthority = false;
+        if (identity->isSceneObject())
+            identity->m_NetworkDestroyed = false;
+        else if (m_World)
+            m_World->Destroy(identity->gameObject());
+    }
+    m_Objects.clear();
+}
+
+void NetworkSystem::PollClient()
+{
+    m_ClientEndpoint.Poll([this](const EnetEvent& e) {
+        if (!m_ClientActive || !m_ClientToServer)
+            return;
+        switch (e.type)
+        {
+        case EnetEvent::Type::Connect:
+            m_ClientConnectedSeen = true;
+            m_ClientToServer->m_Address = EnetEndpoint::PeerAddress(e.peer);
+            Log::Debug("[net] connected to the server");
+            callbacks().OnClientConnect(*m_ClientToServer);
+            break;
+        case EnetEvent::Type::Disconnect:
+            m_ClientToServer->m_Peer = nullptr;
+            ClientDisconnected(m_ClientConnectedSeen ? NetworkError::Ok : NetworkError::Timeout);
+            break;
+        case EnetEvent::Type::Receive:
+            if (!m_ClientPendingScene.empty())
+                m_HeldPackets.emplace_back(e.channel, std::vector<uint8_t>(e.data.begin(), e.data.end()));
+            else
+                HandleClientPacket(e.channel, e.data);
+            break;
+        }
+    });
+}
+
+void NetworkSystem::ClientDisconnected(NetworkError error)
+{
+    if (!m_ClientToServer || !m_ClientToServer->m_Connected)
+        return;
+    m_ClientToServer->m_Connected = false;
+    if (error != NetworkError::Ok)
+        m_ClientToServer->m_LastError = error;
+    Log::Debug("[net] disconnected from the server");
+    callbacks().OnClientDisconnect(*m_ClientToServer);
+}
+
+void NetworkSystem::DrainLocalClient()
+{
+    if (!m_LocalClientActive || !m_LocalToClient || m_Draining)
+        return;
+    m_Draining = true;
+    while (m_LocalClientActive && m_LocalToClient && !m_LocalToClient->m_ReliablePackets.empty())
+    {
+        std::vector<NetWriter> packets;
+        packets.swap(m_LocalToClient->m_ReliablePackets);
+        for (NetWriter& p : packets)
+            HandleClientPacket(0, p.span());
+    }
+    if (m_LocalToClient)
+        m_LocalToClient->m_Unreliable.clear();
+    m_Draining = false;
+}
+
+void NetworkSystem::ClientBad(const std::string& why)
+{
+    ++m_Stats.badMessages;
+    Log::Warning("[net] dropped a message from the server: " + why);
+}
+
+void NetworkSystem::HandleClientPacket(uint8_t channel, std::span<const uint8_t> packet)
+{
+    if (!m_ClientActive)
+        return;
+    if (packet.size() > EnetEndpoint::MAX_PACKET_BYTES)
+        return ClientBad("oversized packet");
+    NetReader reader(packet);
+    while (!reader.atEnd() && m_ClientActive)
+    {
+        uint8_t type = reader.ReadByte();
+        uint32_t length = reader.ReadPackedUInt32();
+        if (reader.failed() || length > Limits::MAX_MESSAGE_BYTES || length > reader.remaining())
+            return ClientBad("truncated or wrongly framed message");
+        NetReader body = reader.ReadBlock(length);
+        HandleClientMessage(static_cast<MsgType>(type), body, channel);
+        if (!m_ClientPendingScene.empty() && !reader.atEnd())
+        {
+            // The rest waits until the new scene is loaded.
+            size_t at = reader.position();
+            m_HeldPackets.emplace_front(channel, std::vector<uint8_t>(packet.begin() + static_cast<long>(at), packet.end()));
+            return;
+        }
+    }
+}
+
+void NetworkSystem::HandleClientMessage(MsgType type, NetReader& body, uint8_t)
+{
+    switch (type)
+    {
+    case MsgType::SceneChange:
+        return HandleSceneChange(body);
+    case MsgType::Spawn:
+        return HandleSpawn(body);
+    case MsgType::Destroy:
+        return HandleDestroy(body);
+    case MsgType::Update:
+        return HandleUpdate(body);
+    case MsgType::Rpc:
+        return HandleRpc(body);
+    case MsgType::NotReady:
+        m_ClientReady = false;
+        if (m_ClientToServer)
+            callbacks().OnClientNotReady(*m_ClientToServer);
+        return;
+    case MsgType::Transform:
+        return HandleTransform(body);
+    case MsgType::Command:
+        Log::Error("[net] refused a command from the server: commands run only on the server");
+        return ClientBad("command sent to a client");
+    case MsgType::Ready:
+    case MsgType::AddPlayer:
+    case MsgType::RemovePlayer:
+    case MsgType::ClientTransform:
+        return ClientBad("a client-to-server message sent to a client");
+    }
+    ClientBad("unknown message type " + std::to_string(static_cast<int>(type)));
+}
+
+void NetworkSystem::HandleSceneChange(NetReader& body)
+{
+    std::string name = body.ReadString(Limits::MAX_SCENE_NAME_BYTES);
+    if (!body.finishedCleanly() || !IsSafeContentName(name))
+        return ClientBad("bad scene change");
+    if (m_LocalClientActive)
+        return;
+    m_ClientReady = false;
+    m_ClientPendingScene = name;
+    m_NetworkSceneName = name;
+    m_World->LoadScene(name);
+}
+
+void NetworkSystem::CollectClientSceneObjects()
+{
+    if (m_LocalClientActive)
+        return;
+    m_PendingSceneObjects.clear();
+    for (NetworkIdentity* identity : SceneIdentities())
+    {
+        if (!identity->isSceneObject() || identity->m_NetId != 0)
+            continue;
+        m_PendingSceneObjects[identity->m_SceneId] = Ref<NetworkIdentity>(identity);
+        // Scene copies wait, inactive, for the server's spawn (which brings their state).
+        GameObject& go = identity->gameObject();
+        if (go.activeSelf())
+        {
+            identity->m_DeactivatedForSpawn = true;
+            go.SetActive(false);
+        }
+    }
+}
+
+void NetworkSystem::StartObjectOnClient(NetworkIdentity& identity, uint8_t flags)
+{
+    if (identity.m_IsClient)
+        return;
+    identity.m_IsClient = true;
+    bool localPlayer = (flags & SpawnIsLocalPlayer) != 0;
+    bool authority = (flags & SpawnHasAuthority) != 0;
+    if (!m_LocalClientActive)
+        identity.m_HasAuthority = authority;
+    identity.m_IsLocalPlayer = localPlayer;
+    uint32_t netId = identity.m_NetId;
+    auto stillHere = [&] { return FindLocalObject(netId) == &identity && identity.m_IsClient; };
+    for (NetworkBehaviour* b : identity.behaviours())
+        if (stillHere())
+            b->OnStartClient();
+    if (localPlayer && stillHere())
+    {
+        m_LocalPlayers.push_back(Ref<GameObject>(&identity.gameObject()));
+        for (NetworkBehaviour* b : identity.behaviours())
+            if (stillHere())
+                b->OnStartLocalPlayer();
+    }
+    if (authority && stillHere())
+        for (NetworkBehaviour* b : identity.behaviours())
+            if (stillHere())
+                b->OnStartAuthority();
+}
+
+void NetworkSystem::HandleSpawn(NetReader& body)
+{
+    uint32_t netId = body.ReadPackedUInt32();
+    uint32_t sceneId = body.ReadPackedUInt32();
+    std::string templateId = body.ReadString(Limits::MAX_TEMPLATE_ID_BYTES);
+    uint8_t flags = body.ReadByte();
+    glm::vec3 position{};
+    glm::quat rotation{};
+    NetCodec<glm::vec3>::Read(body, position);
+    NetCodec<glm::quat>::Read(body, rotation);
+    if (body.failed() || netId == 0 || (flags & ~(SpawnHasAuthority | SpawnIsLocalPlayer)) != 0)
+        return ClientBad("malformed spawn");
+
+    if (NetworkIdentity* existing = FindLocalObject(netId))
+    {
+        if (m_LocalClientActive)
+            return StartObjectOnClient(*existing, flags);
+        // Sent again after a ready: the state is refreshed, the object not restarted.
+        if (!ApplyInitialState(*existing, body))
+            ClientBad("bad state in spawn of net id " + Id(netId));
+        return;
+    }
+    if (m_LocalClientActive)
+        return; // gone on the server before the local client saw it
+
+    NetworkIdentity* identity = nullptr;
+    bool created = false;
+    if (sceneId != 0)
+    {
+        auto it = m_PendingSceneObjects.find(sceneId);
+        if (it == m_PendingSceneObjects.end() || !it->second)
+            return ClientBad("spawn of unknown scene object " + Id(sceneId));
+        identity = it->second.Get();
+    }
+    else
+    {
+        if (!IsSafeContentName(templateId))
+            return ClientBad("spawn with a bad template id");
+        GameObject* prototype = nullptr;
+        try
+        {
+            prototype = &m_World->content().Template(templateId);
+        }
+        catch (const std::exception& e)
+        {
+            return ClientBad("spawn of template '" + templateId + "': " + e.what());
+        }
+        if (!prototype->GetComponent<NetworkIdentity>())
+            return ClientBad("spawn of template '" + templateId + "', which is not networked");
+        GameObject& go = m_World->Instantiate(*prototype, position, glm::normalize(rotation));
+        identity = go.GetComponent<NetworkIdentity>();
+        identity->m_TemplateId = templateId;
+        created = true;
+    }
+    if (!ApplyInitialState(*identity, body))
+    {
+        if (created)
+            m_World->Destroy(identity->gameObject());
+        return ClientBad("bad state in spawn of net id " + Id(netId));
+    }
+    if (sceneId != 0)
+    {
+        m_PendingSceneObjects.erase(sceneId);
+        identity->transform().SetPositionAndRotation(position, glm::normalize(rotation));
+    }
+    identity->m_NetId = netId;
+    identity->m_NetworkDestroyed = false;
+    m_Objects[netId] = Ref<NetworkIdentity>(identity);
+    if (identity->m_DeactivatedForSpawn)
+    {
+        identity->m_DeactivatedForSpawn = false;
+        identity->gameObject().SetActive(true);
+    }
+    StartObjectOnClient(*identity, flags);
+}
+
+void NetworkSystem::HandleDestroy(NetReader& body)
+{
+    uint32_t netId = body.ReadPackedUInt32();
+    if (!body.finishedCleanly())
+        return ClientBad("malformed destroy");
+    NetworkIdentity* identity = FindLocalObject(netId);
+    if (!identity)
+        return; // already gone here (a scene change got there first)
+    NetworkDestroyCallbacks(*identity);
+    m_Objects.erase(netId);
+    std::erase_if(m_LocalPlayers, [identity](const Ref<GameObject>& g) { return g == &identity->gameObject(); });
+    identity->m_NetId = 0;
+    identity->m_IsClient = false;
+    m_World->Destroy(identity->gameObject());
+}
+
+void NetworkSystem::HandleUpdate(NetReader& body)
+{
+    uint32_t netId = body.ReadPackedUInt32();
+    uint32_t count = body.ReadCount(Limits::MAX_BEHAVIOURS, 2);
+    if (body.failed())
+        return ClientBad("malformed update");
+    if (m_LocalClientActive)
+        return;
+    NetworkIdentity* identity = FindLocalObject(netId);
+    if (!identity)
+        return ClientBad("update for unknown net id " + Id(netId));
+    std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+    // Check everything first; then store, running hooks where fields have them.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        NetReader r = body;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            uint32_t index = r.ReadPackedUInt32();
+            uint32_t length = r.ReadPackedUInt32();
+            if (r.failed() || index >= behaviours.size())
+                return ClientBad("update for unknown component of net id " + Id(netId));
+            NetReader block = r.ReadBlock(length);
+            NetworkBehaviour* b = behaviours[index];
+            const auto& fields = b->networkSchema().fields();
+            uint32_t mask = block.ReadPackedUInt32();
+            if (fields.size() < 32 && (mask >> fields.size()) != 0)
+                return ClientBad("update with unknown fields for net id " + Id(netId));
+            for (size_t f = 0; f < fields.size(); ++f)
+                if (mask & (1u << f))
+                {
+                    if (pass == 0)
+                        fields[f].skip(block);
+                    else if (FindLocalObject(netId) == identity)
+                        fields[f].read(*b, block, fields[f].hasHook);
+                }
+            if (pass == 0 && !block.finishedCleanly())
+                return ClientBad("malformed update for net id " + Id(netId));
+        }
+        if (pass == 0 && !r.finishedCleanly())
+            return ClientBad("malformed update for net id " + Id(netId));
+    }
+    ++m_Stats.updatesApplied;
+}
+
+void NetworkSystem::HandleRpc(NetReader& body)
+{
+    uint32_t netId = body.ReadPackedUInt32();
+    uint32_t behaviourIndex = body.ReadPackedUInt32();
+    uint32_t rpcIndex = body.ReadPackedUInt32();
+    if (body.failed())
+        return ClientBad("truncated RPC");
+    NetworkIdentity* identity = FindLocalObject(netId);
+    if (!identity || !identity->m_IsClient)
+        return ClientBad("RPC for unknown net id " + Id(netId));
+    std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+    if (behaviourIndex >= behaviours.size())
+        return ClientBad("RPC for unknown component of net id " + Id(netId));
+    NetworkBehaviour& b = *behaviours[behaviourIndex];
+    const auto& rpcs = b.networkSchema().rpcs();
+    if (rpcIndex >= rpcs.size())
+        return ClientBad("unknown RPC " + Id(rpcIndex) + " of " + BehaviourName(b));
+    if (!rpcs[rpcIndex].invoke(b, body))
+        return ClientBad("bad arguments for " + rpcs[rpcIndex].name);
+    ++m_Stats.rpcsRun;
+}
+
+void NetworkSystem::HandleTransform(NetReader& body)
+{
+    uint32_t netId = body.ReadPackedUInt32();
+    if (body.failed() || m_LocalClientActive)
+        return;
+    NetworkIdentity* identity = FindLocalObject(netId);
+    if (!identity)
+        return; // unreliable: may overtake its spawn
+    NetworkTransform* t = identity->GetComponent<NetworkTransform>();
+    if (!t || identity->m_HasAuthority)
+        return;
+    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup))
+        ClientBad("malformed pose for net id " + Id(netId));
+}
+
+bool NetworkSystem::ClientReady(NetworkConnection& conn)
+{
+    if (!m_ClientActive)
+    {
+        Log::Warning("[net] ClientReady called without a running client");
+        return false;
+    }
+    if (m_ClientReady)
+        return false;
+    m_ClientReady = true;
+    if (m_LocalClientActive && m_LocalToClient)
+        HandleReady(*m_LocalToClient);
+    else
+        conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Ready), {});
+    return true;
+}
+
+bool NetworkSystem::AddPlayer(NetworkConnection& conn, int16_t playerControllerId)
+{
+    if (!m_ClientActive)
+    {
+        Log::Warning("[net] AddPlayer called without a running client");
+        return false;
+    }
+    if (playerControllerId < 0 || playerControllerId >= 32)
+    {
+        Log::Error("[net] AddPlayer: controller id " + std::to_string(playerControllerId) + " is outside 0..31");
+        return false;
+    }
+    if (m_LocalClientActive && m_LocalToClient)
+    {
+        NetWriter w;
+        NetCodec<int16_t>::Write(w, playerControllerId);
+        NetReader r(w.span());
+        HandleAddPlayer(*m_LocalToClient, r);
+        DrainLocalClient();
+        return true;
+    }
+    NetWriter w;
+    NetCodec<int16_t>::Write(w, playerControllerId);
+    conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::AddPlayer), w.span());
+    return true;
+}
+
+bool NetworkSystem::RemovePlayer(int16_t playerControllerId)
+{
+    if (!m_ClientActive || !m_ClientToServer)
+        return false;
+    NetWriter w;
+    NetCodec<int16_t>::Write(w, playerControllerId);
+    if (m_LocalClientActive && m_LocalToClient)
+    {
+        NetReader r(w.span());
+        HandleRemovePlayer(*m_LocalToClient, r);
+        return true;
+    }
+    m_ClientToServer->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::RemovePlayer), w.span());
+    return true;
+}
+
+void NetworkSystem::FlushClient()
+{
+    if (!m_ClientToServer)
+        return;
+    double now = m_World->clock().realtimeSinceStartup;
+    NetWriter pose;
+    for (NetworkTransform* t : m_Transforms)
+    {
+        NetworkIdentity* identity = t->identity();
+        if (!identity || !identity->m_IsClient || !identity->m_HasAuthority || !t->DueForSend(now, false))
+            continue;
+        pose.Clear();
+        pose.WritePackedUInt32(identity->m_NetId);
+        t->WritePose(pose);
+        m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform), pose.span());
+    }
+    if (m_ClientConnectedSeen)
+    {
+        SendPackets(*m_ClientToServer, m_ClientEndpoint);
+        m_ClientEndpoint.Flush();
+    }
+}
+} // namespace Engine::Net

@@ -1,0 +1,890 @@
+// The server half of the NetworkSystem: connections, spawning, readiness, scene changes, flush.
+#include "net/NetworkSystem.h"
+
+#include "core/Errors.h"
+#include "core/Log.h"
+#include "net/NetCodec.h"
+#include "net/NetworkBehaviour.h"
+#include "net/NetworkIdentity.h"
+#include "net/NetInternal.h"
+#include "net/NetworkTransform.h"
+#include "scene/ComponentRegistry.h"
+#include "scene/Content.h"
+#include "scene/GameObject.h"
+#include "scene/World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <enet/enet.h>
+#include <filesystem>
+
+namespace Engine::Net
+{
+using namespace Internal;
+
+bool NetworkSystem::StartServer(World& world, const ServerSettings& settings)
+{
+    m_World = &world;
+    if (m_ServerActive)
+    {
+        Log::Warning("[net] the server is already running");
+        return false;
+    }
+    if (m_ClientActive)
+    {
+        Log::Warning("[net] cannot start a server while a client runs in this world");
+        return false;
+    }
+    if (!m_ServerEndpoint.Listen(settings.bindAddress, settings.port,
+                                 static_cast<size_t>(std::max(1, settings.maxConnections)) + 1))
+        return false;
+    m_Settings = settings;
+    m_ServerActive = true;
+    m_NextConnectionId = 1;
+    Log::Debug("[net] server listening on port " + std::to_string(m_ServerEndpoint.port()));
+    StampNetworkedTemplates();
+    if (!m_SceneAssigned)
+        AssignSceneIds();
+    SpawnSceneObjects();
+    return true;
+}
+
+void NetworkSystem::StopServer()
+{
+    if (!m_ServerActive)
+        return;
+    if (m_LocalClientActive)
+        StopClient();
+    for (auto& [id, conn] : m_Connections)
+        if (conn->m_Peer)
+        {
+            SetPeerConnectionId(conn->m_Peer, 0);
+            m_ServerEndpoint.DisconnectPeerNow(conn->m_Peer);
+        }
+    m_ServerEndpoint.Flush();
+    std::vector<NetworkIdentity*> objects = spawnedObjects();
+    for (NetworkIdentity* identity : objects)
+        DestroyObject(*identity, !identity->isSceneObject(), false);
+    m_Objects.clear();
+    for (auto& [id, conn] : m_Connections)
+        Retire(std::move(conn));
+    m_Connections.clear();
+    Retire(std::move(m_LocalToClient));
+    m_ReadyAfterLoad.clear();
+    m_PendingDisconnects.clear();
+    m_ServerPendingScene.clear();
+    m_ServerEndpoint.Close();
+    m_ServerActive = false;
+    Log::Debug("[net] server stopped");
+}
+
+std::vector<NetworkConnection*> NetworkSystem::connections() const
+{
+    std::vector<NetworkConnection*> result;
+    if (m_LocalToClient)
+        result.push_back(m_LocalToClient.get());
+    for (const auto& [id, conn] : m_Connections)
+        if (conn->m_Connected)
+            result.push_back(conn.get());
+    return result;
+}
+
+NetworkConnection* NetworkSystem::FindConnection(int connectionId) const
+{
+    if (connectionId < 0)
+        return nullptr;
+    if (connectionId == 0)
+        return m_LocalToClient.get();
+    auto it = m_Connections.find(connectionId);
+    return it == m_Connections.end() ? nullptr : it->second.get();
+}
+
+int NetworkSystem::numPlayers() const
+{
+    int count = 0;
+    for (NetworkConnection* conn : connections())
+        for (const PlayerController& p : conn->m_PlayerControllers)
+            if (p.IsValid())
+                ++count;
+    return count;
+}
+
+NetworkConnection& NetworkSystem::AddConnection(_ENetPeer* peer, bool local, const std::string& address)
+{
+    int id = local ? 0 : m_NextConnectionId++;
+    auto conn = std::make_unique<NetworkConnection>(*this, id, address, local ? -1 : 0, local);
+    conn->m_Peer = peer;
+    conn->m_RateWindowStart = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    SetPeerConnectionId(peer, id);
+    NetworkConnection& ref = *conn;
+    if (local)
+        m_LocalToClient = std::move(conn);
+    else
+        m_Connections[id] = std::move(conn);
+    return ref;
+}
+
+NetworkConnection& NetworkSystem::AcceptDetachedConnection(const std::string& address)
+{
+    return AddConnection(nullptr, false, address);
+}
+
+void NetworkSystem::PollServer()
+{
+    m_ServerEndpoint.Poll([this](const EnetEvent& e) {
+        switch (e.type)
+        {
+        case EnetEvent::Type::Connect: {
+            std::string address = EnetEndpoint::PeerAddress(e.peer);
+            if (static_cast<int>(m_Connections.size()) >= m_Settings.maxConnections)
+            {
+                Log::Warning("[net] refused a connection from " + address + ": the server is full");
+                m_ServerEndpoint.DisconnectPeerNow(e.peer);
+                return;
+            }
+            NetworkConnection& conn = AddConnection(e.peer, false, address);
+            Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " from " + address);
+            callbacks().OnServerConnect(conn);
+            if (!conn.m_DisconnectRequested && !m_NetworkSceneName.empty())
+            {
+                NetWriter w;
+                w.WriteString(m_NetworkSceneName);
+                conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
+            }
+            break;
+        }
+        case EnetEvent::Type::Disconnect: {
+            if (NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer)); conn && !conn->isLocal())
+            {
+                conn->m_Peer = nullptr;
+                CloseConnection(*conn, NetworkError::Ok, true);
+            }
+            break;
+        }
+        case EnetEvent::Type::Receive: {
+            NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer));
+            if (conn && !conn->isLocal() && conn->m_Connected && !conn->m_DisconnectRequested)
+                HandleServerPacket(*conn, e.channel, e.data);
+            break;
+        }
+        }
+    });
+    ProcessPendingDisconnects();
+}
+
+bool NetworkSystem::RateLimited(NetworkConnection& conn)
+{
+    double now = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    if (now - conn.m_RateWindowStart >= 1.0)
+    {
+        conn.m_RateWindowStart = now;
+        conn.m_RateWindowMessages = 0;
+    }
+    return ++conn.m_RateWindowMessages > Limits::MAX_MESSAGES_PER_SECOND;
+}
+
+bool NetworkSystem::BadMessage(NetworkConnection& conn, const std::string& why)
+{
+    ++m_Stats.badMessages;
+    ++conn.m_BadMessages;
+    Log::Warning("[net] dropped a message from connection " + std::to_string(conn.connectionId()) + ": " + why);
+    if (!conn.isLocal() && conn.m_BadMessages >= Limits::MAX_BAD_MESSAGES && !conn.m_DisconnectRequested)
+    {
+        Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
+                     ": too many bad messages");
+        conn.m_LastError = NetworkError::BadMessage;
+        conn.Disconnect();
+    }
+    return false;
+}
+
+void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel, std::span<const uint8_t> packet)
+{
+    if (channel >= EnetEndpoint::CHANNELS)
+    {
+        BadMessage(conn, "unknown channel " + std::to_string(channel));
+        return;
+    }
+    if (packet.size() > EnetEndpoint::MAX_PACKET_BYTES)
+    {
+        BadMessage(conn, "oversized packet of " + std::to_string(packet.size()) + " bytes");
+        return;
+    }
+    NetReader reader(packet);
+    while (!reader.atEnd() && !conn.m_DisconnectRequested)
+    {
+        uint8_t type = reader.ReadByte();
+        uint32_t length = reader.ReadPackedUInt32();
+        if (reader.failed() || length > Limits::MAX_MESSAGE_BYTES || length > reader.remaining())
+        {
+            BadMessage(conn, "truncated or wrongly framed message");
+            return;
+        }
+        NetReader body = reader.ReadBlock(length);
+        if (RateLimited(conn))
+        {
+            ++m_Stats.badMessages;
+            Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
+                         ": flood of more than " + std::to_string(Limits::MAX_MESSAGES_PER_SECOND) +
+                         " messages in a second");
+            conn.m_LastError = NetworkError::BadMessage;
+            conn.Disconnect();
+            return;
+        }
+        HandleServerMessage(conn, static_cast<MsgType>(type), body, channel);
+    }
+}
+
+void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body, uint8_t channel)
+{
+    switch (type)
+    {
+    case MsgType::Ready:
+        if (!body.finishedCleanly())
+            return void(BadMessage(conn, "malformed ready message"));
+        HandleReady(conn);
+        return;
+    case MsgType::AddPlayer:
+        HandleAddPlayer(conn, body);
+        return;
+    case MsgType::RemovePlayer:
+        HandleRemovePlayer(conn, body);
+        return;
+    case MsgType::Command:
+        if (channel != 0)
+            return void(BadMessage(conn, "command on the unreliable channel"));
+        HandleCommand(conn, body);
+        return;
+    case MsgType::ClientTransform:
+        HandleClientTransform(conn, body);
+        return;
+    case MsgType::Rpc:
+        Log::Error("[net] refused an RPC from connection " + std::to_string(conn.connectionId()) +
+                   ": client RPCs run only on clients");
+        BadMessage(conn, "RPC sent to the server");
+        return;
+    case MsgType::SceneChange:
+    case MsgType::Spawn:
+    case MsgType::Destroy:
+    case MsgType::Update:
+    case MsgType::NotReady:
+    case MsgType::Transform:
+        BadMessage(conn, "a server-to-client message sent to the server");
+        return;
+    }
+    BadMessage(conn, "unknown message type " + std::to_string(static_cast<int>(type)));
+}
+
+void NetworkSystem::HandleReady(NetworkConnection& conn)
+{
+    if (m_World && m_World->isLoadingScene())
+    {
+        // The server's own scene loads first; the client's ready waits for it.
+        if (std::find(m_ReadyAfterLoad.begin(), m_ReadyAfterLoad.end(), conn.connectionId()) == m_ReadyAfterLoad.end())
+            m_ReadyAfterLoad.push_back(conn.connectionId());
+        return;
+    }
+    callbacks().OnServerReady(conn);
+}
+
+void NetworkSystem::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
+{
+    int16_t controllerId = 0;
+    NetCodec<int16_t>::Read(body, controllerId);
+    if (!body.finishedCleanly() || controllerId < 0 || controllerId >= 32)
+        return void(BadMessage(conn, "malformed add-player message"));
+    for (const PlayerController& p : conn.m_PlayerControllers)
+        if (p.playerControllerId == controllerId && p.IsValid())
+        {
+            Log::Warning("[net] connection " + std::to_string(conn.connectionId()) + " already has player " +
+                         std::to_string(controllerId));
+            return;
+        }
+    callbacks().OnServerAddPlayer(conn, controllerId);
+}
+
+void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
+{
+    int16_t controllerId = 0;
+    NetCodec<int16_t>::Read(body, controllerId);
+    if (!body.finishedCleanly())
+        return void(BadMessage(conn, "malformed remove-player message"));
+    for (PlayerController& p : conn.m_PlayerControllers)
+        if (p.playerControllerId == controllerId && p.IsValid())
+        {
+            PlayerController copy = p;
+            callbacks().OnServerRemovePlayer(conn, copy);
+            std::erase_if(conn.m_PlayerControllers,
+                          [controllerId](const PlayerController& c) { return c.playerControllerId == controllerId; });
+            return;
+        }
+    Log::Warning("[net] connection " + std::to_string(conn.connectionId()) + " has no player " +
+                 std::to_string(controllerId) + " to remove");
+}
+
+void NetworkSystem::HandleCommand(NetworkConnection& conn, NetReader& body)
+{
+    uint32_t netId = body.ReadPackedUInt32();
+    uint32_t behaviourIndex = body.ReadPackedUInt32();
+    uint32_t commandIndex = body.ReadPackedUInt32();
+    if (body.failed())
+        return void(BadMessage(conn, "truncated command"));
+    NetworkIdentity* identity = FindLocalObject(netId);
+    if (!identity || !identity->m_IsServer)
+        return void(BadMessage(conn, "command for unknown net id " + Id(netId)));
+    std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+    if (behaviourIndex >= behaviours.size())
+        return void(BadMessage(conn, "command for unknown component " + Id(behaviourIndex) + " of net id " + Id(netId)));
+    NetworkBehaviour& behaviour = *behaviours[behaviourIndex];
+    const auto& commands = behaviour.networkSchema().commands();
+    if (commandIndex >= commands.size())
+        return void(BadMessage(conn, "unknown command " + Id(commandIndex) + " of " + BehaviourName(behaviour)));
+    const CallEntry& command = commands[commandIndex];
+    if (identity->m_OwnerConnectionId != conn.connectionId())
+    {
+        Log::Error("[net] refused command " + command.name + " for net id " + Id(netId) + " from connection " +
+                   std::to_string(conn.connectionId()) + ": it does not own the object");
+        return void(BadMessage(conn, "command for an object the sender does not own"));
+    }
+    if (!command.invoke(behaviour, body))
+        return void(BadMessage(conn, "bad arguments for command " + command.name));
+    ++m_Stats.commandsRun;
+}
+
+void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& body)
+{
+    uint32_t netId = body.ReadPackedUInt32();
+    if (body.failed())
+        return void(BadMessage(conn, "truncated transform"));
+    NetworkIdentity* identity = FindLocalObject(netId);
+    if (!identity)
+        return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
+    if (identity->m_OwnerConnectionId != conn.connectionId())
+        return void(BadMessage(conn, "transform for an object the sender does not own"));
+    NetworkTransform* t = identity->GetComponent<NetworkTransform>();
+    if (!t)
+        return void(BadMessage(conn, "transform for net id " + Id(netId) + ", which has no transform synchroniser"));
+    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup))
+        return void(BadMessage(conn, "malformed pose for net id " + Id(netId)));
+}
+
+void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error, bool notify)
+{
+    if (!conn.m_Connected)
+        return;
+    conn.m_Connected = false;
+    conn.m_Ready = false;
+    if (error != NetworkError::Ok)
+        conn.m_LastError = error;
+    int id = conn.connectionId();
+    if (notify)
+        callbacks().OnServerDisconnect(conn);
+    // Whatever the callback did, a gone connection leaves no players or owned objects behind.
+    DestroyPlayersForConnection(conn);
+    if (conn.m_Peer)
+    {
+        SetPeerConnectionId(conn.m_Peer, 0);
+        m_ServerEndpoint.DisconnectPeer(conn.m_Peer);
+        conn.m_Peer = nullptr;
+    }
+    Log::Debug("[net] connection " + std::to_string(id) + " closed");
+    if (id != 0)
+        if (auto it = m_Connections.find(id); it != m_Connections.end())
+        {
+            Retire(std::move(it->second));
+            m_Connections.erase(it);
+        }
+}
+
+void NetworkSystem::ProcessPendingDisconnects()
+{
+    while (!m_PendingDisconnects.empty())
+    {
+        int id = m_PendingDisconnects.front();
+        m_PendingDisconnects.erase(m_PendingDisconnects.begin());
+        if (id == -1)
+        {
+            // This client's own link was closed.
+            if (m_ClientToServer && m_ClientToServer->m_Connected)
+                ClientDisconnected(NetworkError::Ok);
+            continue;
+        }
+        NetworkConnection* conn = FindConnection(id);
+        if (!conn)
+            continue;
+        if (conn->isLocal())
+        {
+            // The host's own client stays connected.
+            conn->m_DisconnectRequested = false;
+            Log::Debug("[net] the host's local connection stays connected");
+            continue;
+        }
+        CloseConnection(*conn, conn->m_LastError, true);
+    }
+}
+
+void NetworkSystem::StampNetworkedTemplates()
+{
+    if (!m_World)
+        return;
+    namespace fs = std::filesystem;
+    fs::path root = m_World->content().root() / "templates";
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+        return;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        if (ec)
+            break;
+        if (!it->is_regular_file() || it->path().extension() != ".json")
+            continue;
+        std::string path = fs::relative(it->path(), root).replace_extension().generic_string();
+        try
+        {
+            Json doc = Content::LoadJson(it->path());
+            bool networked = doc.contains("template");
+            if (doc.contains("components") && doc["components"].is_array())
+                for (const Json& c : doc["components"])
+                    if (c.is_object() && c.value("type", "") == "NetworkIdentity")
+                        networked = true;
+            if (!networked)
+                continue;
+            GameObject& prototype = m_World->content().Template(path);
+            if (NetworkIdentity* identity = prototype.GetComponent<NetworkIdentity>())
+                if (identity->m_TemplateId.empty())
+                    identity->m_TemplateId = path;
+        }
+        catch (const std::exception& e)
+        {
+            Log::Warning(std::string("[net] template '") + path + "' skipped: " + e.what());
+        }
+    }
+}
+
+std::vector<NetworkIdentity*> NetworkSystem::SceneIdentities() const
+{
+    std::vector<NetworkIdentity*> result;
+    if (!m_World)
+        return result;
+    for (GameObject* root : m_World->RootObjects())
+        if (root->sceneSlot() == SceneSlot::Active)
+            for (NetworkIdentity* identity : root->GetComponentsInChildren<NetworkIdentity>(true))
+                result.push_back(identity);
+    return result;
+}
+
+void NetworkSystem::AssignSceneIds()
+{
+    // Document order is the same on every device, so the n-th networked object of a scene
+    // has scene id n everywhere.
+    uint32_t next = 1;
+    for (NetworkIdentity* identity : SceneIdentities())
+    {
+        if (identity->m_NetId != 0 || identity->m_SceneIdAssigned)
+        {
+            ++next;
+            continue;
+        }
+        identity->m_SceneId = next++;
+        identity->m_SceneIdAssigned = true;
+    }
+    m_SceneAssigned = true;
+}
+
+void NetworkSystem::SpawnSceneObjects()
+{
+    for (NetworkIdentity* identity : SceneIdentities())
+        if (identity->isSceneObject() && identity->m_NetId == 0)
+            Spawn(identity->gameObject());
+}
+
+bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority)
+{
+    if (!m_ServerActive)
+    {
+        Log::Warning("[net] Spawn of '" + object.name() + "' called without an active server");
+        return false;
+    }
+    NetworkIdentity* identity = object.GetComponent<NetworkIdentity>();
+    if (!identity)
+    {
+        Log::Error("[net] cannot spawn '" + object.name() + "': it has no NetworkIdentity");
+        return false;
+    }
+    if (identity->m_NetId != 0 && FindLocalObject(identity->m_NetId) == identity)
+        return true; // already on the network
+    if (object.isTemplate())
+    {
+        Log::Error("[net] cannot spawn the template '" + object.name() + "' itself; spawn a copy");
+        return false;
+    }
+    if (!identity->isSceneObject() && identity->m_TemplateId.empty())
+        Log::Warning("[net] '" + object.name() +
+                     "' was not made from a networked template; clients cannot create their copies");
+    identity->m_NetId = NextNetId();
+    identity->m_IsServer = true;
+    identity->m_NetworkDestroyed = false;
+    identity->m_OwnerConnectionId = clientAuthority ? clientAuthority->connectionId() : -1;
+    identity->m_HasAuthority = !clientAuthority || clientAuthority->isLocal();
+    m_Objects[identity->m_NetId] = Ref<NetworkIdentity>(identity);
+    for (NetworkBehaviour* b : identity->behaviours())
+        b->ClearDirtyBits();
+    RunOnStartServer(*identity);
+    if (identity->m_NetId == 0 || FindLocalObject(identity->m_NetId) != identity)
+        return true; // destroyed from its own start
+    for (NetworkBehaviour* b : identity->behaviours())
+        b->ClearDirtyBits();
+    for (NetworkConnection* conn : connections())
+        if (conn->m_Ready && conn->m_Connected)
+            SendSpawn(*conn, *identity);
+    return true;
+}
+
+void NetworkSystem::RunOnStartServer(NetworkIdentity& identity)
+{
+    for (NetworkBehaviour* b : identity.behaviours())
+        b->OnStartServer();
+    if (identity.m_HasAuthority && identity.m_OwnerConnectionId < 0)
+        return;
+}
+
+void NetworkSystem::WriteInitialState(NetWriter& w, NetworkIdentity& identity)
+{
+    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
+    w.WritePackedUInt32(static_cast<uint32_t>(behaviours.size()));
+    NetWriter block;
+    for (NetworkBehaviour* b : behaviours)
+    {
+        block.Clear();
+        for (const FieldEntry& f : b->networkSchema().fields())
+            f.write(*b, block);
+        w.WritePackedUInt32(static_cast<uint32_t>(block.size()));
+        w.WriteBytes(block.span());
+    }
+}
+
+bool NetworkSystem::ApplyInitialState(NetworkIdentity& identity, NetReader& states)
+{
+    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
+    uint32_t count = states.ReadCount(Limits::MAX_BEHAVIOURS, 1);
+    if (states.failed() || count != behaviours.size())
+        return false;
+    // First check every value, then store: a bad message changes nothing.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        NetReader r = states;
+        for (NetworkBehaviour* b : behaviours)
+        {
+            uint32_t length = r.ReadPackedUInt32();
+            NetReader block = r.ReadBlock(length);
+            for (const FieldEntry& f : b->networkSchema().fields())
+            {
+                if (pass == 0)
+                    f.skip(block);
+                else
+                    f.read(*b, block, false);
+            }
+            if (!block.finishedCleanly())
+                return false;
+        }
+        if (!r.finishedCleanly())
+            return false;
+    }
+    return true;
+}
+
+void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn)
+{
+    bool owner = identity.m_OwnerConnectionId == conn.connectionId();
+    uint8_t flags = 0;
+    if (owner)
+        flags |= SpawnHasAuthority;
+    if (owner && identity.m_IsPlayer)
+        flags |= SpawnIsLocalPlayer;
+    w.WritePackedUInt32(identity.m_NetId);
+    w.WritePackedUInt32(identity.m_SceneId);
+    w.WriteString(identity.m_TemplateId);
+    w.WriteByte(flags);
+    NetCodec<glm::vec3>::Write(w, identity.transform().position());
+    NetCodec<glm::quat>::Write(w, identity.transform().rotation());
+    WriteInitialState(w, identity);
+}
+
+void NetworkSystem::SendSpawn(NetworkConnection& conn, NetworkIdentity& identity)
+{
+    NetWriter w;
+    WriteSpawn(w, identity, conn);
+    conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Spawn), w.span());
+}
+
+void NetworkSystem::SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel,
+                                const NetworkConnection* except, bool includeLocal)
+{
+    for (auto& [id, conn] : m_Connections)
+        if (conn.get() != except && conn->m_Ready && conn->m_Connected && !conn->m_DisconnectRequested)
+            conn->Queue(channel, type, body);
+    if (includeLocal && m_LocalToClient && m_LocalToClient.get() != except && m_LocalToClient->m_Ready)
+        m_LocalToClient->Queue(channel, type, body);
+}
+
+void NetworkSystem::Destroy(GameObject& object)
+{
+    if (!m_ServerActive)
+    {
+        Log::Warning("[net] Destroy of '" + object.name() + "' called without an active server");
+        return;
+    }
+    NetworkIdentity* identity = object.GetComponent<NetworkIdentity>();
+    if (!identity || identity->m_NetId == 0 || FindLocalObject(identity->m_NetId) != identity)
+    {
+        if (m_World)
+            m_World->Destroy(object);
+        return;
+    }
+    DestroyObject(*identity, true, true);
+}
+
+void NetworkSystem::UnSpawn(GameObject& object)
+{
+    NetworkIdentity* identity = object.GetComponent<NetworkIdentity>();
+    if (!m_ServerActive || !identity || FindLocalObject(identity->m_NetId) != identity)
+        return;
+    DestroyObject(*identity, false, true);
+}
+
+void NetworkSystem::NetworkDestroyCallbacks(NetworkIdentity& identity)
+{
+    if (identity.m_NetworkDestroyed)
+        return;
+    identity.m_NetworkDestroyed = true;
+    for (NetworkBehaviour* b : identity.behaviours())
+        b->OnNetworkDestroy();
+}
+
+void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients)
+{
+    uint32_t netId = identity.m_NetId;
+    if (tellClients && m_ServerActive)
+    {
+        NetWriter w;
+        w.WritePackedUInt32(netId);
+        SendToReady(static_cast<uint8_t>(MsgType::Destroy), w.span(), Channel::Reliable, nullptr, false);
+    }
+    NetworkDestroyCallbacks(identity);
+    m_Objects.erase(netId);
+    if (NetworkConnection* owner = FindConnection(identity.m_OwnerConnectionId))
+        std::erase_if(owner->m_PlayerControllers,
+                      [&identity](const PlayerController& p) { return p.gameObject == &identity.gameObject(); });
+    std::erase_if(m_LocalPlayers, [&identity](const Ref<GameObject>& g) { return g == &identity.gameObject(); });
+    // A kept scene object can be spawned again later.
+    identity.m_NetId = 0;
+    identity.m_IsServer = false;
+    identity.m_IsClient = false;
+    identity.m_IsLocalPlayer = false;
+    identity.m_HasAuthority = false;
+    identity.m_OwnerConnectionId = -1;
+    identity.m_IsPlayer = false;
+    if (destroyGameObject && m_World && !identity.gameObject().isDestroyed())
+        m_World->Destroy(identity.gameObject());
+    if (!destroyGameObject)
+        identity.m_NetworkDestroyed = false;
+}
+
+void NetworkSystem::ForgetObject(NetworkIdentity& identity)
+{
+    if (identity.m_NetId == 0 || FindLocalObject(identity.m_NetId) != &identity)
+    {
+        if (identity.m_SceneId)
+            m_PendingSceneObjects.erase(identity.m_SceneId);
+        return;
+    }
+    // Destroyed locally without going through the network: the server still tells its clients.
+    DestroyObject(identity, false, m_ServerActive && identity.m_IsServer);
+}
+
+bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& player, int16_t playerControllerId)
+{
+    if (!m_ServerActive)
+    {
+        Log::Warning("[net] AddPlayerForConnection called without an active server");
+        return false;
+    }
+    NetworkIdentity* identity = player.GetComponent<NetworkIdentity>();
+    if (!identity)
+    {
+        Log::Error("[net] player object '" + player.name() + "' has no NetworkIdentity");
+        return false;
+    }
+    for (const PlayerController& p : conn.m_PlayerControllers)
+        if (p.playerControllerId == playerControllerId && p.IsValid())
+        {
+            Log::Error("[net] connection " + std::to_string(conn.connectionId()) + " already has player " +
+                       std::to_string(playerControllerId));
+            return false;
+        }
+    if (identity->m_NetId != 0)
+    {
+        Log::Error("[net] player object '" + player.name() + "' is already spawned");
+        return false;
+    }
+    conn.m_PlayerControllers.push_back({playerControllerId, Ref<GameObject>(&player)});
+    identity->m_IsPlayer = true;
+    identity->m_PlayerControllerId = playerControllerId;
+    return Spawn(player, &conn);
+}
+
+bool NetworkSystem::ReplacePlayerForConnection(NetworkConnection& conn, GameObject& player, int16_t playerControllerId)
+{
+    std::erase_if(conn.m_PlayerControllers,
+                  [playerControllerId](const PlayerController& p) { return p.playerControllerId == playerControllerId; });
+    return AddPlayerForConnection(conn, player, playerControllerId);
+}
+
+void NetworkSystem::DestroyPlayersForConnection(NetworkConnection& conn)
+{
+    std::vector<NetworkIdentity*> owned;
+    for (NetworkIdentity* identity : spawnedObjects())
+        if (identity->m_OwnerConnectionId == conn.connectionId())
+            owned.push_back(identity);
+    for (const PlayerController& p : conn.m_PlayerControllers)
+        if (GameObject* go = p.gameObject.Get())
+            if (NetworkIdentity* identity = go->GetComponent<NetworkIdentity>();
+                identity && std::find(owned.begin(), owned.end(), identity) == owned.end())
+                owned.push_back(identity);
+    for (NetworkIdentity* identity : owned)
+        if (identity->m_NetId != 0)
+            DestroyObject(*identity, true, true);
+    conn.m_PlayerControllers.clear();
+}
+
+void NetworkSystem::SetClientReady(NetworkConnection& conn)
+{
+    if (!m_ServerActive)
+        return;
+    conn.m_Ready = true;
+    // Every live object, in the order the server spawned them.
+    for (NetworkIdentity* identity : spawnedObjects())
+        SendSpawn(conn, *identity);
+}
+
+void NetworkSystem::SetClientNotReady(NetworkConnection& conn)
+{
+    if (!conn.m_Ready)
+        return;
+    conn.m_Ready = false;
+    if (!conn.isLocal())
+        conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::NotReady), {});
+}
+
+void NetworkSystem::SetAllClientsNotReady()
+{
+    for (NetworkConnection* conn : connections())
+        SetClientNotReady(*conn);
+}
+
+void NetworkSystem::ServerChangeScene(const std::string& sceneName)
+{
+    if (!m_ServerActive)
+    {
+        Log::Warning("[net] ServerChangeScene called without an active server");
+        return;
+    }
+    if (sceneName.empty())
+    {
+        Log::Error("[net] ServerChangeScene: empty scene name");
+        return;
+    }
+    m_NetworkSceneName = sceneName;
+    m_ServerPendingScene = sceneName;
+    SetAllClientsNotReady();
+    m_ClientReady = m_LocalClientActive ? false : m_ClientReady;
+    NetWriter w;
+    w.WriteString(sceneName);
+    for (auto& [id, conn] : m_Connections)
+        if (conn->m_Connected && !conn->m_DisconnectRequested)
+            conn->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
+    m_World->LoadScene(sceneName);
+}
+
+void NetworkSystem::FlushServer()
+{
+    // Replicated-field changes, once per object, to every ready remote client.
+    NetWriter body;
+    NetWriter block;
+    for (auto& [netId, ref] : m_Objects)
+    {
+        NetworkIdentity* identity = ref.Get();
+        if (!identity)
+            continue;
+        std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+        uint32_t dirty = 0;
+        for (NetworkBehaviour* b : behaviours)
+            dirty += b->m_DirtyBits != 0;
+        if (dirty == 0)
+            continue;
+        body.Clear();
+        body.WritePackedUInt32(netId);
+        body.WritePackedUInt32(dirty);
+        for (size_t i = 0; i < behaviours.size(); ++i)
+        {
+            NetworkBehaviour* b = behaviours[i];
+            uint32_t mask = b->m_DirtyBits;
+            if (mask == 0)
+                continue;
+            const auto& fields = b->networkSchema().fields();
+            block.Clear();
+            block.WritePackedUInt32(mask);
+            for (size_t f = 0; f < fields.size(); ++f)
+                if (mask & (1u << f))
+                    fields[f].write(*b, block);
+            body.WritePackedUInt32(static_cast<uint32_t>(i));
+            body.WritePackedUInt32(static_cast<uint32_t>(block.size()));
+            body.WriteBytes(block.span());
+            b->m_DirtyBits = 0;
+        }
+        SendToReady(static_cast<uint8_t>(MsgType::Update), body.span(), Channel::Reliable, nullptr, false);
+    }
+
+    // Poses on the unreliable channel; a client-owned object's pose does not go back to its owner.
+    double now = m_World->clock().realtimeSinceStartup;
+    NetWriter pose;
+    for (NetworkTransform* t : m_Transforms)
+    {
+        NetworkIdentity* identity = t->identity();
+        if (!identity || !identity->m_IsServer || !t->DueForSend(now, true))
+            continue;
+        pose.Clear();
+        pose.WritePackedUInt32(identity->m_NetId);
+        t->WritePose(pose);
+        NetworkConnection* owner = FindConnection(identity->m_OwnerConnectionId);
+        SendToReady(static_cast<uint8_t>(MsgType::Transform), pose.span(), Channel::Unreliable, owner, false);
+    }
+
+    for (auto& [id, conn] : m_Connections)
+        SendPackets(*conn, m_ServerEndpoint);
+    m_ServerEndpoint.Flush();
+}
+
+void NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
+{
+    if (conn.isLocal())
+        return;
+    bool failed = false;
+    auto sendAll = [&](std::vector<NetWriter>& packets, uint8_t channel) {
+        for (NetWriter& p : packets)
+            if (p.size() > 0 && conn.m_Peer && !endpoint.Send(conn.m_Peer, channel, p.span()))
+                failed = true;
+        packets.clear();
+    };
+    sendAll(conn.m_ReliablePackets, 0);
+    sendAll(conn.m_Unreliable, 1);
+    if (failed && conn.m_Peer)
+    {
+        conn.m_LastError = NetworkError::NoResources;
+        if (&conn == m_ClientToServer.get())
+            callbacks().OnClientError(conn, static_cast<int>(NetworkError::NoResources));
+        else
+            callbacks().OnServerError(conn, static_cast<int>(NetworkError::NoResources));
+    }
+}
+} // namespace Engine::Net

@@ -4,6 +4,7 @@
 
 #include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
+#include <optional>
 
 namespace Engine::RenderBounds
 {
@@ -31,3 +32,14 @@ inline Bounds Transformed(const Bounds& local, const glm::mat4& m)
     return Bounds{center, extents};
 }
 } // namespace Engine::RenderBounds
+
+namespace Engine
+{
+class GameObject;
+namespace RenderBounds
+{
+// The union of the world bounds of every enabled renderer in an object's active hierarchy;
+// with requirePositiveSize, renderers flat on any axis are left out. No value when none qualifies.
+std::optional<Bounds> OfHierarchy(const GameObject& root, bool requirePositiveSize = false);
+} // namespace RenderBounds
+} // namespace Engine

@@ -78,7 +78,8 @@ Json FieldTraits<std::shared_ptr<Texture>>::Write(const std::shared_ptr<Texture>
         return nullptr;
     if (auto rt = std::dynamic_pointer_cast<RenderTexture>(v))
         return WriteRenderTexture(rt);
-    return v->name();
+    // An image made in code has no content path to refer to.
+    return v->name().empty() ? Json(nullptr) : Json(v->name());
 }
 
 void FieldTraits<std::shared_ptr<RenderTexture>>::Read(const Json& j, std::shared_ptr<RenderTexture>& v,

@@ -6,6 +6,7 @@
 #include "render/RenderAssets.h"
 #include "render/RenderBounds.h"
 #include "render/RenderSystem.h"
+#include "render/Texture.h"
 #include "support/WorldFixture.h"
 
 #include <glm/geometric.hpp>
@@ -213,6 +214,59 @@ TEST_F(MaterialTest, BoundsAreInWorldSpaceAndRenderersListOnlyWhileEnabled)
     parent.SetActive(false);
     EXPECT_FALSE(listed());
     EXPECT_FALSE(r->isVisible());
+}
+
+TEST_F(MaterialTest, HierarchyBoundsSkipHiddenAndFlatRenderers)
+{
+    GameObject& root = world().CreateGameObject("Root");
+    EXPECT_FALSE(RenderBounds::OfHierarchy(root).has_value());
+    auto add = [&](const char* name, const char* primitive, glm::vec3 at)
+    {
+        GameObject& go = world().CreateGameObject(name, &root.transform());
+        go.transform().SetPosition(at);
+        auto* r = go.AddComponent<MeshRenderer>();
+        r->m_Mesh.primitive = primitive;
+        if (std::string(primitive) == "Plane")
+            r->m_Mesh.size = {4, 0, 4};
+        return r;
+    };
+    add("A", "Box", {0, 0.5f, 0});
+    MeshRenderer* hidden = add("B", "Box", {10, 0.5f, 0});
+    add("Shadow", "Plane", {0, 0, -5});
+    hidden->SetEnabled(false);
+    Bounds all = *RenderBounds::OfHierarchy(root);
+    EXPECT_NEAR(all.min().z, -7.0f, 1e-4f); // the plane counts
+    EXPECT_NEAR(all.max().x, 2.0f, 1e-4f);  // the disabled box does not
+    Bounds solid = *RenderBounds::OfHierarchy(root, true);
+    EXPECT_NEAR(solid.min().z, -0.5f, 1e-4f);
+    EXPECT_NEAR(solid.size().x, 1.0f, 1e-4f);
+    hidden->SetEnabled(true);
+    hidden->gameObject().SetActive(false);
+    EXPECT_NEAR(RenderBounds::OfHierarchy(root, true)->size().x, 1.0f, 1e-4f);
+}
+
+TEST(RenderTextureFormat, BadSizesAndDepthsAreRefused)
+{
+    struct Case
+    {
+        RenderTextureFormat format;
+        bool valid;
+    } cases[] = {{{512, 512, 24, 4}, true}, {{1, 1, 0, 1}, true},       {{0, 512, 24, 1}, false},
+                 {{512, -1, 24, 1}, false}, {{9000, 16, 24, 1}, false}, {{64, 64, 32, 1}, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.format.width) + "x" + std::to_string(c.format.height));
+        if (c.valid)
+            EXPECT_NO_THROW(RenderTexture{c.format});
+        else
+            EXPECT_THROW(RenderTexture{c.format}, ArgumentError);
+    }
+    RenderTexture rt({64, 32, 16, 99});
+    EXPECT_EQ(rt.samples(), 16);
+    rt.Resize(128, 64);
+    EXPECT_EQ(rt.width(), 128);
+    EXPECT_THROW(rt.Resize(0, 5), ArgumentError);
+    EXPECT_THROW(Texture2D(2, 2, std::vector<uint8_t>(15)), ArgumentError);
 }
 
 TEST_F(MaterialTest, HeadlessScreenshotsWarnInsteadOfWriting)

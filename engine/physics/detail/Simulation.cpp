@@ -1179,13 +1179,41 @@ void Simulation::FinishBodies(float)
             rb.setInterpolationWorldTransform(t);
             rb.setLinearVelocity(v);
         }
+    }
+
+    // Write poses back, outer bodies first: a body below another keeps its own world pose
+    // when the outer one moves (a kinematic one follows its parent instead).
+    std::vector<std::pair<int, BodyObject*>> order;
+    order.reserve(m_Bodies.size());
+    for (auto& [id, body] : m_Bodies)
+    {
+        int depth = 0;
+        for (Transform* t = body->rigidbody->transform().parent(); t; t = t->parent())
+            for (Rigidbody* outer : t->gameObject().GetComponents<Rigidbody>())
+                if (outer->m_Body && outer->m_Sim == this)
+                    ++depth;
+        order.emplace_back(depth, body.get());
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto [depth, body] : order)
+    {
         Pose pose = BodyPose(*body);
-        if (!(pose == body->lastPose))
+        Transform& t = body->rigidbody->transform();
+        if (depth == 0)
         {
-            Transform& t = body->rigidbody->transform();
-            t.SetPositionAndRotation(pose.position, pose.rotation);
-            body->lastPose = Pose{t.position(), t.rotation()};
+            if (pose == body->lastPose)
+                continue;
         }
+        else
+        {
+            if (body->kinematicBuilt && !body->moved)
+                continue; // picked up from its Transform next step
+            if (pose == Pose{t.position(), t.rotation()})
+                continue;
+        }
+        t.SetPositionAndRotation(pose.position, pose.rotation);
+        body->lastPose = Pose{t.position(), t.rotation()};
     }
 }
 

@@ -221,6 +221,35 @@ TEST_F(PhysicsRigidbodyTest, RemovingTheRigidbodyLeavesAStaticCollider)
     EXPECT_EQ(shelf.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
 }
 
+TEST_F(PhysicsRigidbodyTest, ABodyBelowAnotherIsNotDraggedByThePhysicsOfItsParent)
+{
+    GameObject& tank = Object("Tank", {0, 0, 0});
+    AddBox(tank, {1, 1, 1});
+    Rigidbody& hull = AddBody(tank, 1, false);
+    GameObject& part = world().CreateGameObject("LoosePart", &tank.transform());
+    part.transform().SetLocalPosition({0, 3, 0});
+    AddBox(part, {0.5f, 0.5f, 0.5f});
+    AddBody(part, 1, false);
+    GameObject& mount = world().CreateGameObject("Mount", &tank.transform());
+    mount.transform().SetLocalPosition({0, -3, 0});
+    AddBox(mount, {0.5f, 0.5f, 0.5f});
+    AddBody(mount, 1, false, true);
+
+    hull.SetVelocity({5, 0, 0});
+    Steps(20);
+    EXPECT_NEAR(tank.transform().position().x, 2.0f, 1e-3f);
+    EXPECT_NEAR(part.transform().position().x, 0.0f, 1e-4f) << "a free body stays where physics has it";
+    EXPECT_NEAR(part.transform().position().y, 3.0f, 1e-4f);
+    EXPECT_NEAR(part.GetComponent<Rigidbody>()->position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(mount.transform().position().x, 2.0f, 1e-3f) << "a kinematic one rides along";
+    EXPECT_NEAR(mount.GetComponent<Rigidbody>()->position().x, 2.0f - 0.1f, 0.11f);
+
+    // Moving the parent by code carries both, as moving any Transform does.
+    tank.transform().SetPosition({10, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(part.GetComponent<Rigidbody>()->position().x, 8.0f, 0.01f);
+}
+
 TEST_F(PhysicsRigidbodyTest, SameInputsGiveTheSameTrajectory)
 {
     auto simulate = [](World& w)

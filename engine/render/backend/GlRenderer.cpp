@@ -16,6 +16,7 @@
 #include "scene/World.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -55,6 +56,26 @@ void SetBlend(BlendMode mode)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The six clip planes of a view-projection (GL clip space), as (normal, distance).
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m)
+{
+    glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    return {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+}
+
+bool Outside(const std::array<glm::vec4, 6>& planes, const Bounds& b)
+{
+    for (const glm::vec4& p : planes)
+    {
+        glm::vec3 n(p);
+        float reach = glm::dot(glm::abs(n), b.extents);
+        if (glm::dot(n, b.center) + p.w + reach < 0)
+            return true;
+    }
+    return false;
 }
 
 void PushVertex(std::vector<float>& out, const glm::vec3& p, float u, float v, const Color& c)
@@ -540,6 +561,7 @@ void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, 
     const glm::mat4 viewProjection = camera.viewProjectionMatrix();
     const glm::vec3 eye = camera.transform().position();
     const int mask = camera.cullingMask();
+    const std::array<glm::vec4, 6> frustum = FrustumPlanes(viewProjection);
 
     struct Item
     {
@@ -566,7 +588,8 @@ void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, 
         if (!mr)
             continue;
         auto mesh = mr->mesh();
-        if (!mesh)
+        if (!mesh ||
+            Outside(frustum, RenderBounds::Transformed(mesh->bounds(), mr->transform().localToWorldMatrix())))
             continue;
         keep.push_back(mesh);
         float distance = glm::distance(eye, mr->transform().position());
@@ -848,6 +871,7 @@ void GlRenderer::EndFrame(World&, RenderSystem& system)
     if (!m_Present || !m_HasFrame)
         return;
     m_Window->MakeCurrent();
+    glDisable(GL_SCISSOR_TEST); // widgets may leave it on; it would clip the copy
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_FrameFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glm::ivec2 size = m_Window->drawableSize();

@@ -486,7 +486,7 @@ void NetworkSystem::HandleTransform(NetReader& body)
     NetworkTransform* t = identity->GetComponent<NetworkTransform>();
     if (!t || identity->m_HasAuthority)
         return;
-    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup))
+    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup, m_World->clock().time))
         ClientBad("malformed pose for net id " + Id(netId));
 }
 

@@ -296,8 +296,8 @@ void NetworkSystem::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
     for (const PlayerController& p : conn.m_PlayerControllers)
         if (p.playerControllerId == controllerId && p.IsValid())
         {
-            Log::Warning("[net] connection " + std::to_string(conn.connectionId()) + " already has player " +
-                         std::to_string(controllerId));
+            Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " already has player " +
+                       std::to_string(controllerId));
             return;
         }
     callbacks().OnServerAddPlayer(conn, controllerId);
@@ -364,7 +364,7 @@ void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& bo
     NetworkTransform* t = identity->GetComponent<NetworkTransform>();
     if (!t)
         return void(BadMessage(conn, "transform for net id " + Id(netId) + ", which has no transform synchroniser"));
-    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup))
+    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup, m_World->clock().time))
         return void(BadMessage(conn, "malformed pose for net id " + Id(netId)));
 }
 

@@ -62,20 +62,22 @@ void NetworkTransform::Update()
 {
     NetworkIdentity* id = identity();
     if (id && !id->isServer() && AppliesReceivedPoses())
-        ApplyBuffered(world().clock().realtimeSinceStartup);
+        ApplyBuffered(world().clock().realtimeSinceStartup, false);
 }
 
 void NetworkTransform::FixedUpdate()
 {
     NetworkIdentity* id = identity();
+    // Fixed steps run on game time, so each step moves the object by its share of the motion.
     if (id && id->isServer() && AppliesReceivedPoses())
-        ApplyBuffered(world().clock().realtimeSinceStartup);
+        ApplyBuffered(world().clock().fixedTime, true);
 }
 
-void NetworkTransform::ApplyBuffered(double now)
+void NetworkTransform::ApplyBuffered(double now, bool gameClock)
 {
     if (m_Buffer.empty())
         return;
+    auto at = [gameClock](const Snapshot& s) { return gameClock ? s.gameTime : s.time; };
     Transform& t = transform();
     const Snapshot& newest = m_Buffer.back();
     glm::vec3 position = newest.position;
@@ -83,15 +85,15 @@ void NetworkTransform::ApplyBuffered(double now)
     if (m_Interpolate)
     {
         double renderTime = now - m_InterpolationDelay;
-        if (renderTime <= m_Buffer.front().time)
+        if (renderTime <= at(m_Buffer.front()))
         {
             position = m_Buffer.front().position;
             rotation = m_Buffer.front().rotation;
         }
-        else if (renderTime >= newest.time)
+        else if (renderTime >= at(newest))
         {
             // Past the newest pose: carry on along its velocity for at most one send interval.
-            double ahead = std::min(renderTime - newest.time, 1.0 / std::max(1.0f, m_SendRate));
+            double ahead = std::min(renderTime - at(newest), 1.0 / std::max(1.0f, m_SendRate));
             position = newest.position + newest.velocity * static_cast<float>(ahead);
         }
         else
@@ -100,9 +102,9 @@ void NetworkTransform::ApplyBuffered(double now)
             {
                 const Snapshot& a = m_Buffer[i - 1];
                 const Snapshot& b = m_Buffer[i];
-                if (renderTime <= b.time)
+                if (renderTime <= at(b))
                 {
-                    float u = b.time > a.time ? static_cast<float>((renderTime - a.time) / (b.time - a.time)) : 1.0f;
+                    float u = at(b) > at(a) ? static_cast<float>((renderTime - at(a)) / (at(b) - at(a))) : 1.0f;
                     position = glm::mix(a.position, b.position, u);
                     rotation = glm::slerp(a.rotation, b.rotation, u);
                     break;
@@ -127,7 +129,11 @@ bool NetworkTransform::DueForSend(double now, bool)
     glm::vec3 position = t.position();
     glm::quat rotation = t.rotation();
     double elapsed = now - m_LastSendTime;
-    if (m_VelocitySource)
+    if (AppliesReceivedPoses())
+    {
+        // Relaying an owner's poses: pass on the owner's velocity, not this device's steps.
+    }
+    else if (m_VelocitySource)
         m_Velocity = m_VelocitySource();
     else if (m_LastSendTime > -1e8 && elapsed > 0)
         m_Velocity = (position - m_LastSentPosition) / static_cast<float>(elapsed);
@@ -151,7 +157,7 @@ void NetworkTransform::WritePose(NetWriter& w) const
     NetCodec<glm::vec3>::Write(w, m_Velocity);
 }
 
-bool NetworkTransform::ReceivePose(NetReader& r, double now)
+bool NetworkTransform::ReceivePose(NetReader& r, double now, double gameNow)
 {
     Snapshot s{};
     NetCodec<glm::vec3>::Read(r, s.position);
@@ -164,6 +170,7 @@ bool NetworkTransform::ReceivePose(NetReader& r, double now)
         return false;
     s.rotation = glm::normalize(s.rotation);
     s.time = now;
+    s.gameTime = gameNow;
     if (!m_Buffer.empty() && m_Buffer.back().time >= now)
         m_Buffer.back() = s;
     else

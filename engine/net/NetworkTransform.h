@@ -40,19 +40,21 @@ public:
     // Used by the networking layer.
     bool DueForSend(double now, bool asServer);
     void WritePose(NetWriter& w) const;
-    bool ReceivePose(NetReader& r, double now);
+    // now: real time since start; gameNow: game time (the host follows owners in fixed steps).
+    bool ReceivePose(NetReader& r, double now, double gameNow);
     size_t bufferedPoses() const { return m_Buffer.size(); }
 
 private:
     struct Snapshot
     {
-        double time;
+        double time;     // real time of arrival
+        double gameTime; // game time of arrival
         glm::vec3 position;
         glm::quat rotation;
         glm::vec3 velocity;
     };
     bool AppliesReceivedPoses() const;
-    void ApplyBuffered(double now);
+    void ApplyBuffered(double now, bool gameClock);
 
     float m_SendRate = 10.0f;
     bool m_Interpolate = true;

@@ -1,6 +1,7 @@
 #pragma once
 // The root of a widget tree and how it reaches the screen.
 #include "core/Fields.h"
+#include "render/Camera.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"
 #include "scene/RefFields.h"
@@ -23,10 +24,9 @@ public:
     void SetSortingOrder(int order) { m_SortingOrder = order; }
     float planeDistance() const { return m_PlaneDistance; }
     void SetPlaneDistance(float d) { m_PlaneDistance = d; }
-    // The camera a camera-plane canvas faces (the render module's Camera component); informational,
-    // since the UI camera of the world decides the projection.
-    const Ref<Component>& worldCamera() const { return m_WorldCamera; }
-    void SetWorldCamera(Ref<Component> camera) { m_WorldCamera = std::move(camera); }
+    // The camera a camera-plane or world-space canvas is seen through; unset: the main camera.
+    Camera* worldCamera() const { return m_WorldCamera.Get(); }
+    void SetWorldCamera(Camera* camera) { m_WorldCamera = camera; }
 
     // Canvas units to screen pixels (set by a CanvasScaler; 1 without one).
     float scaleFactor() const { return m_ScaleFactor; }
@@ -49,7 +49,7 @@ public:
     RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
     int m_SortingOrder = 0;
     float m_PlaneDistance = 100;
-    Ref<Component> m_WorldCamera;
+    Ref<Camera> m_WorldCamera;
     float m_ScaleFactor = 1;
 };
 } // namespace Engine::UI

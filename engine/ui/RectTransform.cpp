@@ -64,8 +64,14 @@ void RectTransform::SetRect(const Rect& r)
 {
     const bool sizeChanged = r.width != m_Rect.width || r.height != m_Rect.height;
     m_Rect = r;
-    if (!sizeChanged)
+    m_SizeNoticePending = m_SizeNoticePending || sizeChanged;
+}
+
+void RectTransform::RaiseSizeNotice()
+{
+    if (!m_SizeNoticePending)
         return;
+    m_SizeNoticePending = false;
     rectSizeChanged.Invoke();
     for (IRectSizeListener* listener : gameObject().GetComponents<IRectSizeListener>())
         listener->OnRectTransformDimensionsChange();

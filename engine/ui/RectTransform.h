@@ -57,8 +57,12 @@ public:
     // The nearest canvas at or above this object.
     Canvas* canvas() const;
 
-    // Raised when a layout gives the rectangle a new size (also to IRectSizeListener components).
+    // Raised when a layout gives the rectangle a new size (also to IRectSizeListener components),
+    // after the layout pass, so handlers may change the hierarchy.
     Event<> rectSizeChanged;
+    // Whether the last layout changed the size; RaiseSizeNotice sends the notice and clears it.
+    bool sizeNoticePending() const { return m_SizeNoticePending; }
+    void RaiseSizeNotice();
 
     // Layout pass: computes the rectangle from the parent's and places the Transform.
     void ApplyLayout(const Rect& parentRect);
@@ -87,6 +91,7 @@ private:
 
     Rect m_Rect;
     Rect m_ParentRect;
+    bool m_SizeNoticePending = false;
     bool m_HasParentRect = false;
     mutable bool m_HasWritten = false;
     mutable glm::vec2 m_WrittenLocal{0.0f};

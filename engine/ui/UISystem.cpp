@@ -189,7 +189,7 @@ void UISystem::Layout()
     {
         // A canvas pointed at a camera of its own uses that one.
         std::optional<UICamera> own = cam;
-        if (auto* wc = dynamic_cast<Camera*>(canvas->worldCamera().Get()); wc && wc->isActiveAndEnabled())
+        if (Camera* wc = canvas->worldCamera(); wc && wc->isActiveAndEnabled())
         {
             own = UICameraFrom(*wc);
             own->screenSize = screenSize();
@@ -197,6 +197,12 @@ void UISystem::Layout()
         LayoutCanvas(*canvas, own, static_cast<int>(m_Canvases.size()));
     }
     m_Stats.canvases = static_cast<int>(m_Canvases.size());
+    // Size notices go out once the pass is over: handlers may add, move or destroy widgets.
+    std::vector<Ref<RectTransform>> notices;
+    notices.swap(m_SizeNotices);
+    for (const Ref<RectTransform>& rt : notices)
+        if (RectTransform* r = rt.Get())
+            r->RaiseSizeNotice();
     m_Stats.graphics = 0;
     for (const DrawEntry& e : m_Entries)
         m_Stats.graphics += e.graphic ? 1 : 0;
@@ -245,6 +251,8 @@ void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, 
         }
         rt->SetRootRect(screen / scale);
     }
+    if (rt->sizeNoticePending())
+        m_SizeNotices.emplace_back(rt);
     m_Canvases.push_back(entry);
 
     GroupFlags groups;
@@ -284,6 +292,8 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
             }
             if (LayoutGroup* lg = go.GetComponent<LayoutGroup>(); lg && lg->enabled())
                 lg->SetLayout(*rt);
+            if (rt->sizeNoticePending())
+                m_SizeNotices.emplace_back(rt);
         }
         GroupFlags mine = groups;
         for (CanvasGroup* g : go.GetComponents<CanvasGroup>())

@@ -2,9 +2,11 @@
 // Lays out and draws every canvas of a world once per frame (after the 3-D scene),
 // through an ImGui context of its own that shares one font atlas. Also answers hit
 // tests for the event system from the same layout.
+#include "scene/Ref.h"
 #include "scene/WorldSystem.h"
 #include "ui/DrawContext.h"
 #include "ui/FillGeometry.h"
+#include "ui/RectTransform.h"
 #include "ui/UIBackend.h"
 #include "ui/UICamera.h"
 
@@ -149,6 +151,7 @@ private:
     bool m_ScreenSizeSet = false;
     std::vector<CanvasEntry> m_Canvases;
     std::vector<DrawEntry> m_Entries;
+    std::vector<Ref<RectTransform>> m_SizeNotices; // raised after each layout pass
     FrameStats m_Stats;
     double m_Time = 0;
 };

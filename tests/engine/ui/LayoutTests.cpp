@@ -100,6 +100,26 @@ TEST_F(UiLayout, ScalerFitsTheReferenceResolutionAndSizeChangesAreNoticed)
     EXPECT_NEAR(scaler->ScaleFor({1600, 600}), std::sqrt(0.5f), 1e-5f);
 }
 
+TEST_F(UiLayout, SizeNoticeHandlersMayChangeTheHierarchy)
+{
+    GameObject& list = Widget("List", nullptr, {0, 0}, {200, 100});
+    for (int i = 0; i < 3; ++i)
+        Widget("Row" + std::to_string(i), &list);
+    int notices = 0;
+    Rect(list).rectSizeChanged.Add([&] {
+        ++notices;
+        Widget("Added" + std::to_string(notices), &list); // rows rebuilt for the new size
+        list.transform().GetChild(0).SetAsLastSibling();
+    });
+    ui.Layout();
+    Rect(list).m_SizeDelta = {300, 100};
+    ui.Layout();
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(list.transform().childCount(), 5);
+    ui.Layout();
+    EXPECT_EQ(notices, 2);
+}
+
 TEST_F(UiLayout, VerticalGroupStacksChildrenWithSpacingAndPadding)
 {
     GameObject& list = Widget("List", nullptr, {0, 0}, {200, 300});

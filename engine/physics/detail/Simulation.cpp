@@ -27,7 +27,7 @@ namespace Engine::Physics::Detail
 namespace
 {
 constexpr float kFriction = 0.6f;
-constexpr float kFarAway = 1e5f; // stands in for an unbounded query distance
+constexpr float kFarAway = 1e4f; // stands in for an unbounded query distance (arenas are far smaller)
 constexpr float kMinimumMass = 1e-7f;
 
 const btTransform& Identity()

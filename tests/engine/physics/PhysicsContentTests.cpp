@@ -64,6 +64,33 @@ TEST_F(PhysicsContentTest, SceneWithCollidersLoadsAndSimulates)
     EXPECT_NEAR(copy.transform().position().y, 0.0f, 0.03f);
 }
 
+TEST_F(PhysicsContentTest, SceneChangeClearsTheSceneBodiesAndKeepsPersistentOnes)
+{
+    WriteScene("First", R"({"objects": [
+      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "m_Size": [20, 1, 20]}]},
+      {"name": "Crate", "position": [0, 2, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}
+    ]})");
+    WriteScene("Second", R"({"objects": [
+      {"name": "Floor", "position": [0, -10.5, 0], "components": [{"type": "BoxCollider", "m_Size": [20, 1, 20]}]}
+    ]})");
+    Load("First");
+    GameObject& keeper = world().CreateGameObject("Keeper");
+    keeper.transform().SetPosition({0, 5, 0});
+    keeper.AddComponent<SphereCollider>();
+    keeper.AddComponent<Rigidbody>();
+    world().DontDestroyOnLoad(keeper);
+    world().RunFrames(10, kStep);
+    EXPECT_EQ(physics().bodyCount(), 2u);
+    EXPECT_EQ(physics().colliderCount(), 3u);
+
+    Load("Second");
+    EXPECT_EQ(physics().bodyCount(), 1u);
+    EXPECT_EQ(physics().colliderCount(), 2u);
+    world().RunFrames(150, kStep);
+    EXPECT_NEAR(keeper.transform().position().y, -9.5f, 0.03f)
+        << "falls past the old ground onto the new floor";
+}
+
 TEST_F(PhysicsContentTest, BadBodySettingsAreRefusedOrRepairedWithAMessage)
 {
     WriteScene("Odd", R"({"objects": [

@@ -64,6 +64,7 @@ TEST_F(PhysicsQueryTest, RaycastHonoursMasksAndTriggers)
     EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f), {1, 0, 0}, hit, 4.0f)) << "too short to reach";
     EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f), {0, 0, 0}, hit)) << "no direction, no hit";
     ASSERT_TRUE(Physics::Raycast(glm::vec3(0.0f), {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f) << "no distance limit";
     EXPECT_EQ(hit.rigidbody, tank->attachedRigidbody());
     EXPECT_EQ(hit.transform, &tank->transform());
 

@@ -4,6 +4,7 @@
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
+#include "render/RenderSystem.h"
 #include "render/TrailRenderer.h"
 #include "scene/Ref.h"
 #include "support/WorldFixture.h"
@@ -164,6 +165,26 @@ TEST_F(AnimationTest, UnknownClipsAndTargetsWarnAndChangeNothing)
     EXPECT_TRUE(capture.Contains("no object 'Nobody'"));
     EXPECT_TRUE(capture.Contains("unknown light property 'brightness'"));
     EXPECT_EQ(capture.Count(LogLevel::Warning), 3u); // each problem once, not every frame
+}
+TEST(HeadlessShowcase, SimulatesParticlesTrailsAndAnimationWithNothingDrawn)
+{
+    World world; // headless, on the repository's content
+    World::Scope scope(world);
+    world.LoadSceneNow("Showcase");
+    world.RunFrames(60);
+    auto* fountain = world.Find("Fountain")->GetComponent<ParticleSystem>();
+    auto* burst = world.Find("Burst")->GetComponent<ParticleSystem>();
+    auto* trail = world.Find("OrbitPivot/Orbiter")->GetComponent<TrailRenderer>();
+    EXPECT_TRUE(fountain->isPlaying());
+    EXPECT_GT(fountain->particleCount(), 30);
+    EXPECT_GE(burst->particleCount(), 1);
+    EXPECT_GT(trail->positionCount(), 5);
+    // One second into a six-second turn.
+    EXPECT_NEAR(world.Find("OrbitPivot")->transform().localEulerAngles().y, 60.0f, 2.0f);
+    auto* monitor = world.Find("Monitor/Screen")->GetComponent<MeshRenderer>();
+    ASSERT_NE(monitor->sharedMaterial(), nullptr);
+    EXPECT_NE(monitor->sharedMaterial()->mainTexture(), nullptr);
+    EXPECT_EQ(Render::RenderSystem::Of(world).framesDrawn(), 0u);
 }
 } // namespace
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "matchmaking/InMemoryMatchStore.h"
 #include "matchmaking/MatchServer.h"
 #include "matchmaking/MatchService.h"
+#include "matchmaking/MatchmakerClient.h"
 #include "net/EnetEndpoint.h"
 
 using namespace NetTest;
@@ -55,6 +56,7 @@ TEST_F(MatchmakingRouting, CreateJoinListAndDropGoThroughTheManager)
     ASSERT_NE(host.manager().matchInfo(), nullptr);
     const MatchInfo hostInfo = *host.manager().matchInfo();
     EXPECT_TRUE(hostInfo.isHost);
+    EXPECT_TRUE(host.manager().matchMaker()->isRefreshing()) << "the host keeps its match alive";
     EXPECT_EQ(hostInfo.port, host.manager().serverPort());
     ASSERT_TRUE(PumpUntil([&] { return LocalPlayer(host) != nullptr; }));
 

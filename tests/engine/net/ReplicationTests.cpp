@@ -385,6 +385,7 @@ TEST_F(Replication, SceneChangeIsFollowedByEveryClientAndSceneObjectsMatchById)
     EXPECT_EQ(managerOnA->gameObject().name(), "MatchManager");
     EXPECT_TRUE(managerOnA->startedAsClient) << "a scene object's start already sees is-client";
     EXPECT_TRUE(managerOnHost->startedAsServer);
+    EXPECT_TRUE(managerOnHost->startedAsClient) << "the host's local client has it before its start";
     TestPlayer* mineOnHost = host.world().Find("Hazard/Mine")->GetComponent<TestPlayer>();
     EXPECT_EQ(a.PlayerWithNetId(mineOnHost->netId())->gameObject().name(), "Mine");
 

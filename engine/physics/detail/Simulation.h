@@ -108,6 +108,11 @@ struct JointState
     std::unique_ptr<btTypedConstraint> constraint;
 };
 
+inline ColliderProxy* ProxyOfShape(const btCollisionShape* shape)
+{
+    return shape ? static_cast<ColliderProxy*>(shape->getUserPointer()) : nullptr;
+}
+
 // Pair of collider ids, lower first.
 struct PairKey
 {

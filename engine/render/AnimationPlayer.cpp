@@ -117,10 +117,18 @@ float AnimationPlayer::normalizedTime() const
     return length > 0 ? m_ClipTime / length : 0.0f;
 }
 
+void AnimationPlayer::Awake()
+{
+    // Started here so other components see the current clip on their first frame.
+    if (m_PlayAutomatically && !m_Playing)
+        m_AutoPlayed = Play();
+}
+
 void AnimationPlayer::Start()
 {
-    if (m_PlayAutomatically && !m_Playing)
-        Play();
+    // Clips added in code after AddComponent start here.
+    if (m_PlayAutomatically && !m_Playing && !m_AutoPlayed && !m_Clips.empty())
+        m_AutoPlayed = Play();
 }
 
 void AnimationPlayer::Update()

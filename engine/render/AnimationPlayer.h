@@ -68,6 +68,7 @@ public:
     Event<const std::string&> clipEnded;      // clip name; non-looping clips, once at their end
     Event<const std::string&> animationEvent; // event name, as the playhead passes it
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -86,6 +87,7 @@ private:
     float m_ClipTime = 0.0f;
     bool m_Playing = false;
     bool m_FreshStart = false;
+    bool m_AutoPlayed = false;
     std::vector<std::string> m_Warned;
 };
 } // namespace Engine

@@ -6,6 +6,7 @@
 #include "render/ParticleSystem.h"
 #include "render/RenderSystem.h"
 #include "render/TrailRenderer.h"
+#include "scene/ComponentRegistry.h"
 #include "scene/Ref.h"
 #include "support/WorldFixture.h"
 
@@ -166,6 +167,36 @@ TEST_F(AnimationTest, UnknownClipsAndTargetsWarnAndChangeNothing)
     EXPECT_TRUE(capture.Contains("unknown light property 'brightness'"));
     EXPECT_EQ(capture.Count(LogLevel::Warning), 3u); // each problem once, not every frame
 }
+// Gives each copy's animation a different phase on its first frame, like blinking lamps.
+class PhaseShifter : public Behaviour
+{
+public:
+    void Start() override
+    {
+        auto* player = GetComponent<AnimationPlayer>();
+        seenClip = player->currentClip();
+        player->Play(seenClip, 0.5f);
+    }
+    std::string seenClip;
+};
+ENGINE_REGISTER_COMPONENT(Engine::PhaseShifter, "RenderTestPhaseShifter");
+
+TEST_F(AnimationTest, AutomaticPlayIsUnderwayBeforeOtherComponentsStart)
+{
+    WriteScene("Blink", R"({"objects": [{"name": "Lamp", "components": [
+        {"type": "RenderTestPhaseShifter"},
+        {"type": "AnimationPlayer", "m_Clips": [{"m_Name": "Blink", "m_Length": 2, "m_Loop": true, "m_Curves": [
+          {"m_Component": "Transform", "m_Property": "localScale.x", "m_Curve": {"keys": [[0, 0, 1, 1], [2, 2, 1, 1]]}}]}]}]}]})");
+    Load("Blink");
+    RunFrames(1);
+    auto* shifter = world().Find("Lamp")->GetComponent<PhaseShifter>();
+    auto* player = world().Find("Lamp")->GetComponent<AnimationPlayer>();
+    EXPECT_EQ(shifter->seenClip, "Blink");
+    EXPECT_TRUE(player->IsPlaying("Blink"));
+    EXPECT_NEAR(player->time(), 1.0f + 1.0f / 60.0f, 0.02f);
+    EXPECT_NEAR(player->transform().localScale().x, player->time(), 0.02f);
+}
+
 TEST(HeadlessShowcase, SimulatesParticlesTrailsAndAnimationWithNothingDrawn)
 {
     World world; // headless, on the repository's content

@@ -22,16 +22,20 @@ void ShowcaseFrame(benchmark::State& state)
     Engine::World& world = *s_World;
     Engine::World::Scope scope(world);
     auto* renderer = Engine::Render::FindRenderer(world);
-    double drawMs = 0;
+    double drawMs = 0, drawCpuMs = 0;
     for (auto _ : state)
     {
         world.Step(1.0f / 60.0f);
         glFinish(); // count the GPU's (llvmpipe's) work in the frame
         drawMs += renderer->lastDrawMilliseconds();
+        drawCpuMs += renderer->lastDrawCpuMilliseconds();
     }
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_cpu_ms"] = drawMs / std::max<int64_t>(1, state.iterations());
+    // Main-thread CPU time spent issuing the frame's drawing, and the wall time of the draw step.
+    state.counters["draw_cpu_ms"] = drawCpuMs / n;
+    state.counters["draw_wall_ms"] = drawMs / n;
 }
 BENCHMARK(ShowcaseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 } // namespace

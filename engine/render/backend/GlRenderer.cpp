@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <ctime>
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -29,6 +30,13 @@ namespace Engine::Render
 namespace
 {
 uint32_t s_NextGeneration = 1;
+
+double ThreadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 glm::vec3 Linear(const Color& c)
 {
@@ -450,6 +458,7 @@ void GlRenderer::ShadowPass(RenderSystem& system, LightSetup& light)
 void GlRenderer::Draw(World& world, RenderSystem& system)
 {
     auto started = std::chrono::steady_clock::now();
+    double cpuStarted = ThreadCpuMilliseconds();
     m_Window->MakeCurrent();
     DrainGarbage();
     EnsureFrame(m_Window->drawableSize());
@@ -523,6 +532,7 @@ void GlRenderer::Draw(World& world, RenderSystem& system)
     m_HasFrame = true;
     m_LastDrawMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    m_LastDrawCpuMs = ThreadCpuMilliseconds() - cpuStarted;
 }
 
 void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, const LightSetup& light)

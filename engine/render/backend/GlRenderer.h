@@ -46,8 +46,9 @@ public:
     // The GL name of a texture, uploading an image or making a render texture first if needed
     // (widgets draw with it).
     uint32_t GlTexture(const Texture* texture);
-    // CPU milliseconds the last Draw took.
+    // Wall-clock milliseconds the last Draw took (GL waits included), and the main thread's CPU time in it.
     double lastDrawMilliseconds() const { return m_LastDrawMs; }
+    double lastDrawCpuMilliseconds() const { return m_LastDrawCpuMs; }
     bool presentEnabled() const { return m_Present; }
     void SetPresentEnabled(bool present) { m_Present = present; }
 
@@ -77,6 +78,7 @@ private:
     bool m_HasFrame = false;
     bool m_Present = true;
     double m_LastDrawMs = 0;
+    double m_LastDrawCpuMs = 0;
     std::vector<float> m_SpriteScratch;
 };
 } // namespace Engine::Render

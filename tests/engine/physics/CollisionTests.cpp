@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include "scene/Ref.h"
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -48,6 +50,63 @@ TEST_F(PhysicsCollisionTest, ContactNormalPointsAtTheReceiverAndRelativeVelocity
     ASSERT_GT(felt.contactCount(), 0);
     EXPECT_LT(felt.contacts[0].normal.y, -0.99f) << "from the shell toward the ground";
     EXPECT_LT(felt.relativeVelocity.y, -5.0f);
+}
+
+// Bounces the way the game's shells do: reflect -relativeVelocity about the first
+// contact normal, then ignore what was hit for two steps.
+class Bouncer : public Behaviour
+{
+public:
+    int bounces = 2;
+    int impacts = 0;
+    int ignoreSteps = 0;
+    Ref<Collider> ignored;
+    void FixedUpdate() override
+    {
+        if (ignored && --ignoreSteps <= 0)
+        {
+            Physics::IgnoreCollision(*GetComponent<Collider>(), *ignored, false);
+            ignored.Reset();
+        }
+    }
+    void OnCollisionEnter(const Collision& collision) override
+    {
+        ++impacts;
+        if (bounces-- <= 0)
+        {
+            world().Destroy(gameObject());
+            return;
+        }
+        glm::vec3 normal = collision.contacts.empty() ? glm::vec3(0, 1, 0) : collision.contacts[0].normal;
+        GetComponent<Rigidbody>()->SetVelocity(glm::reflect(-collision.relativeVelocity, normal) * 1.05f +
+                                               glm::vec3(0, 1, 0));
+        Physics::IgnoreCollision(*GetComponent<Collider>(), *collision.collider);
+        ignored = collision.collider;
+        ignoreSteps = 2;
+    }
+};
+
+TEST_F(PhysicsCollisionTest, AShellWithTwoBouncesHitsThreeTimesAndMovesOn)
+{
+    Ground();
+    GameObject& shell = Object("Shell", {0, 1, 0}, "Projectiles");
+    AddSphere(shell, 0.2f);
+    AddBody(shell).SetVelocity({4, 2, 0});
+    auto* bouncer = shell.AddComponent<Bouncer>();
+    Ref<GameObject> alive(shell);
+    float lastX = 0;
+    for (int i = 0; i < 400 && alive; ++i)
+    {
+        lastX = shell.transform().position().x;
+        Steps(1);
+        if (alive)
+        {
+            EXPECT_GT(shell.transform().position().y, -0.05f) << "never sinks into the ground";
+            EXPECT_LE(bouncer->impacts, 2);
+        }
+    }
+    EXPECT_FALSE(alive) << "destroyed at the third impact";
+    EXPECT_GT(lastX, 4.0f) << "each bounce carried it on along x";
 }
 
 TEST_F(PhysicsCollisionTest, KinematicBodyHitsADynamicOne)

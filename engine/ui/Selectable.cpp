@@ -30,6 +30,9 @@ void Selectable::OnPointerExit(PointerEventData&) { m_Hovered = false; }
 
 void Selectable::UpdateTint()
 {
+    // Authored components may come in any order: take the graphic beside us once there is one.
+    if (!m_TargetGraphic)
+        m_TargetGraphic = GetComponent<Graphic>();
     Graphic* g = m_TargetGraphic.Get();
     if (!g || m_Transition != Transition::ColorTint)
         return;

@@ -120,6 +120,8 @@ protected:
         field->onValueChanged.AddListener([&](std::string s) { changed.push_back(s); });
         field->onEndEdit.AddListener([&](std::string s) { ended.push_back(s); });
     }
+    // A field still focused ends its edit as the world goes; the lists must still exist then.
+    void TearDown() override { world.Shutdown(); }
 };
 
 TEST_F(UiInputFields, CharacterLimitCutsTypedAndSetText)

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "render/Camera.h"
 #include "ui/Image.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -108,6 +109,23 @@ TEST_F(UiWorldCanvas, CameraPlaneCanvasCoversTheViewAtItsDistance)
     const glm::vec2 top = *ui.LocalToScreen(Rect(corner), {0, 0});
     EXPECT_NEAR(top.x, 800, 0.05f);
     EXPECT_NEAR(top.y, 600, 0.05f);
+}
+TEST_F(UiWorldCanvas, ACanvasPointedAtACameraUsesThatCamera)
+{
+    GameObject& other = world.CreateGameObject("EndCamera");
+    other.transform().SetPosition({100, 0, 0});
+    Camera* camera = other.AddComponent<Camera>();
+    GameObject& endScreen = world.CreateGameObject("EndScreen");
+    Canvas* c = endScreen.AddComponent<Canvas>();
+    c->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    c->SetPlaneDistance(32);
+    c->SetWorldCamera(camera);
+    ui.Layout();
+    EXPECT_NEAR(endScreen.transform().position().x, 100, 1e-3f);
+    EXPECT_NEAR(endScreen.transform().position().z, 32, 1e-3f);
+    camera->SetEnabled(false); // back to the world's camera
+    ui.Layout();
+    EXPECT_NEAR(endScreen.transform().position().x, 0, 1e-3f);
 }
 } // namespace
 } // namespace UiTest

@@ -2,9 +2,11 @@
 
 #include "core/Log.h"
 #include "physics/ConstantForce.h"
+#include "physics/FixedJoint.h"
 #include "physics/SpringJoint.h"
 #include "scene/ComponentRegistry.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace Engine::Testing
@@ -30,7 +32,10 @@ TEST_F(PhysicsContentTest, SceneWithCollidersLoadsAndSimulates)
        "components": [{"type": "SphereCollider", "m_IsTrigger": true, "m_Radius": 2}]},
       {"name": "Hanger", "position": [-4, 5, 0],
        "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "m_Radius": 0.2},
-                      {"type": "SpringJoint", "m_Spring": 40, "m_Damper": 3}]}
+                      {"type": "SpringJoint", "m_Spring": 40, "m_Damper": 3}]},
+      {"name": "Trailer", "position": [0, 3.5, -3], "layer": "Players",
+       "components": [{"type": "Rigidbody"}, {"type": "BoxCollider", "m_Size": [0.5, 0.5, 0.5]},
+                      {"type": "FixedJoint", "m_ConnectedBody": "Crate"}]}
     ]})");
     Load("Yard");
     GameObject* crate = world().Find("Crate");
@@ -48,6 +53,9 @@ TEST_F(PhysicsContentTest, SceneWithCollidersLoadsAndSimulates)
     EXPECT_TRUE(world().Find("Pill")->GetComponent<Rigidbody>()->isKinematic());
     EXPECT_TRUE(world().Find("Zone")->GetComponent<SphereCollider>()->isTrigger());
 
+    auto* trailer = world().Find("Trailer")->GetComponent<FixedJoint>();
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_EQ(trailer->connectedBody(), body) << "the reference resolves to the crate's body";
     auto* events = world().Find("Zone")->AddComponent<Recorder>();
     world().RunFrames(150, kStep);
     EXPECT_NEAR(crate->transform().position().y, 0.0f, 0.03f) << "its box sits half a unit above its origin";
@@ -55,6 +63,8 @@ TEST_F(PhysicsContentTest, SceneWithCollidersLoadsAndSimulates)
     EXPECT_EQ(events->Count("enter"), 1);
     EXPECT_EQ(world().Find("Pill")->transform().position(), glm::vec3(4, 2, 0));
     EXPECT_GT(world().Find("Hanger")->transform().position().y, 4.5f);
+    glm::vec3 towed = world().Find("Trailer")->transform().position() - crate->transform().position();
+    EXPECT_NEAR(glm::length(towed), std::sqrt(9.25f), 0.02f) << "held at its distance from the crate";
 
     // A copy of a loaded body simulates on its own.
     GameObject& copy = world().Instantiate(*crate, glm::vec3(6, 4, 0), glm::quat(1, 0, 0, 0));

@@ -1,7 +1,7 @@
 #include "render/AnimationPlayer.h"
 
+#include "core/CurveFields.h"
 #include "core/Log.h"
-#include "render/CurveFields.h"
 #include "render/Light.h"
 #include "render/Renderer.h"
 #include "scene/Clock.h"

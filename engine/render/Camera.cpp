@@ -1,12 +1,12 @@
 #include "render/Camera.h"
 
+#include "core/ColorFields.h"
 #include "core/GlmFields.h"
 #include "render/RenderSystem.h"
 #include "render/TextureFields.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
-#include "ui/ColorFields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "render/Light.h"
 
+#include "core/ColorFields.h"
 #include "render/RenderSystem.h"
 #include "scene/ComponentRegistry.h"
-#include "ui/ColorFields.h"
 
 namespace Engine
 {

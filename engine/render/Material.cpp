@@ -1,10 +1,10 @@
 #include "render/Material.h"
 
+#include "core/ColorFields.h"
 #include "core/Errors.h"
 #include "render/RenderAssets.h"
 #include "render/TextureFields.h"
 #include "scene/World.h"
-#include "ui/ColorFields.h"
 
 namespace Engine
 {

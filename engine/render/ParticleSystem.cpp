@@ -1,12 +1,12 @@
 #include "render/ParticleSystem.h"
 
+#include "core/ColorFields.h"
+#include "core/CurveFields.h"
 #include "core/GlmFields.h"
-#include "render/CurveFields.h"
 #include "render/RenderSystem.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
-#include "ui/ColorFields.h"
 
 #include <algorithm>
 #include <cmath>

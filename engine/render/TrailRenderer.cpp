@@ -1,12 +1,12 @@
 #include "render/TrailRenderer.h"
 
+#include "core/ColorFields.h"
 #include "core/Errors.h"
 #include "render/RenderBounds.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
-#include "ui/ColorFields.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>

@@ -4,7 +4,7 @@
 #include "core/Color.h"
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
-#include "ui/ColorFields.h"
+#include "core/ColorFields.h"
 #include "ui/DrawContext.h"
 
 #include <glm/vec2.hpp>

@@ -3,7 +3,7 @@
 #include "core/Fields.h"
 #include "core/GlmFields.h"
 #include "scene/Behaviour.h"
-#include "ui/ColorFields.h"
+#include "core/ColorFields.h"
 
 #include <glm/vec2.hpp>
 

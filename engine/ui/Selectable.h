@@ -2,7 +2,7 @@
 // Base of the controls: interactable flag (combined with the groups above), colour
 // tint of a target graphic by state, and hover / press tracking.
 #include "scene/RefFields.h"
-#include "ui/ColorFields.h"
+#include "core/ColorFields.h"
 #include "ui/EventHandlers.h"
 #include "ui/Graphic.h"
 

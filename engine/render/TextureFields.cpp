@@ -1,5 +1,7 @@
 #include "render/TextureFields.h"
 
+#include "core/Errors.h"
+#include "core/Log.h"
 #include "render/RenderAssets.h"
 #include "scene/World.h"
 
@@ -65,7 +67,19 @@ void FieldTraits<std::shared_ptr<Texture>>::Read(const Json& j, std::shared_ptr<
     if (j.is_null())
         return;
     if (j.is_string())
-        v = AssetsFor(ctx).LoadTexture(j.get<std::string>());
+    {
+        // A missing or unreadable image leaves the surface untextured rather than failing the whole scene.
+        RenderAssets& assets = AssetsFor(ctx);
+        try
+        {
+            v = assets.LoadTexture(j.get<std::string>());
+        }
+        catch (const ContentError& e)
+        {
+            Log::Error(std::string("[render] ") + e.what() + " (in " + ctx.File() + ", " + ctx.FieldPath() +
+                       ")");
+        }
+    }
     else if (j.is_object() && j.contains("renderTexture"))
         v = ReadRenderTexture(j, ctx);
     else

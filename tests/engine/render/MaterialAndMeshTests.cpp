@@ -169,6 +169,24 @@ TEST_F(MaterialTest, BrokenMaterialFilesNameTheFileAndTheKey)
     }
 }
 
+TEST_F(MaterialTest, AMissingImageLeavesTheMaterialUntexturedWithAnError)
+{
+    WriteFile("materials/Decal.json", R"({"m_Color": [1, 1, 1, 1], "m_MainTexture": "images/NotDrawnYet"})");
+    LogCapture capture;
+    Material& decal = RenderAssets::Of(world()).LoadMaterial("Decal");
+    EXPECT_EQ(decal.mainTexture(), nullptr);
+    EXPECT_EQ(decal.color(), Color::white);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "NotDrawnYet"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "m_MainTexture"));
+
+    WriteFile("images/Tiny.png", "");
+    // An image in content wins over a generated one of the same name; a broken one is reported the same way.
+    capture.Clear();
+    WriteFile("materials/Broken.json", R"({"m_MainTexture": "images/Tiny"})");
+    EXPECT_EQ(RenderAssets::Of(world()).LoadMaterial("Broken").mainTexture(), nullptr);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Tiny.png"));
+}
+
 TEST_F(MaterialTest, InlineMaterialsAndMeshFiltersInScenes)
 {
     WriteScene("I", R"({"objects": [{"name": "Q", "components": [

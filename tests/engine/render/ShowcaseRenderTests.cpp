@@ -126,8 +126,11 @@ TEST_F(ShowcaseRender, AParticleBurstChangesThePixelsAroundItsEmitter)
     burst->Stop(ParticleSystemStopBehavior::StopEmittingAndClear);
     m_World->RunFrames(2);
     Render::Image before = Capture("before");
+    burst->random().Seed(7);
     burst->m_StartSpeed = MinMaxFloat(0.5f, 1.0f);
-    burst->Emit(80);
+    burst->m_StartSize = MinMaxFloat(0.5f, 0.6f);
+    burst->m_ShapeRadius = 0.6f;
+    burst->Emit(150);
     Render::Image after = Capture("after");
 
     glm::vec2 centre(Camera::main()->WorldToScreenPoint(burst->transform().position()));

@@ -202,13 +202,16 @@ TEST(HeadlessShowcase, SimulatesParticlesTrailsAndAnimationWithNothingDrawn)
     World world; // headless, on the repository's content
     World::Scope scope(world);
     world.LoadSceneNow("Showcase");
-    world.RunFrames(60);
+    world.RunFrames(30);
     auto* fountain = world.Find("Fountain")->GetComponent<ParticleSystem>();
     auto* burst = world.Find("Burst")->GetComponent<ParticleSystem>();
     auto* trail = world.Find("OrbitPivot/Orbiter")->GetComponent<TrailRenderer>();
+    // Half a second in: the burst's particles (0.6 to 1 s of life) are all still alive.
+    EXPECT_GE(burst->particleCount(), 40);
+    EXPECT_LE(burst->particleCount(), 60);
+    world.RunFrames(30);
     EXPECT_TRUE(fountain->isPlaying());
     EXPECT_GT(fountain->particleCount(), 30);
-    EXPECT_GE(burst->particleCount(), 1);
     EXPECT_GT(trail->positionCount(), 5);
     // One second into a six-second turn.
     EXPECT_NEAR(world.Find("OrbitPivot")->transform().localEulerAngles().y, 60.0f, 2.0f);

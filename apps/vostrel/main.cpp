@@ -3,18 +3,13 @@
 #include "app/Adverts.h"
 #include "app/DataDirectory.h"
 #include "app/Quit.h"
-#include "audio/AudioSystem.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/Random.h"
-#include "input/InputSystem.h"
-#include "render/RenderSystem.h"
-#include "render/backend/InstallRenderer.h"
+#include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
-#include "ui/UISystem.h"
-#include "ui/backend/ImGuiBackend.h"
 
 #include <chrono>
 #include <csignal>
@@ -84,20 +79,13 @@ int main(int argc, char** argv)
         options.contentRoot = args.contentDir;
     Engine::World world(options);
     world.System<AppServicesSystem>();
-    world.System<Engine::InputSystem>();
-    world.System<Engine::AudioSystem>().Bind(world);
-    if (!headless)
-    {
-        if (Engine::Render::InstallRenderer(world, Engine::Render::WindowOptions{}))
-            Engine::UI::ImGuiBackend::Install(world);
-        else
-            std::fprintf(stderr, "vostrel: no window could be opened; running headless\n");
-    }
-    Engine::UI::UISystem::Of(world);
-    if (args.touch)
-        world.System<Engine::InputSystem>().SetMouseAsTouch(true);
-    if (!args.screenshot.empty())
-        Engine::Render::RenderSystem::Of(world).SetExitScreenshot(args.screenshot);
+    Engine::Runtime::Options runtime;
+    runtime.display = !headless;
+    runtime.mouseAsTouch = args.touch;
+    runtime.exitScreenshot = args.screenshot;
+    bool windowOpen = Engine::Runtime::Install(world, runtime);
+    if (!headless && !windowOpen)
+        std::fprintf(stderr, "vostrel: no window could be opened; running headless\n");
 
     try
     {

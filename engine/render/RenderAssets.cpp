@@ -10,21 +10,6 @@
 
 namespace Engine
 {
-namespace
-{
-void CheckPath(const std::string& path, const char* kind)
-{
-    std::filesystem::path p(path);
-    bool bad = path.empty() || p.is_absolute();
-    for (const auto& part : p)
-        bad = bad || part == "..";
-    if (bad)
-        throw ContentError(path, "",
-                           std::string("not a valid ") + kind +
-                               " path: use a relative path inside content/ without '..'");
-}
-} // namespace
-
 RenderAssets& RenderAssets::Of(World& world)
 {
     RenderAssets& assets = world.System<RenderAssets>();
@@ -36,7 +21,7 @@ Material& RenderAssets::LoadMaterial(const std::string& path)
 {
     if (auto it = m_Loaded.find(path); it != m_Loaded.end())
         return *it->second;
-    CheckPath(path, "material");
+    Content::CheckContentPath(path, "material");
     std::filesystem::path file = m_World->content().root() / "materials" / (path + ".json");
     if (m_Loading[path])
         throw ContentError(file.string(), "", "material '" + path + "' refers to itself");
@@ -114,7 +99,7 @@ std::shared_ptr<Texture2D> RenderAssets::LoadTexture(const std::string& path)
 {
     if (auto it = m_Textures.find(path); it != m_Textures.end())
         return it->second;
-    CheckPath(path, "image");
+    Content::CheckContentPath(path, "image");
     std::filesystem::path authored = m_World->content().root() / (path + ".png");
     std::filesystem::path generated =
         GeneratedImagesDir() / (std::filesystem::path(path).filename().string() + ".png");

@@ -16,21 +16,18 @@
 
 namespace Engine
 {
-namespace
-{
+
 // Content paths are relative and stay inside the content folder.
-void CheckContentPath(const std::string& path, const char* kind)
+void Content::CheckContentPath(const std::string& path, const char* kind)
 {
     std::filesystem::path p(path);
     bool bad = path.empty() || p.is_absolute();
     for (const auto& part : p)
         bad = bad || part == "..";
     if (bad)
-        throw ContentError(path, "",
-                           std::string("not a valid ") + kind +
-                               " path: use a relative path inside content/ without '..'");
+        throw ContentError(path, "", std::string("not a valid ") + kind +
+                                         " path: use a relative path inside content/ without '..'");
 }
-} // namespace
 
 Content::Content(World& world, std::filesystem::path root) : m_World(world), m_Root(std::move(root)) {}
 

@@ -26,6 +26,8 @@ public:
     std::filesystem::path AssetPath(const std::string& path) const;
     bool HasScene(const std::string& name) const;
 
+    // ContentError unless `path` is relative and stays inside the content folder.
+    static void CheckContentPath(const std::string& path, const char* kind);
     // Parses a JSON file; ContentError names the file on a missing file or bad JSON.
     static Json LoadJson(const std::filesystem::path& file);
 

@@ -1,4 +1,5 @@
 // imagegen: draws the game's images (sprites, decals, icons) as PNG files at build time.
+#include "../common/ToolArgs.h"
 #include "Images.h"
 
 #include <cstdio>
@@ -24,8 +25,7 @@ void PrintHelp()
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "[imagegen] %s (see imagegen --help)\n", message.c_str());
-    return 2;
+    return Tools::Fail("imagegen", message);
 }
 } // namespace
 
@@ -34,30 +34,14 @@ int main(int argc, char** argv)
     std::filesystem::path out;
     std::string only;
     bool list = false, quiet = false;
-    for (int i = 1; i < argc; ++i)
-    {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h")
-        {
-            PrintHelp();
-            return 0;
-        }
-        if (arg == "--out" || arg == "--only")
-        {
-            if (i + 1 >= argc)
-                return Fail(arg + " needs a value");
-            if (arg == "--out")
-                out = argv[++i];
-            else
-                only = argv[++i];
-        }
-        else if (arg == "--list")
-            list = true;
-        else if (arg == "--quiet")
-            quiet = true;
-        else
-            return Fail("unknown argument '" + arg + "'");
-    }
+    const auto parsed = Tools::ToolArgs("imagegen", PrintHelp)
+                            .Value("--out", out)
+                            .Value("--only", only)
+                            .Flag("--list", list)
+                            .Flag("--quiet", quiet)
+                            .Parse(argc, argv);
+    if (parsed)
+        return *parsed;
     const auto& catalogue = ImageGen::Catalogue();
     if (list)
     {

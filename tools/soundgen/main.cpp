@@ -1,4 +1,5 @@
 // soundgen: synthesises the game's sound clips as WAV files (run at build time).
+#include "../common/ToolArgs.h"
 #include "Sounds.h"
 #include "Synth.h"
 #include "Wav.h"
@@ -31,8 +32,7 @@ void PrintHelp()
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "[soundgen] %s (see soundgen --help)\n", message.c_str());
-    return 2;
+    return Tools::Fail("soundgen", message);
 }
 } // namespace
 
@@ -41,34 +41,15 @@ int main(int argc, char** argv)
     std::filesystem::path out, assets;
     std::string only;
     bool list = false, quiet = false;
-    for (int i = 1; i < argc; ++i)
-    {
-        std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--help" || arg == "-h")
-        {
-            PrintHelp();
-            return 0;
-        }
-        else if (arg == "--out" || arg == "--only" || arg == "--assets")
-        {
-            const char* v = value();
-            if (!v)
-                return Fail(arg + " needs a value");
-            if (arg == "--out")
-                out = v;
-            else if (arg == "--assets")
-                assets = v;
-            else
-                only = v;
-        }
-        else if (arg == "--list")
-            list = true;
-        else if (arg == "--quiet")
-            quiet = true;
-        else
-            return Fail("unknown argument '" + arg + "'");
-    }
+    const auto parsed = Tools::ToolArgs("soundgen", PrintHelp)
+                            .Value("--out", out)
+                            .Value("--only", only)
+                            .Value("--assets", assets)
+                            .Flag("--list", list)
+                            .Flag("--quiet", quiet)
+                            .Parse(argc, argv);
+    if (parsed)
+        return *parsed;
 
     const auto& catalogue = SoundGen::Catalogue();
     if (list)

@@ -15,15 +15,18 @@ namespace Tools
 // Prints "[tool] message (see tool --help)" and returns the exit code for bad input.
 inline int Fail(std::string_view tool, const std::string& message)
 {
-    std::fprintf(stderr, "[%.*s] %s (see %.*s --help)\n", static_cast<int>(tool.size()), tool.data(), message.c_str(),
-                 static_cast<int>(tool.size()), tool.data());
+    std::fprintf(stderr, "[%.*s] %s (see %.*s --help)\n", static_cast<int>(tool.size()), tool.data(),
+                 message.c_str(), static_cast<int>(tool.size()), tool.data());
     return 2;
 }
 
 class ToolArgs
 {
 public:
-    ToolArgs(std::string_view tool, std::function<void()> printHelp) : m_Tool(tool), m_PrintHelp(std::move(printHelp)) {}
+    ToolArgs(std::string_view tool, std::function<void()> printHelp)
+        : m_Tool(tool), m_PrintHelp(std::move(printHelp))
+    {
+    }
 
     // An option followed by its value ("--out DIR"); a later one wins.
     template <class T> ToolArgs& Value(std::string name, T& target)
@@ -66,7 +69,8 @@ public:
 
 private:
     template <class Target>
-    static const Target* Find(const std::vector<std::pair<std::string, Target>>& options, const std::string& arg)
+    static const Target* Find(const std::vector<std::pair<std::string, Target>>& options,
+                              const std::string& arg)
     {
         for (const auto& [name, target] : options)
             if (name == arg)

@@ -3,6 +3,7 @@
 #include "Synth.h"
 
 #include <cmath>
+#include <span>
 
 namespace SoundGen
 {
@@ -34,20 +35,42 @@ Signal LoopNoise(double seconds, uint64_t seed, float lowPassHz, float highPassH
     return s;
 }
 
+// A mono clip: `draw` fills `seconds` of silence, then the result is brought to `peak`.
+template <class Draw> Signal Clip(double seconds, float peak, Draw draw)
+{
+    Signal s = Silence(seconds);
+    draw(s, seconds);
+    Normalise(s, peak);
+    return s;
+}
+
+// Plays `tone` once per note, each `step` seconds after the one before.
+void AddNotes(Signal& s, std::span<const int> midiNotes, double step, Tone tone)
+{
+    const double start = tone.start;
+    int i = 0;
+    for (int note : midiNotes)
+    {
+        tone.start = start + step * i++;
+        tone.fromHz = NoteHz(note);
+        AddTone(s, tone);
+    }
+}
+
 // An engine loop: a sawtooth hum with its octave, chugging at `pulseHz`, plus rumble.
 Signal EngineLoop(int baseHz, int pulseHz, float rumbleHz, uint64_t seed)
 {
-    const double seconds = 1.0;
-    Signal s = Silence(seconds);
-    AddTone(s, {.duration = seconds, .fromHz = double(baseHz), .amplitude = 0.5f, .wave = Wave::Saw, .envelope = FLAT});
-    AddTone(s, {.duration = seconds, .fromHz = 2.0 * baseHz, .amplitude = 0.2f, .wave = Wave::Square, .envelope = FLAT});
-    Signal rumble = LoopNoise(seconds, seed, rumbleHz, 0);
-    Normalise(rumble, 0.35f);
-    Mix(s, rumble);
-    Pulse(s, pulseHz, 0.45f);
-    LowPassCircular(s, 1400);
-    Normalise(s, 0.6f);
-    return s;
+    return Clip(1.0, 0.6f, [=](Signal& s, double seconds) {
+        AddTone(s, {.duration = seconds, .fromHz = double(baseHz), .amplitude = 0.5f, .wave = Wave::Saw,
+                    .envelope = FLAT});
+        AddTone(s, {.duration = seconds, .fromHz = 2.0 * baseHz, .amplitude = 0.2f, .wave = Wave::Square,
+                    .envelope = FLAT});
+        Signal rumble = LoopNoise(seconds, seed, rumbleHz, 0);
+        Normalise(rumble, 0.35f);
+        Mix(s, rumble);
+        Pulse(s, pulseHz, 0.45f);
+        LowPassCircular(s, 1400);
+    });
 }
 
 Signal EngineIdle() { return EngineLoop(32, 12, 300, 11); }
@@ -66,41 +89,37 @@ Signal NitroDriving()
 
 Signal EngineStartDriving()
 {
-    const double seconds = 0.8;
-    Signal s = Silence(seconds);
-    const Envelope env{0.03, 0, 0.08};
-    AddTone(s, {.duration = seconds, .fromHz = 32, .toHz = 48, .amplitude = 0.5f, .wave = Wave::Saw, .envelope = env});
-    AddTone(s, {.duration = seconds, .fromHz = 64, .toHz = 96, .amplitude = 0.25f, .wave = Wave::Square, .envelope = env});
-    Rng rng(15);
-    AddNoise(s, {.duration = seconds, .amplitude = 0.3f, .envelope = env, .lowPassHz = 500}, rng);
-    Pulse(s, 16, 0.45f);
-    LowPass(s, 1600);
-    Normalise(s, 0.6f);
-    return s;
+    return Clip(0.8, 0.6f, [](Signal& s, double seconds) {
+        const Envelope env{0.03, 0, 0.08};
+        AddTone(s, {.duration = seconds, .fromHz = 32, .toHz = 48, .amplitude = 0.5f, .wave = Wave::Saw,
+                    .envelope = env});
+        AddTone(s, {.duration = seconds, .fromHz = 64, .toHz = 96, .amplitude = 0.25f, .wave = Wave::Square,
+                    .envelope = env});
+        Rng rng(15);
+        AddNoise(s, {.duration = seconds, .amplitude = 0.3f, .envelope = env, .lowPassHz = 500}, rng);
+        Pulse(s, 16, 0.45f);
+        LowPass(s, 1600);
+    });
 }
 
 Signal Shot()
 {
-    const double seconds = 0.45;
-    Signal s = Silence(seconds);
-    Rng rng(21);
-    AddNoise(s, {.duration = seconds, .amplitude = 1.0f, .envelope = {0.002, 0.07, 0.05}, .lowPassHz = 4000}, rng);
-    AddNoise(s, {.duration = 0.04, .amplitude = 0.5f, .envelope = {0.001, 0.01, 0.01}, .highPassHz = 2500}, rng);
-    AddTone(s, {.duration = seconds, .fromHz = 110, .toHz = 40, .amplitude = 0.9f, .envelope = {0.002, 0.1, 0.05}});
-    Normalise(s, 0.9f);
-    return s;
+    return Clip(0.45, 0.9f, [](Signal& s, double seconds) {
+        Rng rng(21);
+        AddNoise(s, {.duration = seconds, .amplitude = 1.0f, .envelope = {0.002, 0.07, 0.05}, .lowPassHz = 4000}, rng);
+        AddNoise(s, {.duration = 0.04, .amplitude = 0.5f, .envelope = {0.001, 0.01, 0.01}, .highPassHz = 2500}, rng);
+        AddTone(s, {.duration = seconds, .fromHz = 110, .toHz = 40, .amplitude = 0.9f, .envelope = {0.002, 0.1, 0.05}});
+    });
 }
 
 Signal Charge()
 {
-    const double seconds = 1.2;
-    Signal s = Silence(seconds);
-    const Envelope env{0.1, 0, 0.1};
-    AddTone(s, {.duration = seconds, .fromHz = 220, .toHz = 880, .amplitude = 0.5f, .wave = Wave::Triangle,
-                .envelope = env, .vibratoHz = 7, .vibratoDepth = 0.02});
-    AddTone(s, {.duration = seconds, .fromHz = 440, .toHz = 1760, .amplitude = 0.15f, .envelope = env});
-    Normalise(s, 0.7f);
-    return s;
+    return Clip(1.2, 0.7f, [](Signal& s, double seconds) {
+        const Envelope env{0.1, 0, 0.1};
+        AddTone(s, {.duration = seconds, .fromHz = 220, .toHz = 880, .amplitude = 0.5f, .wave = Wave::Triangle,
+                    .envelope = env, .vibratoHz = 7, .vibratoDepth = 0.02});
+        AddTone(s, {.duration = seconds, .fromHz = 440, .toHz = 1760, .amplitude = 0.15f, .envelope = env});
+    });
 }
 
 struct Blast
@@ -116,119 +135,105 @@ struct Blast
 
 Signal Explosion(const Blast& b)
 {
-    Signal s = Silence(b.seconds);
-    Rng rng(b.seed);
-    AddNoise(s, {.duration = b.seconds, .amplitude = 1.0f, .envelope = {b.attack, b.tailTau, 0.3},
-                 .lowPassHz = b.brightnessHz}, rng);
-    AddNoise(s, {.duration = b.seconds, .amplitude = 0.8f, .envelope = {b.attack * 2, b.tailTau * 1.6, 0.4},
-                 .lowPassHz = 220}, rng);
-    AddTone(s, {.duration = b.seconds * 0.7, .fromHz = b.boomHz, .toHz = b.boomHz * 0.45, .amplitude = 0.9f,
-                .envelope = {0.004, 0.22, 0.1}});
-    const int pops = static_cast<int>(b.crackle * b.seconds);
-    for (int i = 0; i < pops; ++i)
-    {
-        // Pops thin out as the blast fades.
-        double at = b.seconds * 0.7 * rng.Unit() * rng.Unit();
-        AddNoise(s, {.start = at, .duration = 0.012, .amplitude = 0.6f * float(std::exp(-at / b.tailTau)),
-                     .envelope = {0.0005, 0.003, 0.004}, .highPassHz = 1500}, rng);
-    }
-    Normalise(s, 0.9f);
-    return s;
+    return Clip(b.seconds, 0.9f, [&b](Signal& s, double seconds) {
+        Rng rng(b.seed);
+        AddNoise(s, {.duration = seconds, .amplitude = 1.0f, .envelope = {b.attack, b.tailTau, 0.3},
+                     .lowPassHz = b.brightnessHz}, rng);
+        AddNoise(s, {.duration = seconds, .amplitude = 0.8f, .envelope = {b.attack * 2, b.tailTau * 1.6, 0.4},
+                     .lowPassHz = 220}, rng);
+        AddTone(s, {.duration = seconds * 0.7, .fromHz = b.boomHz, .toHz = b.boomHz * 0.45, .amplitude = 0.9f,
+                    .envelope = {0.004, 0.22, 0.1}});
+        const int pops = static_cast<int>(b.crackle * seconds);
+        for (int i = 0; i < pops; ++i)
+        {
+            // Pops thin out as the blast fades.
+            double at = seconds * 0.7 * rng.Unit() * rng.Unit();
+            AddNoise(s, {.start = at, .duration = 0.012, .amplitude = 0.6f * float(std::exp(-at / b.tailTau)),
+                         .envelope = {0.0005, 0.003, 0.004}, .highPassHz = 1500}, rng);
+        }
+    });
 }
 
 Signal Horn()
 {
-    const double seconds = 0.45;
-    Signal s = Silence(seconds);
-    const Envelope env{0.01, 0, 0.06};
-    AddTone(s, {.duration = seconds, .fromHz = 415, .toHz = 400, .amplitude = 0.35f, .wave = Wave::Square, .envelope = env});
-    AddTone(s, {.duration = seconds, .fromHz = 523, .toHz = 505, .amplitude = 0.3f, .wave = Wave::Square, .envelope = env});
-    LowPass(s, 3000);
-    Normalise(s, 0.7f);
-    return s;
+    return Clip(0.45, 0.7f, [](Signal& s, double seconds) {
+        const Envelope env{0.01, 0, 0.06};
+        AddTone(s, {.duration = seconds, .fromHz = 415, .toHz = 400, .amplitude = 0.35f, .wave = Wave::Square,
+                    .envelope = env});
+        AddTone(s, {.duration = seconds, .fromHz = 523, .toHz = 505, .amplitude = 0.3f, .wave = Wave::Square,
+                    .envelope = env});
+        LowPass(s, 3000);
+    });
 }
 
 Signal Pickup()
 {
-    const double seconds = 0.45;
-    Signal s = Silence(seconds);
-    const int notes[] = {76, 81, 88};
-    for (int i = 0; i < 3; ++i)
-    {
-        double start = 0.07 * i;
-        AddTone(s, {.start = start, .duration = seconds - start, .fromHz = NoteHz(notes[i]), .amplitude = 0.4f,
-                    .wave = Wave::Triangle, .envelope = {0.004, 0.09, 0.03}});
-    }
-    Normalise(s, 0.7f);
-    return s;
+    return Clip(0.45, 0.7f, [](Signal& s, double seconds) {
+        const int notes[] = {76, 81, 88};
+        for (int i = 0; i < 3; ++i)
+        {
+            double start = 0.07 * i;
+            AddTone(s, {.start = start, .duration = seconds - start, .fromHz = NoteHz(notes[i]), .amplitude = 0.4f,
+                        .wave = Wave::Triangle, .envelope = {0.004, 0.09, 0.03}});
+        }
+    });
 }
 
 Signal UIClick()
 {
-    const double seconds = 0.06;
-    Signal s = Silence(seconds);
-    AddTone(s, {.duration = seconds, .fromHz = 1800, .toHz = 900, .amplitude = 0.6f, .envelope = {0.0005, 0.012, 0.01}});
-    Rng rng(31);
-    AddNoise(s, {.duration = 0.01, .amplitude = 0.3f, .envelope = {0.0005, 0.002, 0.003}, .highPassHz = 2000}, rng);
-    Normalise(s, 0.6f);
-    return s;
+    return Clip(0.06, 0.6f, [](Signal& s, double seconds) {
+        AddTone(s, {.duration = seconds, .fromHz = 1800, .toHz = 900, .amplitude = 0.6f,
+                    .envelope = {0.0005, 0.012, 0.01}});
+        Rng rng(31);
+        AddNoise(s, {.duration = 0.01, .amplitude = 0.3f, .envelope = {0.0005, 0.002, 0.003}, .highPassHz = 2000}, rng);
+    });
 }
 
 Signal Coin()
 {
-    const double seconds = 0.45;
-    Signal s = Silence(seconds);
-    AddTone(s, {.duration = 0.09, .fromHz = 988, .amplitude = 0.4f, .wave = Wave::Square, .envelope = {0.002, 0, 0.01}});
-    AddTone(s, {.start = 0.08, .duration = 0.37, .fromHz = 1319, .amplitude = 0.4f, .wave = Wave::Square,
-                .envelope = {0.002, 0.12, 0.05}});
-    LowPass(s, 6000);
-    Normalise(s, 0.6f);
-    return s;
+    return Clip(0.45, 0.6f, [](Signal& s, double) {
+        AddTone(s, {.duration = 0.09, .fromHz = 988, .amplitude = 0.4f, .wave = Wave::Square,
+                    .envelope = {0.002, 0, 0.01}});
+        AddTone(s, {.start = 0.08, .duration = 0.37, .fromHz = 1319, .amplitude = 0.4f, .wave = Wave::Square,
+                    .envelope = {0.002, 0.12, 0.05}});
+        LowPass(s, 6000);
+    });
 }
 
 Signal Victory()
 {
-    const double seconds = 2.2;
-    Signal s = Silence(seconds);
-    const int run[] = {72, 76, 79};
-    for (int i = 0; i < 3; ++i)
-        AddTone(s, {.start = 0.13 * i, .duration = 0.14, .fromHz = NoteHz(run[i]), .amplitude = 0.35f,
-                    .wave = Wave::Square, .envelope = {0.005, 0, 0.03}});
-    for (int note : {72, 76, 79, 84})
-        AddTone(s, {.start = 0.4, .duration = 1.8, .fromHz = NoteHz(note), .amplitude = 0.22f, .wave = Wave::Saw,
-                    .envelope = {0.01, 0.7, 0.3}, .vibratoHz = 5, .vibratoDepth = 0.004});
-    LowPass(s, 5000);
-    Normalise(s, 0.75f);
-    return s;
+    return Clip(2.2, 0.75f, [](Signal& s, double) {
+        const int run[] = {72, 76, 79}, chord[] = {72, 76, 79, 84};
+        AddNotes(s, run, 0.13, {.duration = 0.14, .amplitude = 0.35f, .wave = Wave::Square,
+                                .envelope = {0.005, 0, 0.03}});
+        AddNotes(s, chord, 0,
+                 {.start = 0.4, .duration = 1.8, .amplitude = 0.22f, .wave = Wave::Saw, .envelope = {0.01, 0.7, 0.3},
+                  .vibratoHz = 5, .vibratoDepth = 0.004});
+        LowPass(s, 5000);
+    });
 }
 
 Signal Failure()
 {
-    const double seconds = 2.2;
-    Signal s = Silence(seconds);
-    const int fall[] = {67, 66, 65};
-    for (int i = 0; i < 3; ++i)
-        AddTone(s, {.start = 0.45 * i, .duration = 0.42, .fromHz = NoteHz(fall[i]), .amplitude = 0.4f,
-                    .wave = Wave::Saw, .envelope = {0.02, 0, 0.06}});
-    AddTone(s, {.start = 1.35, .duration = 0.85, .fromHz = NoteHz(64), .toHz = NoteHz(63), .amplitude = 0.4f,
-                .wave = Wave::Saw, .envelope = {0.02, 0, 0.3}, .vibratoHz = 6, .vibratoDepth = 0.012});
-    LowPass(s, 2200);
-    Normalise(s, 0.7f);
-    return s;
+    return Clip(2.2, 0.7f, [](Signal& s, double) {
+        const int fall[] = {67, 66, 65};
+        AddNotes(s, fall, 0.45, {.duration = 0.42, .amplitude = 0.4f, .wave = Wave::Saw, .envelope = {0.02, 0, 0.06}});
+        AddTone(s, {.start = 1.35, .duration = 0.85, .fromHz = NoteHz(64), .toHz = NoteHz(63), .amplitude = 0.4f,
+                    .wave = Wave::Saw, .envelope = {0.02, 0, 0.3}, .vibratoHz = 6, .vibratoDepth = 0.012});
+        LowPass(s, 2200);
+    });
 }
 
 Signal RoundStart()
 {
-    const double seconds = 1.5;
-    Signal s = Silence(seconds);
-    for (int i = 0; i < 3; ++i)
-        AddTone(s, {.start = 0.35 * i, .duration = 0.12, .fromHz = 660, .amplitude = 0.4f, .wave = Wave::Square,
-                    .envelope = {0.003, 0, 0.02}});
-    AddTone(s, {.start = 1.05, .duration = 0.45, .fromHz = 1320, .amplitude = 0.45f, .wave = Wave::Square,
-                .envelope = {0.003, 0.25, 0.08}});
-    LowPass(s, 6000);
-    Normalise(s, 0.7f);
-    return s;
+    return Clip(1.5, 0.7f, [](Signal& s, double) {
+        for (int i = 0; i < 3; ++i)
+            AddTone(s, {.start = 0.35 * i, .duration = 0.12, .fromHz = 660, .amplitude = 0.4f, .wave = Wave::Square,
+                        .envelope = {0.003, 0, 0.02}});
+        AddTone(s, {.start = 1.05, .duration = 0.45, .fromHz = 1320, .amplitude = 0.45f, .wave = Wave::Square,
+                    .envelope = {0.003, 0.25, 0.08}});
+        LowPass(s, 6000);
+    });
 }
 
 // Two mono parts placed left and right; every note is enveloped to silence inside
@@ -270,18 +275,18 @@ std::vector<float> MusicMenu()
     for (int bar = 0; bar < 4; ++bar)
     {
         const double at = bar * 4 * BEAT;
-        for (int note : chords[bar])
-            AddTone(pad, {.start = at, .duration = 4 * BEAT, .fromHz = NoteHz(note), .amplitude = 0.12f,
-                          .wave = Wave::Triangle, .envelope = {0.25, 0, 0.35}});
+        AddNotes(pad, chords[bar], 0,
+                 {.start = at, .duration = 4 * BEAT, .amplitude = 0.12f, .wave = Wave::Triangle,
+                  .envelope = {0.25, 0, 0.35}});
         for (int half = 0; half < 2; ++half)
             AddTone(bass, {.start = at + half * 2 * BEAT, .duration = 1.8 * BEAT,
                            .fromHz = NoteHz(chords[bar][0] - 24 + (half ? 7 : 0)), .amplitude = 0.3f,
                            .wave = Wave::Triangle, .envelope = {0.01, 0.5, 0.08}});
     }
     const int melody[16] = {76, 79, 81, 79, 76, 72, 74, 76, 77, 76, 74, 72, 74, 71, 72, 74};
-    for (int i = 0; i < 16; ++i)
-        AddTone(lead, {.start = i * BEAT, .duration = 0.9 * BEAT, .fromHz = NoteHz(melody[i]), .amplitude = 0.18f,
-                       .envelope = {0.01, 0.25, 0.06}, .vibratoHz = 5, .vibratoDepth = 0.003});
+    AddNotes(lead, melody, BEAT,
+             {.duration = 0.9 * BEAT, .amplitude = 0.18f, .envelope = {0.01, 0.25, 0.06}, .vibratoHz = 5,
+              .vibratoDepth = 0.003});
     Rng rng(41);
     for (int i = 0; i < 16; ++i)
         AddNoise(hats, {.start = i * BEAT + BEAT / 2, .duration = 0.05, .amplitude = 0.08f,

@@ -112,6 +112,8 @@ int main(int argc, char** argv)
     // Signals are taken by a thread of their own, so stopping the server is an ordinary call.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
+    // A client going away mid-answer must not end the service.
+    signal(SIGPIPE, SIG_IGN);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);

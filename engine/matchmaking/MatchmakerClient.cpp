@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <regex>
 
@@ -151,6 +152,9 @@ std::function<void()> Deliver(const std::string& baseUrl, const HttpAnswer& answ
 MatchmakerClient::MatchmakerClient(std::string baseUrl, MatchmakerClientSettings settings)
     : m_BaseUrl(std::move(baseUrl)), m_Http(std::make_unique<Http>()), m_SteadyStart(SteadySeconds())
 {
+    // A service that closes mid-request must fail the request, not kill the game with SIGPIPE.
+    static const bool s_IgnoresBrokenPipes = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)s_IgnoresBrokenPipes;
     static const std::regex URL(
         R"(^(https?://(?:[A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(?::\d{1,5})?)(/[^?#]*)?$)");
     std::smatch match;

@@ -153,21 +153,21 @@ std::string FixedText(const FormatArg::Value& v, int decimals, bool grouped)
 
 // Picture formats such as "0.00", "#,##0", "000": zeros are digits always shown, # digits shown
 // when present, a comma before the point asks for thousands separators.
-bool IsPicture(std::string_view spec)
+bool IsPicture(std::string_view formatText)
 {
-    if (spec.empty())
+    if (formatText.empty())
         return false;
-    for (char c : spec)
+    for (char c : formatText)
         if (c != '0' && c != '#' && c != ',' && c != '.')
             return false;
-    return spec.find('0') != std::string_view::npos || spec.find('#') != std::string_view::npos;
+    return formatText.find('0') != std::string_view::npos || formatText.find('#') != std::string_view::npos;
 }
 
-std::string PictureText(const FormatArg::Value& v, std::string_view spec)
+std::string PictureText(const FormatArg::Value& v, std::string_view formatText)
 {
-    const size_t point = spec.find('.');
-    const std::string_view integerPart = spec.substr(0, point);
-    const std::string_view fractionPart = point == std::string_view::npos ? "" : spec.substr(point + 1);
+    const size_t point = formatText.find('.');
+    const std::string_view integerPart = formatText.substr(0, point);
+    const std::string_view fractionPart = point == std::string_view::npos ? "" : formatText.substr(point + 1);
     size_t minWhole = 0, minDecimals = 0, maxDecimals = 0;
     for (char c : integerPart)
         minWhole += c == '0';
@@ -217,23 +217,23 @@ std::string Hex(const FormatArg::Value& v, bool upper, size_t minDigits)
     return text;
 }
 
-std::string Formatted(std::string_view pattern, const FormatArg::Value& v, std::string_view spec,
+std::string Formatted(std::string_view pattern, const FormatArg::Value& v, std::string_view formatText,
                       size_t index)
 {
-    if (spec.empty() || std::holds_alternative<std::string_view>(v) || std::holds_alternative<bool>(v))
+    if (formatText.empty() || std::holds_alternative<std::string_view>(v) || std::holds_alternative<bool>(v))
         return DefaultText(v);
-    if (IsPicture(spec))
-        return PictureText(v, spec);
+    if (IsPicture(formatText))
+        return PictureText(v, formatText);
 
-    const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
-    const std::string_view digits = spec.substr(1);
+    const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(formatText[0])));
+    const std::string_view digits = formatText.substr(1);
     int precision = -1;
     if (!digits.empty())
     {
         int parsed = 0;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
         if (error != std::errc() || end != digits.data() + digits.size() || parsed > 99)
-            BadPattern(pattern, "format \"" + std::string(spec) + "\" of {" + std::to_string(index) +
+            BadPattern(pattern, "format \"" + std::string(formatText) + "\" of {" + std::to_string(index) +
                                     "} needs a precision 0-99 after its letter");
         precision = parsed;
     }
@@ -250,11 +250,11 @@ std::string Formatted(std::string_view pattern, const FormatArg::Value& v, std::
     case 'X':
     {
         if (!IsIntegral(v))
-            BadPattern(pattern, "format \"" + std::string(spec) + "\" of {" + std::to_string(index) +
+            BadPattern(pattern, "format \"" + std::string(formatText) + "\" of {" + std::to_string(index) +
                                     "} needs an integer argument");
         const size_t minDigits = precision < 0 ? 0 : static_cast<size_t>(precision);
         if (kind == 'X')
-            return Hex(v, spec[0] == 'X', minDigits);
+            return Hex(v, formatText[0] == 'X', minDigits);
         bool negative;
         std::string text = IntegerDigits(v, negative);
         if (text.size() < minDigits)
@@ -262,7 +262,7 @@ std::string Formatted(std::string_view pattern, const FormatArg::Value& v, std::
         return negative ? "-" + text : text;
     }
     default:
-        BadPattern(pattern, "unknown format \"" + std::string(spec) + "\" in {" + std::to_string(index) +
+        BadPattern(pattern, "unknown format \"" + std::string(formatText) + "\" in {" + std::to_string(index) +
                                 "}; use F, N, D, X, G or a picture such as 0.00");
     }
 }
@@ -349,9 +349,9 @@ std::string FormatArgs(std::string_view pattern, const std::vector<FormatArg>& a
                 width = -width;
         }
 
-        std::string_view spec;
+        std::string_view formatText;
         if (p < item.size() && item[p] == ':')
-            spec = item.substr(p + 1);
+            formatText = item.substr(p + 1);
         else if (p < item.size())
             BadPattern(pattern,
                        "\"{" + std::string(item) + "}\" is not {index}, {index,width} or {index:format}");
@@ -361,7 +361,7 @@ std::string FormatArgs(std::string_view pattern, const std::vector<FormatArg>& a
                                     std::to_string(args.size()) +
                                     (args.size() == 1 ? " was given)" : " were given)"));
 
-        std::string text = Formatted(pattern, args[index].value(), spec, index);
+        std::string text = Formatted(pattern, args[index].value(), formatText, index);
         const size_t padding = static_cast<size_t>(width < 0 ? -width : width);
         if (text.size() < padding)
         {

@@ -3,17 +3,17 @@
 // commands and client RPCs in one static DeclareNetwork(Schema<T>&) and derives from
 // NetworkBehaviourT<T> (or NetworkBehaviourT<T, SomeNetworkedBase>):
 //
-//   class TankShooting : public Engine::Net::NetworkBehaviourT<TankShooting>
+//   class Launcher : public Engine::Net::NetworkBehaviourT<Launcher>
 //   {
 //   public:
-//       static void DeclareNetwork(Engine::Net::Schema<TankShooting>& s)
+//       static void DeclareNetwork(Engine::Net::Schema<Launcher>& s)
 //       {
-//           s.Field("m_TurretHeading", &TankShooting::m_TurretHeading)
-//            .Command("CmdFire", &TankShooting::CmdFire)
-//            .Rpc("RpcFire", &TankShooting::RpcFire);
+//           s.Field("m_Heading", &Launcher::m_Heading)
+//            .Command("CmdLaunch", &Launcher::CmdLaunch)
+//            .Rpc("RpcLaunch", &Launcher::RpcLaunch);
 //       }
-//       void Fire() { SendCommand(&TankShooting::CmdFire, shot, position, seed); }
-//       void CmdFire(glm::vec3 shot, glm::vec3 position, int seed) { SendRpc(&TankShooting::RpcFire, ...); }
+//       void Launch() { SendCommand(&Launcher::CmdLaunch, shot, position, seed); }
+//       void CmdLaunch(glm::vec3 shot, glm::vec3 position, int seed) { SendRpc(&Launcher::RpcLaunch, ...); }
 //       ...
 //   };
 //

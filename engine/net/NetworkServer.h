@@ -1,6 +1,6 @@
 #pragma once
 // Static helpers on the current world's networking, for game code:
-//   NetworkServer::SpawnWithClientAuthority(tank, *player.connectionToClient());
+//   NetworkServer::SpawnWithClientAuthority(unit, *player.connectionToClient());
 #include "net/NetworkConnection.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 //   null                                      no reference
 //   "Parent/Child"                            an object by path in the document
 //   {"path": "Parent/Child", "component": "Name"}   a component on it
-//   {"template": "tanks/Tank", "path": "Turret"}    an object (or component) of a template
+//   {"template": "units/Unit", "path": "Arm"}      an object (or component) of a template
 //   {"asset": "explosions/Small"}             a data asset
 // In a scene, paths start at a root object's name; in a template, at the template
 // root ("" is the root itself).

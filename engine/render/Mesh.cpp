@@ -95,6 +95,28 @@ void CheckPositive(float value, const char* name)
     if (!(value > 0) || !std::isfinite(value))
         throw ArgumentError(name, std::string("[render] mesh ") + name + " must be a positive number");
 }
+
+// Checks a round solid's size; returns its segment count within bounds.
+int RoundSolidSegments(float radius, float height, int segments)
+{
+    CheckPositive(radius, "radius");
+    CheckPositive(height, "height");
+    return ClampSegments(segments);
+}
+
+// Appends `steps` + 1 profile points on an arc of `radius` centred at height `y`, from angle `from`
+// (0 points straight down) through `span`.
+void AddArc(std::vector<glm::vec2>& profile, std::vector<glm::vec2>& normals, float radius, float y, float from,
+            float span, int steps)
+{
+    for (int r = 0; r <= steps; ++r)
+    {
+        float theta = from + static_cast<float>(r) / steps * span;
+        glm::vec2 n(std::sin(theta), -std::cos(theta));
+        profile.push_back(n * radius + glm::vec2(0, y));
+        normals.push_back(n);
+    }
+}
 } // namespace
 
 void FieldTraits<MeshShape>::Read(const Json& j, MeshShape& v, FieldContext& ctx)
@@ -306,13 +328,7 @@ std::unique_ptr<Mesh> Mesh::Sphere(float radius, int segments)
     segments = ClampSegments(segments);
     int rings = std::max(2, segments / 2);
     std::vector<glm::vec2> profile, normals;
-    for (int r = 0; r <= rings; ++r)
-    {
-        float theta = static_cast<float>(r) / rings * glm::pi<float>();
-        glm::vec2 n(std::sin(theta), -std::cos(theta));
-        profile.push_back(n * radius);
-        normals.push_back(n);
-    }
+    AddArc(profile, normals, radius, 0, 0, glm::pi<float>(), rings);
     Builder b;
     Revolve(b, profile, normals, segments);
     return b.Build();
@@ -320,9 +336,7 @@ std::unique_ptr<Mesh> Mesh::Sphere(float radius, int segments)
 
 std::unique_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments)
 {
-    CheckPositive(radius, "radius");
-    CheckPositive(height, "height");
-    segments = ClampSegments(segments);
+    segments = RoundSolidSegments(radius, height, segments);
     Builder b;
     float h = height * 0.5f;
     Revolve(b, {{radius, -h}, {radius, h}}, {{1, 0}, {1, 0}}, segments);
@@ -333,9 +347,7 @@ std::unique_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments)
 
 std::unique_ptr<Mesh> Mesh::Cone(float radius, float height, int segments)
 {
-    CheckPositive(radius, "radius");
-    CheckPositive(height, "height");
-    segments = ClampSegments(segments);
+    segments = RoundSolidSegments(radius, height, segments);
     Builder b;
     float h = height * 0.5f;
     glm::vec2 slope = glm::normalize(glm::vec2(height, radius));
@@ -347,26 +359,12 @@ std::unique_ptr<Mesh> Mesh::Cone(float radius, float height, int segments)
 
 std::unique_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments)
 {
-    CheckPositive(radius, "radius");
-    CheckPositive(height, "height");
-    segments = ClampSegments(segments);
+    segments = RoundSolidSegments(radius, height, segments);
     float half = std::max(0.0f, height * 0.5f - radius); // half the straight part
     int capRings = std::max(2, segments / 4);
     std::vector<glm::vec2> profile, normals;
-    for (int r = 0; r <= capRings; ++r)
-    {
-        float theta = static_cast<float>(r) / capRings * glm::half_pi<float>();
-        glm::vec2 n(std::sin(theta), -std::cos(theta));
-        profile.push_back(n * radius + glm::vec2(0, -half));
-        normals.push_back(n);
-    }
-    for (int r = 0; r <= capRings; ++r)
-    {
-        float theta = glm::half_pi<float>() + static_cast<float>(r) / capRings * glm::half_pi<float>();
-        glm::vec2 n(std::sin(theta), -std::cos(theta));
-        profile.push_back(n * radius + glm::vec2(0, half));
-        normals.push_back(n);
-    }
+    AddArc(profile, normals, radius, -half, 0, glm::half_pi<float>(), capRings);
+    AddArc(profile, normals, radius, half, glm::half_pi<float>(), glm::half_pi<float>(), capRings);
     Builder b;
     Revolve(b, profile, normals, segments);
     return b.Build();

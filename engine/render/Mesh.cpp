@@ -228,6 +228,19 @@ std::shared_ptr<const Mesh> Mesh::Primitive(const std::string& primitive)
     return Primitive(shape);
 }
 
+std::shared_ptr<const Mesh> PrimitiveMeshCache::Get(const MeshShape& shape)
+{
+    if (shape.primitive.empty())
+        return nullptr;
+    std::string key = shape.Key();
+    if (!m_Mesh || key != m_Key)
+    {
+        m_Mesh = Mesh::Primitive(shape);
+        m_Key = key;
+    }
+    return m_Mesh;
+}
+
 std::shared_ptr<const Mesh> Mesh::Primitive(const MeshShape& shape)
 {
     static std::map<std::string, std::shared_ptr<const Mesh>> s_Cache;

@@ -83,4 +83,16 @@ private:
     std::string m_Name;
     mutable GpuHandles m_Gpu;
 };
+
+// The primitive mesh of the last shape asked for, fetched again only when the shape changes.
+class PrimitiveMeshCache
+{
+public:
+    // Null for a shape without a primitive name.
+    std::shared_ptr<const Mesh> Get(const MeshShape& shape);
+
+private:
+    std::shared_ptr<const Mesh> m_Mesh;
+    std::string m_Key;
+};
 } // namespace Engine

@@ -10,15 +10,7 @@ std::shared_ptr<const Mesh> MeshFilter::mesh() const
 {
     if (m_Custom)
         return m_Custom;
-    if (m_Mesh.primitive.empty())
-        return nullptr;
-    std::string key = m_Mesh.Key();
-    if (!m_Cached || key != m_CachedKey)
-    {
-        m_Cached = Mesh::Primitive(m_Mesh);
-        m_CachedKey = key;
-    }
-    return m_Cached;
+    return m_Primitive.Get(m_Mesh);
 }
 
 void MeshFilter::SetShape(const MeshShape& shape)

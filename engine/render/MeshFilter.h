@@ -20,7 +20,6 @@ public:
 
 private:
     std::shared_ptr<const Mesh> m_Custom;
-    mutable std::shared_ptr<const Mesh> m_Cached;
-    mutable std::string m_CachedKey;
+    mutable PrimitiveMeshCache m_Primitive;
 };
 } // namespace Engine

@@ -14,15 +14,7 @@ std::shared_ptr<const Mesh> MeshRenderer::mesh() const
     if (auto* filter = gameObject().GetComponent<MeshFilter>())
         if (auto m = filter->mesh())
             return m;
-    if (m_Mesh.primitive.empty())
-        return nullptr;
-    std::string key = m_Mesh.Key();
-    if (!m_Cached || key != m_CachedKey)
-    {
-        m_Cached = Mesh::Primitive(m_Mesh);
-        m_CachedKey = key;
-    }
-    return m_Cached;
+    return m_Primitive.Get(m_Mesh);
 }
 
 Bounds MeshRenderer::bounds() const

@@ -27,7 +27,6 @@ public:
     }();
 
 private:
-    mutable std::shared_ptr<const Mesh> m_Cached;
-    mutable std::string m_CachedKey;
+    mutable PrimitiveMeshCache m_Primitive;
 };
 } // namespace Engine

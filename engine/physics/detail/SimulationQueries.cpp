@@ -4,12 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Engine::Physics::Detail
 {
 namespace
 {
 constexpr float kFarAway = 1e4f; // stands in for an unbounded query distance (arenas are far smaller)
+
+// Nearest first; equal distances by collider id so the order never depends on Bullet's.
+// Keeps only the nearest unless `all`.
+std::vector<RaycastHit> NearestFirst(std::vector<RaycastHit> hits, bool all)
+{
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b)
+              {
+                  return a.distance != b.distance ? a.distance < b.distance
+                                                  : a.collider->instanceId() < b.collider->instanceId();
+              });
+    if (!all && hits.size() > 1)
+        hits.resize(1);
+    return hits;
+}
 } // namespace
 
 // ---- queries ----
@@ -117,15 +133,7 @@ std::vector<RaycastHit> Simulation::Raycast(const glm::vec3& origin, const glm::
     for (auto& [proxy, hit] : cb.nearest)
         hits.push_back(MakeHit(*proxy, origin + dir * (distance * hit.first),
                                glm::normalize(ToGlm(hit.second)), distance * hit.first));
-    std::sort(hits.begin(), hits.end(),
-              [](const RaycastHit& a, const RaycastHit& b)
-              {
-                  return a.distance != b.distance ? a.distance < b.distance
-                                                  : a.collider->instanceId() < b.collider->instanceId();
-              });
-    if (!all && hits.size() > 1)
-        hits.resize(1);
-    return hits;
+    return NearestFirst(std::move(hits), all);
 }
 
 std::vector<RaycastHit> Simulation::SphereCast(const glm::vec3& origin, float radius,
@@ -179,15 +187,7 @@ std::vector<RaycastHit> Simulation::SphereCast(const glm::vec3& origin, float ra
         hits.push_back(
             MakeHit(*proxy, ToGlm(found.point), n > 0 ? normal / n : -dir, distance * found.fraction));
     }
-    std::sort(hits.begin(), hits.end(),
-              [](const RaycastHit& a, const RaycastHit& b)
-              {
-                  return a.distance != b.distance ? a.distance < b.distance
-                                                  : a.collider->instanceId() < b.collider->instanceId();
-              });
-    if (!all && hits.size() > 1)
-        hits.resize(1);
-    return hits;
+    return NearestFirst(std::move(hits), all);
 }
 
 Bounds Simulation::ColliderBounds(const Collider& collider) const

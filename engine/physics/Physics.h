@@ -8,12 +8,6 @@
 #include <limits>
 #include <vector>
 
-namespace Engine
-{
-class Collider;
-class World;
-} // namespace Engine
-
 namespace Engine::Physics
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();

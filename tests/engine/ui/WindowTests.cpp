@@ -37,17 +37,25 @@ GameObject& Widget(World& world, GameObject& parent, const std::string& name, gl
     return go;
 }
 
+constexpr const char* kNoWindow = "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+
+// A hidden window without vsync, with the renderer on it; false where no GL window can be made.
+bool OpenWindow(World& world, int width, int height)
+{
+    Render::WindowOptions options;
+    options.width = width;
+    options.height = height;
+    options.hidden = true;
+    options.vsync = false;
+    return Render::InstallRenderer(world, options);
+}
+
 TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
 {
     World world;
     World::Scope scope(world);
-    Render::WindowOptions options;
-    options.width = 320;
-    options.height = 240;
-    options.hidden = true;
-    options.vsync = false;
-    if (!Render::InstallRenderer(world, options))
-        GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+    if (!OpenWindow(world, 320, 240))
+        GTEST_SKIP() << kNoWindow;
     ASSERT_TRUE(ImGuiBackend::Install(world));
     Render::GlRenderer* renderer = Render::FindRenderer(world);
     ASSERT_NE(renderer, nullptr);
@@ -128,13 +136,8 @@ TEST(UiWindow, ShowcaseWidgetsDrawOverTheScene)
 {
     World world;
     World::Scope scope(world);
-    Render::WindowOptions options;
-    options.width = 640;
-    options.height = 360;
-    options.hidden = true;
-    options.vsync = false;
-    if (!Render::InstallRenderer(world, options))
-        GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+    if (!OpenWindow(world, 640, 360))
+        GTEST_SKIP() << kNoWindow;
     ASSERT_TRUE(ImGuiBackend::Install(world));
     world.LoadSceneNow("Showcase");
     world.InstantiateTemplate("showcase/ShowcaseUI");
@@ -177,13 +180,8 @@ TEST(UiWindow, TypingAndClickingThroughTheWindow)
 {
     World world(WorldOptions{{}, false});
     World::Scope scope(world);
-    Render::WindowOptions options;
-    options.width = 320;
-    options.height = 240;
-    options.hidden = true;
-    options.vsync = false;
-    if (!Render::InstallRenderer(world, options))
-        GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+    if (!OpenWindow(world, 320, 240))
+        GTEST_SKIP() << kNoWindow;
     ASSERT_TRUE(ImGuiBackend::Install(world));
     world.System<InputSystem>();
     world.Step(1.0f / 60); // the input module starts reading SDL

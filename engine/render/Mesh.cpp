@@ -96,6 +96,18 @@ void CheckPositive(float value, const char* name)
         throw ArgumentError(name, std::string("[render] mesh ") + name + " must be a positive number");
 }
 
+// A primitive with the dimensions it has when content names only the primitive.
+MeshShape DefaultShape(const std::string& primitive)
+{
+    MeshShape shape;
+    shape.primitive = primitive;
+    if (primitive == "Cone")
+        shape.height = 1.0f;
+    if (primitive == "Plane")
+        shape.size = {10.0f, 0.0f, 10.0f};
+    return shape;
+}
+
 // Checks a round solid's size; returns its segment count within bounds.
 int RoundSolidSegments(float radius, float height, int segments)
 {
@@ -121,16 +133,6 @@ void AddArc(std::vector<glm::vec2>& profile, std::vector<glm::vec2>& normals, fl
 
 void FieldTraits<MeshShape>::Read(const Json& j, MeshShape& v, FieldContext& ctx)
 {
-    auto defaults = [](const std::string& primitive)
-    {
-        MeshShape shape;
-        shape.primitive = primitive;
-        if (primitive == "Cone")
-            shape.height = 1.0f;
-        if (primitive == "Plane")
-            shape.size = {10.0f, 0.0f, 10.0f};
-        return shape;
-    };
     auto checkName = [&](const std::string& name)
     {
         if (!name.empty() && !Mesh::IsPrimitiveName(name))
@@ -140,7 +142,7 @@ void FieldTraits<MeshShape>::Read(const Json& j, MeshShape& v, FieldContext& ctx
     if (j.is_string())
     {
         checkName(j.get<std::string>());
-        v = defaults(j.get<std::string>());
+        v = DefaultShape(j.get<std::string>());
         return;
     }
     if (!j.is_object())
@@ -152,7 +154,7 @@ void FieldTraits<MeshShape>::Read(const Json& j, MeshShape& v, FieldContext& ctx
         FieldTraits<std::string>::Read(*it, name, ctx);
         checkName(name);
         if (name != v.primitive)
-            v = defaults(name);
+            v = DefaultShape(name);
     }
     auto read = [&](const char* key, auto& field)
     {
@@ -219,13 +221,7 @@ bool Mesh::IsPrimitiveName(const std::string& p)
 
 std::shared_ptr<const Mesh> Mesh::Primitive(const std::string& primitive)
 {
-    MeshShape shape;
-    shape.primitive = primitive;
-    if (primitive == "Cone")
-        shape.height = 1.0f;
-    if (primitive == "Plane")
-        shape.size = {10.0f, 0.0f, 10.0f};
-    return Primitive(shape);
+    return Primitive(DefaultShape(primitive));
 }
 
 std::shared_ptr<const Mesh> PrimitiveMeshCache::Get(const MeshShape& shape)

@@ -54,9 +54,9 @@ int main(int argc, char** argv)
     const auto& catalogue = SoundGen::Catalogue();
     if (list)
     {
-        for (const auto& spec : catalogue)
-            std::printf("%-20s %5.2f s  %s%s\n", spec.name.c_str(), spec.seconds, spec.channels == 2 ? "stereo" : "mono",
-                        spec.loops ? ", loops" : "");
+        for (const auto& sound : catalogue)
+            std::printf("%-20s %5.2f s  %s%s\n", sound.name.c_str(), sound.seconds, sound.channels == 2 ? "stereo" : "mono",
+                        sound.loops ? ", loops" : "");
         return 0;
     }
     if (out.empty() && assets.empty())
@@ -64,8 +64,8 @@ int main(int argc, char** argv)
     if (!only.empty())
     {
         bool known = false;
-        for (const auto& spec : catalogue)
-            known = known || spec.name == only;
+        for (const auto& sound : catalogue)
+            known = known || sound.name == only;
         if (!known)
             return Fail("no clip named '" + only + "'; --list shows the names");
     }
@@ -77,30 +77,30 @@ int main(int argc, char** argv)
         if (!assets.empty())
             std::filesystem::create_directories(assets);
         size_t index = 0, total = only.empty() ? catalogue.size() : 1;
-        for (const auto& spec : catalogue)
+        for (const auto& sound : catalogue)
         {
-            if (!only.empty() && spec.name != only)
+            if (!only.empty() && sound.name != only)
                 continue;
-            const auto file = out.empty() ? assets / (spec.name + ".json") : out / (spec.name + ".wav");
+            const auto file = out.empty() ? assets / (sound.name + ".json") : out / (sound.name + ".wav");
             if (!out.empty())
             {
-                std::vector<float> samples = spec.make();
-                const size_t expected = static_cast<size_t>(SoundGen::Frames(spec.seconds)) * spec.channels;
+                std::vector<float> samples = sound.make();
+                const size_t expected = static_cast<size_t>(SoundGen::Frames(sound.seconds)) * sound.channels;
                 if (samples.size() != expected)
-                    return Fail("clip " + spec.name + " came out with " + std::to_string(samples.size()) +
+                    return Fail("clip " + sound.name + " came out with " + std::to_string(samples.size()) +
                                 " samples instead of " + std::to_string(expected));
-                SoundGen::WriteWav(file, samples, spec.channels, SoundGen::RATE);
+                SoundGen::WriteWav(file, samples, sound.channels, SoundGen::RATE);
             }
             if (!assets.empty())
             {
-                std::ofstream descriptor(assets / (spec.name + ".json"), std::ios::trunc);
-                descriptor << "{\"type\": \"AudioClip\", \"m_Sound\": \"" << spec.name << "\"}\n";
+                std::ofstream descriptor(assets / (sound.name + ".json"), std::ios::trunc);
+                descriptor << "{\"type\": \"AudioClip\", \"m_Sound\": \"" << sound.name << "\"}\n";
                 if (!descriptor)
-                    return Fail("cannot write " + (assets / (spec.name + ".json")).string());
+                    return Fail("cannot write " + (assets / (sound.name + ".json")).string());
             }
             ++index;
             if (!quiet)
-                std::printf("[soundgen] %2zu/%zu %s (%.2f s)\n", index, total, file.string().c_str(), spec.seconds);
+                std::printf("[soundgen] %2zu/%zu %s (%.2f s)\n", index, total, file.string().c_str(), sound.seconds);
         }
     }
     catch (const std::exception& e)

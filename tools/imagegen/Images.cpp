@@ -174,9 +174,9 @@ const std::vector<ImageSpec>& Catalogue()
     return s_Catalogue;
 }
 
-std::vector<uint8_t> Draw(const ImageSpec& spec)
+std::vector<uint8_t> Draw(const ImageSpec& desc)
 {
-    const int n = spec.size, ss = 4;
+    const int n = desc.size, ss = 4;
     std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 4);
     for (int py = 0; py < n; ++py)
         for (int px = 0; px < n; ++px)
@@ -187,7 +187,7 @@ std::vector<uint8_t> Draw(const ImageSpec& spec)
                 {
                     float x = ((px + (sx + 0.5f) / ss) / n) * 2 - 1;
                     float y = 1 - ((py + (sy + 0.5f) / ss) / n) * 2;
-                    Rgba c = spec.shade(x, y);
+                    Rgba c = desc.shade(x, y);
                     // Premultiply while averaging so transparent samples lend no colour.
                     sum[0] += c.r * c.a, sum[1] += c.g * c.a, sum[2] += c.b * c.a, sum[3] += c.a;
                 }

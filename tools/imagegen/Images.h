@@ -24,5 +24,5 @@ struct ImageSpec
 
 const std::vector<ImageSpec>& Catalogue();
 // Draws with 4x4 supersampling; rows from the top, RGBA bytes.
-std::vector<uint8_t> Draw(const ImageSpec& spec);
+std::vector<uint8_t> Draw(const ImageSpec& desc);
 } // namespace ImageGen

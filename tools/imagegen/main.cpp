@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     const auto& catalogue = ImageGen::Catalogue();
     if (list)
     {
-        for (const auto& spec : catalogue)
-            std::printf("%-14s %4dx%-4d %s\n", spec.name.c_str(), spec.size, spec.size, spec.purpose.c_str());
+        for (const auto& desc : catalogue)
+            std::printf("%-14s %4dx%-4d %s\n", desc.name.c_str(), desc.size, desc.size, desc.purpose.c_str());
         return 0;
     }
     if (out.empty())
@@ -56,13 +56,13 @@ int main(int argc, char** argv)
     if (ec)
         return Fail("cannot create '" + out.string() + "': " + ec.message());
     int written = 0;
-    for (const auto& spec : catalogue)
+    for (const auto& desc : catalogue)
     {
-        if (!only.empty() && spec.name != only)
+        if (!only.empty() && desc.name != only)
             continue;
-        std::filesystem::path file = out / (spec.name + ".png");
-        std::vector<uint8_t> pixels = ImageGen::Draw(spec);
-        if (!stbi_write_png(file.string().c_str(), spec.size, spec.size, 4, pixels.data(), spec.size * 4))
+        std::filesystem::path file = out / (desc.name + ".png");
+        std::vector<uint8_t> pixels = ImageGen::Draw(desc);
+        if (!stbi_write_png(file.string().c_str(), desc.size, desc.size, 4, pixels.data(), desc.size * 4))
             return Fail("cannot write '" + file.string() + "'; check the folder is writable");
         ++written;
         if (!quiet)

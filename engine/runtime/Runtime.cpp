@@ -1,5 +1,6 @@
 #include "runtime/Runtime.h"
 
+#include "app/Memory.h"
 #include "audio/AudioSystem.h"
 #include "core/Log.h"
 #include "input/InputSystem.h"
@@ -34,6 +35,9 @@ bool Install(World& world, const Options& options)
         {
             Render::Window* w = Render::FindWindow(world);
             SdlEvents::AttachWindow(w->NativeWindow());
+            // Software renderers and shared-memory GPUs draw from system memory.
+            int graphics = w->graphicsMemoryMB();
+            App::SetGraphicsMemoryMB(graphics > 0 ? graphics : App::SystemMemoryMB());
             // The input pump owns SDL's queue; the window hears its own events through it.
             SdlEvents::AddListener([w](const SDL_Event& e) { w->DispatchEvent(e); });
             if (!UI::ImGuiBackend::Install(world))

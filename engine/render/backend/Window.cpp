@@ -117,4 +117,22 @@ std::string Window::rendererName() const
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "unknown GL";
 }
+
+int Window::graphicsMemoryMB() const
+{
+    // Dedicated memory where the driver tells it (NVIDIA, AMD); 0 for drivers that share system memory.
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
+    {
+        GLint kilobytes = 0;
+        glGetIntegerv(0x9047 /* GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX */, &kilobytes);
+        return kilobytes / 1024;
+    }
+    if (epoxy_has_gl_extension("GL_ATI_meminfo"))
+    {
+        GLint info[4] = {0, 0, 0, 0};
+        glGetIntegerv(0x87FC /* GL_TEXTURE_FREE_MEMORY_ATI */, info);
+        return info[0] / 1024;
+    }
+    return 0;
+}
 } // namespace Engine::Render

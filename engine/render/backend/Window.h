@@ -50,6 +50,8 @@ public:
 
     // The GL renderer string (e.g. "llvmpipe ...").
     std::string rendererName() const;
+    // Graphics memory the driver reports, in megabytes; 0 when it does not say.
+    int graphicsMemoryMB() const;
 
 private:
     Window() = default;

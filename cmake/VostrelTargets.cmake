@@ -20,6 +20,11 @@ function(vostrel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Mesa's software GL keeps a few allocations LeakSanitizer reports; leaks of our own are
+  # caught by the headless suites.
+  if(VOSTREL_SANITIZE AND "window" IN_LIST ARG_LABELS)
+    list(APPEND ARG_ENV "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   # The environment goes through a launcher: test properties cannot carry a list of variables.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;VOSTREL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;VOSTREL_BUILD_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}")

@@ -27,8 +27,8 @@ template <typename T> T Number(const std::string& option, const std::string& tex
         used = 0;
     }
     if (used != text.size() || text.empty() || value < min)
-        throw std::invalid_argument("option " + option + " takes a number >= " + std::to_string(min) + ", got '" +
-                                    text + "'");
+        throw std::invalid_argument("option " + option + " takes a number >= " + std::to_string(min) +
+                                    ", got '" + text + "'");
     return value;
 }
 } // namespace

@@ -20,7 +20,10 @@
 namespace
 {
 volatile std::sig_atomic_t s_Interrupted = 0;
-void OnSignal(int) { s_Interrupted = 1; }
+void OnSignal(int)
+{
+    s_Interrupted = 1;
+}
 
 // Answers from the advert service reach the game at the start of each frame.
 class AppServicesSystem : public Engine::WorldSystem

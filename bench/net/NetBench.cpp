@@ -63,7 +63,8 @@ struct Devices
     {
         content.Write("templates/Tank.json", R"({"name": "Tank", "components": [
             {"type": "NetworkIdentity"}, {"type": "BenchTank"}, {"type": "NetworkTransform"}]})");
-        content.Write("templates/Player.json", R"({"name": "Player", "components": [{"type": "NetworkIdentity"}]})");
+        content.Write("templates/Player.json",
+                      R"({"name": "Player", "components": [{"type": "NetworkIdentity"}]})");
         for (int i = 0; i <= kGuests; ++i)
             worlds.push_back(std::make_unique<World>(WorldOptions{content.path(), true}));
         World& host = *worlds[0];
@@ -78,13 +79,16 @@ struct Devices
             w.System<NetworkSystem>().StartClient(w, "127.0.0.1", host.System<NetworkSystem>().serverPort());
         }
         // The guests connect and report ready (the default handling).
-        Run([&] { return host.System<NetworkSystem>().connections().size() == static_cast<size_t>(kGuests); });
-        Run([&] {
-            for (auto* c : host.System<NetworkSystem>().connections())
-                if (!c->isReady())
-                    return false;
-            return true;
-        });
+        Run([&]
+            { return host.System<NetworkSystem>().connections().size() == static_cast<size_t>(kGuests); });
+        Run(
+            [&]
+            {
+                for (auto* c : host.System<NetworkSystem>().connections())
+                    if (!c->isReady())
+                        return false;
+                return true;
+            });
         World::Scope scope(host);
         auto conns = host.System<NetworkSystem>().connections();
         std::vector<uint32_t> ids;
@@ -105,7 +109,8 @@ struct Devices
         {
             NetworkSystem& net = worlds[static_cast<size_t>(i)]->System<NetworkSystem>();
             Run([&] { return net.FindLocalObject(ids[static_cast<size_t>(i)]) != nullptr; });
-            tanksOnOwners.push_back(net.FindLocalObject(ids[static_cast<size_t>(i)])->GetComponent<BenchTank>());
+            tanksOnOwners.push_back(
+                net.FindLocalObject(ids[static_cast<size_t>(i)])->GetComponent<BenchTank>());
         }
     }
 

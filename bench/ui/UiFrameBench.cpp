@@ -52,7 +52,8 @@ void BuildScreen(World& world)
         GameObject& label = Child(world, card, "Label", {150, 30});
         Text* text = label.AddComponent<Text>();
         text->SetFontSize(18);
-        text->SetText("<color=#FFD700>Player " + std::to_string(i) + "</color> <b>" + std::to_string(i * 37) + "</b>");
+        text->SetText("<color=#FFD700>Player " + std::to_string(i) + "</color> <b>" + std::to_string(i * 37) +
+                      "</b>");
         GameObject& button = Child(world, card, "Button", {70, 40});
         button.GetComponent<RectTransform>()->m_AnchoredPosition = {110, 0};
         button.AddComponent<Image>()->SetColor({0.2f, 0.5f, 0.9f, 1});

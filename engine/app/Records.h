@@ -86,7 +86,8 @@ requires(!HasBeforeSerialize<T>) std::string ToJson(const T& record)
 }
 
 // `source` names the text in errors (a file name).
-template <Reflectable T> void FromJsonValueOverwrite(const Json& json, T& record, const std::string& source = {})
+template <Reflectable T>
+void FromJsonValueOverwrite(const Json& json, T& record, const std::string& source = {})
 {
     static_assert(std::is_copy_constructible_v<T> && std::is_move_assignable_v<T>,
                   "records are read into a copy so that a failed read changes nothing");

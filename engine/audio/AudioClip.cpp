@@ -19,9 +19,11 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
                                              int frequency)
 {
     if (channels != 1 && channels != 2)
-        throw ArgumentError("channels", "[audio] a clip has 1 or 2 channels, not " + std::to_string(channels));
+        throw ArgumentError("channels",
+                            "[audio] a clip has 1 or 2 channels, not " + std::to_string(channels));
     if (frequency < 1000 || frequency > 384000)
-        throw ArgumentError("frequency", "[audio] sample rate " + std::to_string(frequency) + " Hz is out of range");
+        throw ArgumentError("frequency",
+                            "[audio] sample rate " + std::to_string(frequency) + " Hz is out of range");
     if (interleaved.size() % static_cast<size_t>(channels) != 0)
         throw ArgumentError("interleaved", "[audio] " + std::to_string(interleaved.size()) +
                                                " samples do not divide into " + std::to_string(channels) +

@@ -22,8 +22,9 @@ void ReportMissing(const std::string& why)
     if (s_ReportedMissing)
         return;
     s_ReportedMissing = true;
-    Log::Warning("[audio] no sound device (" + why +
-                 "); sources keep their state and timing silently. SDL_AUDIODRIVER=dummy opens a silent device");
+    Log::Warning(
+        "[audio] no sound device (" + why +
+        "); sources keep their state and timing silently. SDL_AUDIODRIVER=dummy opens a silent device");
 }
 } // namespace
 
@@ -38,7 +39,8 @@ std::shared_ptr<AudioDevice> AudioDevice::Acquire()
         return nullptr;
     }
     // No format changes allowed: SDL converts, and the callback always sees float stereo.
-    if (Mix_OpenAudioDevice(DEVICE_FREQUENCY, AUDIO_F32SYS, DEVICE_CHANNELS, DEVICE_BUFFER_FRAMES, nullptr, 0) != 0)
+    if (Mix_OpenAudioDevice(DEVICE_FREQUENCY, AUDIO_F32SYS, DEVICE_CHANNELS, DEVICE_BUFFER_FRAMES, nullptr,
+                            0) != 0)
     {
         ReportMissing(Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -48,8 +50,8 @@ std::shared_ptr<AudioDevice> AudioDevice::Acquire()
     std::shared_ptr<AudioDevice> device(
         new AudioDevice(DEVICE_FREQUENCY, DEVICE_CHANNELS, driver ? driver : "unknown"));
     Mix_HookMusic(&AudioDevice::Callback, device.get());
-    Log::Debug("[audio] sound device open: driver " + device->m_Driver + ", " + std::to_string(DEVICE_FREQUENCY) +
-               " Hz stereo");
+    Log::Debug("[audio] sound device open: driver " + device->m_Driver + ", " +
+               std::to_string(DEVICE_FREQUENCY) + " Hz stereo");
     s_Device = device;
     return device;
 }

@@ -70,7 +70,10 @@ bool AudioMixer::ClearFloat(std::string_view name)
     return true;
 }
 
-bool AudioMixer::HasGroup(std::string_view group) const { return FindGroup(group) >= 0; }
+bool AudioMixer::HasGroup(std::string_view group) const
+{
+    return FindGroup(group) >= 0;
+}
 
 float AudioMixer::GroupGain(std::string_view group) const
 {

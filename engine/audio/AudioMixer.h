@@ -74,7 +74,8 @@ public:
 
     static void Reflect(Fields<AudioMixer>& f)
     {
-        f.Field("m_Groups", &AudioMixer::m_Groups).Field("m_ExposedParameters", &AudioMixer::m_ExposedParameters);
+        f.Field("m_Groups", &AudioMixer::m_Groups)
+            .Field("m_ExposedParameters", &AudioMixer::m_ExposedParameters);
     }
 
     std::vector<AudioMixerGroup> m_Groups;

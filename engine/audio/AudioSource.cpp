@@ -18,7 +18,10 @@ namespace Engine
 namespace
 {
 std::atomic<uint64_t> s_NextVoiceId{0};
-uint64_t NewVoiceId() { return ++s_NextVoiceId; }
+uint64_t NewVoiceId()
+{
+    return ++s_NextVoiceId;
+}
 } // namespace
 
 void AudioSource::SetClip(Ref<AudioClip> clip)
@@ -35,11 +38,15 @@ bool AudioSource::CanPlay(const char* what) const
 {
     if (isActiveAndEnabled())
         return true;
-    Log::Warning(std::string("[audio] ") + what + " on '" + name() + "': Can not play a disabled audio source");
+    Log::Warning(std::string("[audio] ") + what + " on '" + name() +
+                 "': Can not play a disabled audio source");
     return false;
 }
 
-void AudioSource::Play() { PlayDelayed(0); }
+void AudioSource::Play()
+{
+    PlayDelayed(0);
+}
 
 void AudioSource::PlayDelayed(float delaySeconds)
 {
@@ -74,7 +81,10 @@ void AudioSource::Pause()
         m_Paused = true;
 }
 
-void AudioSource::UnPause() { m_Paused = false; }
+void AudioSource::UnPause()
+{
+    m_Paused = false;
+}
 
 void AudioSource::PlayOneShot(const Ref<AudioClip>& clip, float volumeScale)
 {
@@ -93,9 +103,15 @@ void AudioSource::PlayOneShot(const Ref<AudioClip>& clip, float volumeScale)
     m_OneShots.push_back(std::move(v));
 }
 
-bool AudioSource::isPlaying() const { return !m_Paused && (m_MainActive || !m_OneShots.empty()); }
+bool AudioSource::isPlaying() const
+{
+    return !m_Paused && (m_MainActive || !m_OneShots.empty());
+}
 
-float AudioSource::time() const { return m_MainActive ? static_cast<float>(m_Main.position) : 0.0f; }
+float AudioSource::time() const
+{
+    return m_MainActive ? static_cast<float>(m_Main.position) : 0.0f;
+}
 
 void AudioSource::SetTime(float seconds)
 {
@@ -112,9 +128,15 @@ void AudioSource::SetTime(float seconds)
     m_Main.id = NewVoiceId(); // the device restarts the voice at the new place
 }
 
-void AudioSource::SetVolume(float volume) { m_Volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f; }
+void AudioSource::SetVolume(float volume)
+{
+    m_Volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+}
 
-void AudioSource::SetPitch(float pitch) { m_Pitch = std::isfinite(pitch) ? std::clamp(pitch, -3.0f, 3.0f) : 1.0f; }
+void AudioSource::SetPitch(float pitch)
+{
+    m_Pitch = std::isfinite(pitch) ? std::clamp(pitch, -3.0f, 3.0f) : 1.0f;
+}
 
 void AudioSource::OnEnable()
 {
@@ -129,7 +151,10 @@ void AudioSource::OnDisable()
     Unregister();
 }
 
-void AudioSource::OnDestroy() { Unregister(); }
+void AudioSource::OnDestroy()
+{
+    Unregister();
+}
 
 void AudioSource::Register()
 {
@@ -192,7 +217,8 @@ void AudioSource::CollectVoices(const AudioMixer& mixer, std::vector<Audio::Voic
                      "'; using the root group");
     }
     const float gain = m_Mute ? 0.0f : m_Volume * mixer.GroupGain(m_OutputAudioMixerGroup);
-    auto add = [&](const Voice& v, bool loop) {
+    auto add = [&](const Voice& v, bool loop)
+    {
         if (v.delay > 0 || !v.clip)
             return;
         Audio::VoiceState s;

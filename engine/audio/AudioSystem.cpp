@@ -59,7 +59,10 @@ void AudioSystem::Register(AudioSource& source)
         m_Sources.push_back(&source);
 }
 
-void AudioSystem::Unregister(AudioSource& source) { std::erase(m_Sources, &source); }
+void AudioSystem::Unregister(AudioSource& source)
+{
+    std::erase(m_Sources, &source);
+}
 
 std::vector<Audio::VoiceState> AudioSystem::Voices()
 {

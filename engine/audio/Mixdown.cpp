@@ -5,7 +5,9 @@
 
 namespace Engine::Audio
 {
-Mixdown::Mixdown(int frequency, int channels) : m_Frequency(frequency), m_Channels(std::clamp(channels, 1, 2)) {}
+Mixdown::Mixdown(int frequency, int channels) : m_Frequency(frequency), m_Channels(std::clamp(channels, 1, 2))
+{
+}
 
 void Mixdown::Update(uint64_t publisher, const std::vector<VoiceState>& voices)
 {
@@ -27,7 +29,8 @@ void Mixdown::Update(uint64_t publisher, const std::vector<VoiceState>& voices)
         v.state = s;
         v.seen = true;
     }
-    std::erase_if(m_Voices, [publisher](const auto& kv) { return kv.second.publisher == publisher && !kv.second.seen; });
+    std::erase_if(m_Voices, [publisher](const auto& kv)
+                  { return kv.second.publisher == publisher && !kv.second.seen; });
 }
 
 void Mixdown::Remove(uint64_t publisher)

@@ -44,7 +44,7 @@ private:
     {
         VoiceState state;
         uint64_t publisher = 0;
-        double frame = 0;     // read position in clip frames
+        double frame = 0;      // read position in clip frames
         float appliedGain = 0; // ramps toward state.gain to avoid zipper clicks
         bool finished = false;
         bool seen = false;

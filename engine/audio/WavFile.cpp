@@ -10,8 +10,14 @@ namespace Engine::Audio
 {
 namespace
 {
-uint32_t Read32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Read32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t Read16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 [[noreturn]] void Fail(const std::string& file, const std::string& message)
 {
@@ -21,7 +27,8 @@ uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <<
 
 ClipData ParseWav(const std::vector<uint8_t>& bytes, const std::string& fileName)
 {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         Fail(fileName, "not a RIFF/WAVE file");
 
     uint16_t format = 0, channels = 0, bits = 0;
@@ -35,7 +42,8 @@ ClipData ParseWav(const std::vector<uint8_t>& bytes, const std::string& fileName
         const size_t size = Read32(chunk + 4);
         const size_t body = at + 8;
         if (size > bytes.size() - body)
-            Fail(fileName, "chunk '" + std::string(reinterpret_cast<const char*>(chunk), 4) + "' runs past the end");
+            Fail(fileName,
+                 "chunk '" + std::string(reinterpret_cast<const char*>(chunk), 4) + "' runs past the end");
         if (std::memcmp(chunk, "fmt ", 4) == 0)
         {
             if (size < 16)
@@ -108,7 +116,8 @@ ClipData ReadWav(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        Fail(file.string(), "cannot open the file; build the vostrel_sounds target or set VOSTREL_SOUNDS_DIR");
+        Fail(file.string(),
+             "cannot open the file; build the vostrel_sounds target or set VOSTREL_SOUNDS_DIR");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ParseWav(bytes, file.string());
 }

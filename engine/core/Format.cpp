@@ -262,8 +262,8 @@ std::string Formatted(std::string_view pattern, const FormatArg::Value& v, std::
         return negative ? "-" + text : text;
     }
     default:
-        BadPattern(pattern, "unknown format \"" + std::string(formatText) + "\" in {" + std::to_string(index) +
-                                "}; use F, N, D, X, G or a picture such as 0.00");
+        BadPattern(pattern, "unknown format \"" + std::string(formatText) + "\" in {" +
+                                std::to_string(index) + "}; use F, N, D, X, G or a picture such as 0.00");
     }
 }
 

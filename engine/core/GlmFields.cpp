@@ -4,5 +4,8 @@
 
 namespace Engine::Detail
 {
-glm::quat EulerDegreesToQuat(float x, float y, float z) { return Mathf::Euler(x, y, z); }
+glm::quat EulerDegreesToQuat(float x, float y, float z)
+{
+    return Mathf::Euler(x, y, z);
+}
 } // namespace Engine::Detail

@@ -7,38 +7,113 @@ namespace Engine
 {
 namespace
 {
-InputSystem& Current() { return World::Current().System<InputSystem>(); }
+InputSystem& Current()
+{
+    return World::Current().System<InputSystem>();
+}
 } // namespace
 
 namespace Input
 {
-float GetAxisRaw(std::string_view axis) { return Current().GetAxisRaw(axis); }
-float GetAxis(std::string_view axis) { return Current().GetAxis(axis); }
-bool GetKey(KeyCode key) { return Current().GetKey(key); }
-bool GetKeyDown(KeyCode key) { return Current().GetKeyDown(key); }
-bool GetKeyUp(KeyCode key) { return Current().GetKeyUp(key); }
-bool GetButton(std::string_view button) { return Current().GetButton(button); }
-bool GetButtonDown(std::string_view button) { return Current().GetButtonDown(button); }
-bool GetButtonUp(std::string_view button) { return Current().GetButtonUp(button); }
-bool anyKey() { return Current().anyKey(); }
-bool anyKeyDown() { return Current().anyKeyDown(); }
-bool GetMouseButton(int button) { return Current().GetMouseButton(button); }
-bool GetMouseButtonDown(int button) { return Current().GetMouseButtonDown(button); }
-bool GetMouseButtonUp(int button) { return Current().GetMouseButtonUp(button); }
-glm::vec2 mousePosition() { return Current().mousePosition(); }
-bool mousePresent() { return Current().mousePresent(); }
-bool touchSupported() { return Current().touchSupported(); }
-int touchCount() { return Current().touchCount(); }
-Touch GetTouch(int index) { return Current().GetTouch(index); }
-void SetMouseAsTouch(bool enabled) { Current().SetMouseAsTouch(enabled); }
-bool mouseAsTouch() { return Current().mouseAsTouch(); }
-int controllerCount() { return Current().controllerCount(); }
+float GetAxisRaw(std::string_view axis)
+{
+    return Current().GetAxisRaw(axis);
+}
+float GetAxis(std::string_view axis)
+{
+    return Current().GetAxis(axis);
+}
+bool GetKey(KeyCode key)
+{
+    return Current().GetKey(key);
+}
+bool GetKeyDown(KeyCode key)
+{
+    return Current().GetKeyDown(key);
+}
+bool GetKeyUp(KeyCode key)
+{
+    return Current().GetKeyUp(key);
+}
+bool GetButton(std::string_view button)
+{
+    return Current().GetButton(button);
+}
+bool GetButtonDown(std::string_view button)
+{
+    return Current().GetButtonDown(button);
+}
+bool GetButtonUp(std::string_view button)
+{
+    return Current().GetButtonUp(button);
+}
+bool anyKey()
+{
+    return Current().anyKey();
+}
+bool anyKeyDown()
+{
+    return Current().anyKeyDown();
+}
+bool GetMouseButton(int button)
+{
+    return Current().GetMouseButton(button);
+}
+bool GetMouseButtonDown(int button)
+{
+    return Current().GetMouseButtonDown(button);
+}
+bool GetMouseButtonUp(int button)
+{
+    return Current().GetMouseButtonUp(button);
+}
+glm::vec2 mousePosition()
+{
+    return Current().mousePosition();
+}
+bool mousePresent()
+{
+    return Current().mousePresent();
+}
+bool touchSupported()
+{
+    return Current().touchSupported();
+}
+int touchCount()
+{
+    return Current().touchCount();
+}
+Touch GetTouch(int index)
+{
+    return Current().GetTouch(index);
+}
+void SetMouseAsTouch(bool enabled)
+{
+    Current().SetMouseAsTouch(enabled);
+}
+bool mouseAsTouch()
+{
+    return Current().mouseAsTouch();
+}
+int controllerCount()
+{
+    return Current().controllerCount();
+}
 } // namespace Input
 
 namespace Screen
 {
-int width() { return Current().screenWidth(); }
-int height() { return Current().screenHeight(); }
-float dpi() { return Current().screenDpi(); }
+int width()
+{
+    return Current().screenWidth();
+}
+int height()
+{
+    return Current().screenHeight();
+}
+float dpi()
+{
+    return Current().screenDpi();
+}
 } // namespace Screen
 } // namespace Engine

@@ -24,8 +24,12 @@ struct AxisKeys
 
 // D-pad: up 11, down 12, left 13, right 14.
 const AxisKeys AXES[2] = {
-    {"Horizontal", {KeyCode::LeftArrow, KeyCode::A, JoystickKey(13)}, {KeyCode::RightArrow, KeyCode::D, JoystickKey(14)}},
-    {"Vertical", {KeyCode::DownArrow, KeyCode::S, JoystickKey(12)}, {KeyCode::UpArrow, KeyCode::W, JoystickKey(11)}},
+    {"Horizontal",
+     {KeyCode::LeftArrow, KeyCode::A, JoystickKey(13)},
+     {KeyCode::RightArrow, KeyCode::D, JoystickKey(14)}},
+    {"Vertical",
+     {KeyCode::DownArrow, KeyCode::S, JoystickKey(12)},
+     {KeyCode::UpArrow, KeyCode::W, JoystickKey(11)}},
 };
 
 struct ButtonKeys
@@ -55,11 +59,15 @@ const ButtonKeys& Button(std::string_view button)
     for (const ButtonKeys& b : BUTTONS)
         if (button == b.name)
             return b;
-    throw ArgumentError("buttonName", "[input] no button named '" + std::string(button) +
-                                          "'; the buttons are \"Fire1\", \"Submit\", \"Cancel\" and \"Jump\"");
+    throw ArgumentError("buttonName",
+                        "[input] no button named '" + std::string(button) +
+                            "'; the buttons are \"Fire1\", \"Submit\", \"Cancel\" and \"Jump\"");
 }
 
-size_t Index(KeyCode key) { return static_cast<size_t>(key); }
+size_t Index(KeyCode key)
+{
+    return static_cast<size_t>(key);
+}
 
 float MoveTowards(float value, float target, float step)
 {
@@ -71,15 +79,17 @@ float MoveTowards(float value, float target, float step)
 
 InputSystem::InputSystem() = default;
 
-InputSystem::~InputSystem() { StopPumping(); }
+InputSystem::~InputSystem()
+{
+    StopPumping();
+}
 
 // ---- queries ----
 
 float InputSystem::DigitalAxis(int axis) const
 {
-    auto held = [this](const KeyCode(&keys)[3]) {
-        return std::any_of(std::begin(keys), std::end(keys), [this](KeyCode k) { return GetKey(k); });
-    };
+    auto held = [this](const KeyCode(&keys)[3])
+    { return std::any_of(std::begin(keys), std::end(keys), [this](KeyCode k) { return GetKey(k); }); };
     return (held(AXES[axis].positive) ? 1.0f : 0.0f) - (held(AXES[axis].negative) ? 1.0f : 0.0f);
 }
 
@@ -104,11 +114,23 @@ float InputSystem::GetAxisRaw(std::string_view axis) const
     return digital != 0 ? digital : StickAxis(a);
 }
 
-float InputSystem::GetAxis(std::string_view axis) const { return m_Axes[AxisIndex(axis)].value; }
+float InputSystem::GetAxis(std::string_view axis) const
+{
+    return m_Axes[AxisIndex(axis)].value;
+}
 
-bool InputSystem::GetKey(KeyCode key) const { return key < KeyCode::Count && m_Holders[Index(key)] != 0; }
-bool InputSystem::GetKeyDown(KeyCode key) const { return key < KeyCode::Count && m_Down[Index(key)]; }
-bool InputSystem::GetKeyUp(KeyCode key) const { return key < KeyCode::Count && m_Up[Index(key)]; }
+bool InputSystem::GetKey(KeyCode key) const
+{
+    return key < KeyCode::Count && m_Holders[Index(key)] != 0;
+}
+bool InputSystem::GetKeyDown(KeyCode key) const
+{
+    return key < KeyCode::Count && m_Down[Index(key)];
+}
+bool InputSystem::GetKeyUp(KeyCode key) const
+{
+    return key < KeyCode::Count && m_Up[Index(key)];
+}
 
 bool InputSystem::GetButton(std::string_view button) const
 {
@@ -130,7 +152,8 @@ bool InputSystem::GetButtonUp(std::string_view button) const
 
 bool InputSystem::anyKey() const
 {
-    return !m_Touches.empty() || std::any_of(m_Holders.begin(), m_Holders.end(), [](uint8_t h) { return h != 0; });
+    return !m_Touches.empty() ||
+           std::any_of(m_Holders.begin(), m_Holders.end(), [](uint8_t h) { return h != 0; });
 }
 
 bool InputSystem::anyKeyDown() const
@@ -141,16 +164,28 @@ bool InputSystem::anyKeyDown() const
                        [](const Touch& t) { return t.phase == TouchPhase::Began; });
 }
 
-bool InputSystem::GetMouseButton(int button) const { return button >= 0 && button < 5 && GetKey(MouseKey(button)); }
+bool InputSystem::GetMouseButton(int button) const
+{
+    return button >= 0 && button < 5 && GetKey(MouseKey(button));
+}
 bool InputSystem::GetMouseButtonDown(int button) const
 {
     return button >= 0 && button < 5 && GetKeyDown(MouseKey(button));
 }
-bool InputSystem::GetMouseButtonUp(int button) const { return button >= 0 && button < 5 && GetKeyUp(MouseKey(button)); }
+bool InputSystem::GetMouseButtonUp(int button) const
+{
+    return button >= 0 && button < 5 && GetKeyUp(MouseKey(button));
+}
 
-bool InputSystem::mousePresent() const { return !m_MouseAsTouch && (m_Pumping || m_MouseSeen); }
+bool InputSystem::mousePresent() const
+{
+    return !m_MouseAsTouch && (m_Pumping || m_MouseSeen);
+}
 
-bool InputSystem::touchSupported() const { return m_MouseAsTouch || m_TouchDevices || m_TouchSupportedOverride; }
+bool InputSystem::touchSupported() const
+{
+    return m_MouseAsTouch || m_TouchDevices || m_TouchSupportedOverride;
+}
 
 Touch InputSystem::GetTouch(int index) const
 {
@@ -162,8 +197,8 @@ Touch InputSystem::GetTouch(int index) const
 
 int InputSystem::controllerCount() const
 {
-    return static_cast<int>(
-        std::count_if(m_Controllers.begin(), m_Controllers.end(), [](const Controller& c) { return c.handle; }));
+    return static_cast<int>(std::count_if(m_Controllers.begin(), m_Controllers.end(),
+                                          [](const Controller& c) { return c.handle; }));
 }
 
 void InputSystem::SetMouseAsTouch(bool enabled)
@@ -186,13 +221,15 @@ void InputSystem::InjectKey(KeyCode key, bool down)
 {
     if (key == KeyCode::None || key >= KeyCode::Count)
         throw ArgumentError("key", "[input] cannot inject key code " + std::to_string(static_cast<int>(key)));
-    m_Pending.push_back([this, key, down] {
-        const bool isMouse = key >= KeyCode::Mouse0 && key <= KeyCode::Mouse4;
-        if (isMouse)
-            MouseButton(static_cast<int>(key) - static_cast<int>(KeyCode::Mouse0), down);
-        else
-            Press(key, SOURCE_KEYBOARD, down);
-    });
+    m_Pending.push_back(
+        [this, key, down]
+        {
+            const bool isMouse = key >= KeyCode::Mouse0 && key <= KeyCode::Mouse4;
+            if (isMouse)
+                MouseButton(static_cast<int>(key) - static_cast<int>(KeyCode::Mouse0), down);
+            else
+                Press(key, SOURCE_KEYBOARD, down);
+        });
 }
 
 void InputSystem::InjectMouseButton(int button, bool down)
@@ -211,23 +248,26 @@ void InputSystem::InjectTouch(int fingerId, TouchAction action, glm::vec2 positi
 {
     if (fingerId < 0)
         throw ArgumentError("fingerId", "[input] finger ids are 0 or more, not " + std::to_string(fingerId));
-    m_Pending.push_back([this, fingerId, action, position] {
-        FingerEvent(INJECTED_FINGER_BASE | fingerId, fingerId, action, position);
-    });
+    m_Pending.push_back([this, fingerId, action, position]
+                        { FingerEvent(INJECTED_FINGER_BASE | fingerId, fingerId, action, position); });
 }
 
 void InputSystem::InjectScreen(int width, int height, float dpi)
 {
     if (width <= 0 || height <= 0 || !(dpi >= 0))
-        throw ArgumentError("width", "[input] a screen of " + std::to_string(width) + "x" + std::to_string(height) +
-                                         " at " + std::to_string(dpi) + " dpi is not valid");
+        throw ArgumentError("width", "[input] a screen of " + std::to_string(width) + "x" +
+                                         std::to_string(height) + " at " + std::to_string(dpi) +
+                                         " dpi is not valid");
     m_Width = width;
     m_Height = height;
     m_Dpi = dpi;
     m_ScreenInjected = true;
 }
 
-void InputSystem::InjectTouchSupported(bool supported) { m_TouchSupportedOverride = supported; }
+void InputSystem::InjectTouchSupported(bool supported)
+{
+    m_TouchSupportedOverride = supported;
+}
 
 // ---- frame ----
 
@@ -249,15 +289,20 @@ void InputSystem::OnInput(World& world)
     EndFrame(world.clock().unscaledDeltaTime);
 }
 
-void InputSystem::OnShutdown(World&) { StopPumping(); }
+void InputSystem::OnShutdown(World&)
+{
+    StopPumping();
+}
 
 void InputSystem::BeginFrame()
 {
     m_Down.fill(false);
     m_Up.fill(false);
-    std::erase_if(m_Fingers, [](const Finger& f) {
-        return !f.endPending && (f.touch.phase == TouchPhase::Ended || f.touch.phase == TouchPhase::Canceled);
-    });
+    std::erase_if(m_Fingers,
+                  [](const Finger& f) {
+                      return !f.endPending &&
+                             (f.touch.phase == TouchPhase::Ended || f.touch.phase == TouchPhase::Canceled);
+                  });
     for (Finger& f : m_Fingers)
     {
         f.touch.deltaPosition = glm::vec2(0.0f);
@@ -358,7 +403,8 @@ InputSystem::Finger* InputSystem::FindFinger(int64_t key)
 int InputSystem::FreeFingerId() const
 {
     for (int id = 0;; ++id)
-        if (std::none_of(m_Fingers.begin(), m_Fingers.end(), [id](const Finger& f) { return f.touch.fingerId == id; }))
+        if (std::none_of(m_Fingers.begin(), m_Fingers.end(),
+                         [id](const Finger& f) { return f.touch.fingerId == id; }))
             return id;
 }
 

@@ -33,36 +33,66 @@ KeyCode FromScancode(SDL_Scancode s)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (s - SDL_SCANCODE_F1));
     switch (s)
     {
-    case SDL_SCANCODE_0: return KeyCode::Alpha0;
-    case SDL_SCANCODE_RETURN: return KeyCode::Return;
-    case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-    case SDL_SCANCODE_AC_BACK: return KeyCode::Escape; // a phone's back key
-    case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-    case SDL_SCANCODE_TAB: return KeyCode::Tab;
-    case SDL_SCANCODE_SPACE: return KeyCode::Space;
-    case SDL_SCANCODE_MINUS: return KeyCode::Minus;
-    case SDL_SCANCODE_EQUALS: return KeyCode::Equals;
-    case SDL_SCANCODE_COMMA: return KeyCode::Comma;
-    case SDL_SCANCODE_PERIOD: return KeyCode::Period;
-    case SDL_SCANCODE_SLASH: return KeyCode::Slash;
-    case SDL_SCANCODE_INSERT: return KeyCode::Insert;
-    case SDL_SCANCODE_HOME: return KeyCode::Home;
-    case SDL_SCANCODE_PAGEUP: return KeyCode::PageUp;
-    case SDL_SCANCODE_DELETE: return KeyCode::Delete;
-    case SDL_SCANCODE_END: return KeyCode::End;
-    case SDL_SCANCODE_PAGEDOWN: return KeyCode::PageDown;
-    case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-    case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-    case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-    case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-    case SDL_SCANCODE_KP_ENTER: return KeyCode::KeypadEnter;
-    case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
-    case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
-    case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
-    case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
-    case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
-    default: return KeyCode::None;
+    case SDL_SCANCODE_0:
+        return KeyCode::Alpha0;
+    case SDL_SCANCODE_RETURN:
+        return KeyCode::Return;
+    case SDL_SCANCODE_ESCAPE:
+        return KeyCode::Escape;
+    case SDL_SCANCODE_AC_BACK:
+        return KeyCode::Escape; // a phone's back key
+    case SDL_SCANCODE_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDL_SCANCODE_TAB:
+        return KeyCode::Tab;
+    case SDL_SCANCODE_SPACE:
+        return KeyCode::Space;
+    case SDL_SCANCODE_MINUS:
+        return KeyCode::Minus;
+    case SDL_SCANCODE_EQUALS:
+        return KeyCode::Equals;
+    case SDL_SCANCODE_COMMA:
+        return KeyCode::Comma;
+    case SDL_SCANCODE_PERIOD:
+        return KeyCode::Period;
+    case SDL_SCANCODE_SLASH:
+        return KeyCode::Slash;
+    case SDL_SCANCODE_INSERT:
+        return KeyCode::Insert;
+    case SDL_SCANCODE_HOME:
+        return KeyCode::Home;
+    case SDL_SCANCODE_PAGEUP:
+        return KeyCode::PageUp;
+    case SDL_SCANCODE_DELETE:
+        return KeyCode::Delete;
+    case SDL_SCANCODE_END:
+        return KeyCode::End;
+    case SDL_SCANCODE_PAGEDOWN:
+        return KeyCode::PageDown;
+    case SDL_SCANCODE_RIGHT:
+        return KeyCode::RightArrow;
+    case SDL_SCANCODE_LEFT:
+        return KeyCode::LeftArrow;
+    case SDL_SCANCODE_DOWN:
+        return KeyCode::DownArrow;
+    case SDL_SCANCODE_UP:
+        return KeyCode::UpArrow;
+    case SDL_SCANCODE_KP_ENTER:
+        return KeyCode::KeypadEnter;
+    case SDL_SCANCODE_LCTRL:
+        return KeyCode::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+        return KeyCode::RightControl;
+    case SDL_SCANCODE_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+        return KeyCode::RightShift;
+    case SDL_SCANCODE_LALT:
+        return KeyCode::LeftAlt;
+    case SDL_SCANCODE_RALT:
+        return KeyCode::RightAlt;
+    default:
+        return KeyCode::None;
     }
 }
 
@@ -70,12 +100,18 @@ int FromSdlMouseButton(uint8_t button)
 {
     switch (button)
     {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    case SDL_BUTTON_X2: return 4;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    case SDL_BUTTON_X1:
+        return 3;
+    case SDL_BUTTON_X2:
+        return 4;
+    default:
+        return -1;
     }
 }
 
@@ -85,28 +121,48 @@ glm::vec2 DeadZone(glm::vec2 raw)
     const float length = std::sqrt(raw.x * raw.x + raw.y * raw.y);
     if (length <= InputSystem::STICK_DEAD_ZONE)
         return glm::vec2(0.0f);
-    const float scaled = std::min(1.0f, (length - InputSystem::STICK_DEAD_ZONE) / (1.0f - InputSystem::STICK_DEAD_ZONE));
+    const float scaled =
+        std::min(1.0f, (length - InputSystem::STICK_DEAD_ZONE) / (1.0f - InputSystem::STICK_DEAD_ZONE));
     return raw * (scaled / length);
 }
 
-float AxisValue(int16_t v) { return std::clamp(v / 32767.0f, -1.0f, 1.0f); }
+float AxisValue(int16_t v)
+{
+    return std::clamp(v / 32767.0f, -1.0f, 1.0f);
+}
 
 // SDL finger ids are unique per touch device; fold both into a key that never has
 // bit 62 (injected fingers) or the sign bit (the mouse finger) set.
 int64_t FingerKey(SDL_TouchID touch, SDL_FingerID finger)
 {
-    const uint64_t mixed = static_cast<uint64_t>(touch) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(finger);
+    const uint64_t mixed =
+        static_cast<uint64_t>(touch) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(finger);
     return static_cast<int64_t>(mixed & 0x3FFFFFFFFFFFFFFFull);
 }
 } // namespace
 
 namespace SdlEvents
 {
-EventHandle AddListener(Listener listener) { return s_Listeners.Add(std::move(listener)); }
-void RemoveListener(EventHandle handle) { s_Listeners.Remove(handle); }
-void AttachWindow(SDL_Window* window) { s_Window = window; }
-SDL_Window* attachedWindow() { return s_Window; }
-void Dispatch(const SDL_Event& event) { s_Listeners.Invoke(event); }
+EventHandle AddListener(Listener listener)
+{
+    return s_Listeners.Add(std::move(listener));
+}
+void RemoveListener(EventHandle handle)
+{
+    s_Listeners.Remove(handle);
+}
+void AttachWindow(SDL_Window* window)
+{
+    s_Window = window;
+}
+SDL_Window* attachedWindow()
+{
+    return s_Window;
+}
+void Dispatch(const SDL_Event& event)
+{
+    s_Listeners.Invoke(event);
+}
 
 void ConfigureHints()
 {
@@ -232,7 +288,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e, World& world)
     case SDL_FINGERUP:
     {
         // SDL gives fingers as fractions of the window, from the top.
-        const glm::vec2 position(e.tfinger.x * static_cast<float>(m_Width), (1.0f - e.tfinger.y) * static_cast<float>(m_Height));
+        const glm::vec2 position(e.tfinger.x * static_cast<float>(m_Width),
+                                 (1.0f - e.tfinger.y) * static_cast<float>(m_Height));
         const TouchAction action = e.type == SDL_FINGERDOWN     ? TouchAction::Down
                                    : e.type == SDL_FINGERMOTION ? TouchAction::Move
                                                                 : TouchAction::Up;
@@ -259,7 +316,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e, World& world)
                 else
                     break;
                 // SDL's stick y grows downward; ours grows up.
-                c.stick = DeadZone(glm::vec2(AxisValue(static_cast<int16_t>(raw.x)), -AxisValue(static_cast<int16_t>(raw.y))));
+                c.stick = DeadZone(glm::vec2(AxisValue(static_cast<int16_t>(raw.x)),
+                                             -AxisValue(static_cast<int16_t>(raw.y))));
             }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
@@ -301,10 +359,12 @@ void InputSystem::OpenController(int deviceIndex)
     for (const Controller& c : m_Controllers)
         if (c.handle && c.instanceId == id)
             return;
-    auto free = std::find_if(m_Controllers.begin(), m_Controllers.end(), [](const Controller& c) { return !c.handle; });
+    auto free = std::find_if(m_Controllers.begin(), m_Controllers.end(),
+                             [](const Controller& c) { return !c.handle; });
     if (free == m_Controllers.end())
     {
-        Log::Warning("[input] more than " + std::to_string(MAX_CONTROLLERS) + " controllers; ignoring the new one");
+        Log::Warning("[input] more than " + std::to_string(MAX_CONTROLLERS) +
+                     " controllers; ignoring the new one");
         return;
     }
     SDL_GameController* handle = SDL_GameControllerOpen(deviceIndex);

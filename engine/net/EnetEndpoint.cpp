@@ -13,18 +13,23 @@ bool InitialiseLibrary()
 {
     static std::once_flag once;
     static bool ready = false;
-    std::call_once(once, [] {
-        ready = enet_initialize() == 0;
-        if (ready)
-            std::atexit(enet_deinitialize);
-        else
-            Log::Error("[net] ENet could not be initialised");
-    });
+    std::call_once(once,
+                   []
+                   {
+                       ready = enet_initialize() == 0;
+                       if (ready)
+                           std::atexit(enet_deinitialize);
+                       else
+                           Log::Error("[net] ENet could not be initialised");
+                   });
     return ready;
 }
 } // namespace
 
-EnetEndpoint::~EnetEndpoint() { CloseNow(); }
+EnetEndpoint::~EnetEndpoint()
+{
+    CloseNow();
+}
 
 bool EnetEndpoint::Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers)
 {
@@ -185,10 +190,22 @@ void EnetEndpoint::DisconnectPeerNow(_ENetPeer* peer)
         enet_peer_disconnect_now(peer, 0);
 }
 
-uint16_t EnetEndpoint::port() const { return m_Host ? m_Host->address.port : 0; }
-uint64_t EnetEndpoint::totalSentBytes() const { return m_Host ? m_Host->totalSentData : 0; }
-uint64_t EnetEndpoint::totalSentPackets() const { return m_Host ? m_Host->totalSentPackets : 0; }
-uint64_t EnetEndpoint::totalReceivedBytes() const { return m_Host ? m_Host->totalReceivedData : 0; }
+uint16_t EnetEndpoint::port() const
+{
+    return m_Host ? m_Host->address.port : 0;
+}
+uint64_t EnetEndpoint::totalSentBytes() const
+{
+    return m_Host ? m_Host->totalSentData : 0;
+}
+uint64_t EnetEndpoint::totalSentPackets() const
+{
+    return m_Host ? m_Host->totalSentPackets : 0;
+}
+uint64_t EnetEndpoint::totalReceivedBytes() const
+{
+    return m_Host ? m_Host->totalReceivedData : 0;
+}
 
 std::string EnetEndpoint::PeerAddress(const _ENetPeer* peer)
 {

@@ -47,13 +47,13 @@ public:
     void Poll(const std::function<void(const EnetEvent&)>& handler);
     bool Send(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
     void Flush();
-    void DisconnectPeer(_ENetPeer* peer);       // graceful: queued data goes first
+    void DisconnectPeer(_ENetPeer* peer); // graceful: queued data goes first
     void DisconnectPeerNow(_ENetPeer* peer);
 
     uint16_t port() const;
-    uint64_t totalSentBytes() const;     // datagram payloads, ENet headers included
+    uint64_t totalSentBytes() const; // datagram payloads, ENet headers included
     uint64_t totalReceivedBytes() const;
-    uint64_t totalSentPackets() const;  // datagrams
+    uint64_t totalSentPackets() const; // datagrams
     static std::string PeerAddress(const _ENetPeer* peer);
     // A free UDP port on this machine, or 0.
     static uint16_t FindFreePort();

@@ -6,11 +6,11 @@
 #include "net/NetWriter.h"
 
 #include <array>
-#include <limits>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -186,8 +186,14 @@ template <typename T, size_t N> struct NetCodec<std::array<T, N>>
     }
 };
 
-template <typename T> void Write(NetWriter& w, const T& value) { NetCodec<std::decay_t<T>>::Write(w, value); }
-template <typename T> void Read(NetReader& r, T& value) { NetCodec<T>::Read(r, value); }
+template <typename T> void Write(NetWriter& w, const T& value)
+{
+    NetCodec<std::decay_t<T>>::Write(w, value);
+}
+template <typename T> void Read(NetReader& r, T& value)
+{
+    NetCodec<T>::Read(r, value);
+}
 
 template <typename T>
 concept NetSerializable = requires(NetWriter& w, NetReader& r, T& v)

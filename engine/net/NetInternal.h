@@ -10,7 +10,10 @@
 
 namespace Engine::Net::Internal
 {
-inline std::string Id(uint32_t v) { return std::to_string(v); }
+inline std::string Id(uint32_t v)
+{
+    return std::to_string(v);
+}
 
 // Template ids and scene names from the wire name content files: no escaping the content root.
 inline bool IsSafeContentName(const std::string& name)

@@ -17,11 +17,20 @@ const SchemaBase& EmptySchema()
 }
 } // namespace
 
-const SchemaBase& NetworkBehaviour::networkSchema() const { return EmptySchema(); }
+const SchemaBase& NetworkBehaviour::networkSchema() const
+{
+    return EmptySchema();
+}
 
-NetworkIdentity* NetworkBehaviour::identity() const { return GetComponent<NetworkIdentity>(); }
+NetworkIdentity* NetworkBehaviour::identity() const
+{
+    return GetComponent<NetworkIdentity>();
+}
 
-NetworkSystem* NetworkBehaviour::system() const { return world().FindSystem<NetworkSystem>(); }
+NetworkSystem* NetworkBehaviour::system() const
+{
+    return world().FindSystem<NetworkSystem>();
+}
 
 uint32_t NetworkBehaviour::netId() const
 {
@@ -101,7 +110,10 @@ bool NetworkBehaviour::ClientOnly(std::string_view function) const
     return false;
 }
 
-std::string NetworkBehaviour::typeName() const { return type() ? type()->name : std::string(typeid(*this).name()); }
+std::string NetworkBehaviour::typeName() const
+{
+    return type() ? type()->name : std::string(typeid(*this).name());
+}
 
 void NetworkBehaviour::ReportUndeclared(const char* what) const
 {

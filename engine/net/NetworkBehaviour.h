@@ -105,7 +105,8 @@ protected:
     }
 
     // Sent by the owning client; on the host it runs at once.
-    template <typename C, typename... P, typename... A> void SendCommand(void (C::*command)(P...), A&&... args)
+    template <typename C, typename... P, typename... A>
+    void SendCommand(void (C::*command)(P...), A&&... args)
     {
         static_assert(sizeof...(P) == sizeof...(A), "wrong number of command arguments");
         int index = networkSchema().FindCommand(MemberKey::Of(command));

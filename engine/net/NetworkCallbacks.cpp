@@ -7,9 +7,15 @@
 
 namespace Engine::Net
 {
-void DefaultCallbacks::OnServerDisconnect(NetworkConnection& conn) { m_System.DestroyPlayersForConnection(conn); }
+void DefaultCallbacks::OnServerDisconnect(NetworkConnection& conn)
+{
+    m_System.DestroyPlayersForConnection(conn);
+}
 
-void DefaultCallbacks::OnServerReady(NetworkConnection& conn) { m_System.SetClientReady(conn); }
+void DefaultCallbacks::OnServerReady(NetworkConnection& conn)
+{
+    m_System.SetClientReady(conn);
+}
 
 void DefaultCallbacks::OnServerAddPlayer(NetworkConnection& conn, int16_t playerControllerId)
 {

@@ -10,19 +10,32 @@ const char* ToString(NetworkError error)
 {
     switch (error)
     {
-    case NetworkError::Ok: return "Ok";
-    case NetworkError::WrongHost: return "WrongHost";
-    case NetworkError::WrongConnection: return "WrongConnection";
-    case NetworkError::WrongChannel: return "WrongChannel";
-    case NetworkError::NoResources: return "NoResources";
-    case NetworkError::BadMessage: return "BadMessage";
-    case NetworkError::Timeout: return "Timeout";
-    case NetworkError::MessageToLong: return "MessageToLong";
-    case NetworkError::WrongOperation: return "WrongOperation";
-    case NetworkError::VersionMismatch: return "VersionMismatch";
-    case NetworkError::CRCMismatch: return "CRCMismatch";
-    case NetworkError::DNSFailure: return "DNSFailure";
-    case NetworkError::UsageError: return "UsageError";
+    case NetworkError::Ok:
+        return "Ok";
+    case NetworkError::WrongHost:
+        return "WrongHost";
+    case NetworkError::WrongConnection:
+        return "WrongConnection";
+    case NetworkError::WrongChannel:
+        return "WrongChannel";
+    case NetworkError::NoResources:
+        return "NoResources";
+    case NetworkError::BadMessage:
+        return "BadMessage";
+    case NetworkError::Timeout:
+        return "Timeout";
+    case NetworkError::MessageToLong:
+        return "MessageToLong";
+    case NetworkError::WrongOperation:
+        return "WrongOperation";
+    case NetworkError::VersionMismatch:
+        return "VersionMismatch";
+    case NetworkError::CRCMismatch:
+        return "CRCMismatch";
+    case NetworkError::DNSFailure:
+        return "DNSFailure";
+    case NetworkError::UsageError:
+        return "UsageError";
     }
     return "Unknown";
 }
@@ -60,12 +73,13 @@ void NetworkConnection::Queue(Channel channel, uint8_t type, std::span<const uin
 {
     if (body.size() > Limits::MAX_MESSAGE_BYTES)
     {
-        Log::Error("[net] a message of " + std::to_string(body.size()) + " bytes is too long to send (limit " +
-                   std::to_string(Limits::MAX_MESSAGE_BYTES) + ")");
+        Log::Error("[net] a message of " + std::to_string(body.size()) +
+                   " bytes is too long to send (limit " + std::to_string(Limits::MAX_MESSAGE_BYTES) + ")");
         return;
     }
     std::vector<NetWriter>& packets = channel == Channel::Reliable ? m_ReliablePackets : m_Unreliable;
-    size_t limit = channel == Channel::Reliable ? Limits::RELIABLE_PACKET_BYTES : Limits::UNRELIABLE_PACKET_BYTES;
+    size_t limit =
+        channel == Channel::Reliable ? Limits::RELIABLE_PACKET_BYTES : Limits::UNRELIABLE_PACKET_BYTES;
     size_t size = body.size() + 6;
     if (packets.empty() || packets.back().size() + size > limit)
         packets.emplace_back();

@@ -10,9 +10,15 @@ namespace Engine::Net
 {
 ENGINE_REGISTER_COMPONENT(Engine::Net::NetworkIdentity, "NetworkIdentity");
 
-void NetworkIdentity::Reflect(Fields<NetworkIdentity>& f) { f.Field("m_TemplateId", &NetworkIdentity::m_TemplateId); }
+void NetworkIdentity::Reflect(Fields<NetworkIdentity>& f)
+{
+    f.Field("m_TemplateId", &NetworkIdentity::m_TemplateId);
+}
 
-NetworkSystem* NetworkIdentity::system() const { return world().FindSystem<NetworkSystem>(); }
+NetworkSystem* NetworkIdentity::system() const
+{
+    return world().FindSystem<NetworkSystem>();
+}
 
 NetworkConnection* NetworkIdentity::connectionToClient() const
 {
@@ -20,7 +26,10 @@ NetworkConnection* NetworkIdentity::connectionToClient() const
     return s && m_IsServer ? s->FindConnection(m_OwnerConnectionId) : nullptr;
 }
 
-NetworkConnection* NetworkIdentity::clientAuthorityOwner() const { return connectionToClient(); }
+NetworkConnection* NetworkIdentity::clientAuthorityOwner() const
+{
+    return connectionToClient();
+}
 
 NetworkConnection* NetworkIdentity::connectionToServer() const
 {

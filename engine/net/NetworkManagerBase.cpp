@@ -27,7 +27,10 @@ void NetworkManagerBase::Reflect(Fields<NetworkManagerBase>& f)
         .Field("m_MatchRefreshSeconds", &NetworkManagerBase::m_MatchRefreshSeconds);
 }
 
-NetworkSystem& NetworkManagerBase::network() const { return world().System<NetworkSystem>(); }
+NetworkSystem& NetworkManagerBase::network() const
+{
+    return world().System<NetworkSystem>();
+}
 
 void NetworkManagerBase::Attach()
 {
@@ -84,8 +87,14 @@ bool NetworkManagerBase::StartHostInternal(const MatchInfo* info)
     return network().StartLocalClient(world());
 }
 
-bool NetworkManagerBase::StartHost() { return StartHostInternal(nullptr); }
-bool NetworkManagerBase::StartHost(const MatchInfo& info) { return StartHostInternal(&info); }
+bool NetworkManagerBase::StartHost()
+{
+    return StartHostInternal(nullptr);
+}
+bool NetworkManagerBase::StartHost(const MatchInfo& info)
+{
+    return StartHostInternal(&info);
+}
 
 bool NetworkManagerBase::StartClient()
 {
@@ -150,10 +159,19 @@ void NetworkManagerBase::ServerChangeScene(const std::string& sceneName)
     network().ServerChangeScene(sceneName);
 }
 
-const std::string& NetworkManagerBase::networkSceneName() const { return network().networkSceneName(); }
-void NetworkManagerBase::SetNetworkSceneName(std::string name) { network().SetNetworkSceneName(std::move(name)); }
+const std::string& NetworkManagerBase::networkSceneName() const
+{
+    return network().networkSceneName();
+}
+void NetworkManagerBase::SetNetworkSceneName(std::string name)
+{
+    network().SetNetworkSceneName(std::move(name));
+}
 
-bool NetworkManagerBase::isNetworkActive() const { return serverActive() || clientActive(); }
+bool NetworkManagerBase::isNetworkActive() const
+{
+    return serverActive() || clientActive();
+}
 
 bool NetworkManagerBase::serverActive() const
 {
@@ -197,7 +215,10 @@ void NetworkManagerBase::OnServerDisconnect(NetworkConnection& conn)
                    ToString(conn.lastError()));
 }
 
-void NetworkManagerBase::OnServerReady(NetworkConnection& conn) { network().SetClientReady(conn); }
+void NetworkManagerBase::OnServerReady(NetworkConnection& conn)
+{
+    network().SetClientReady(conn);
+}
 
 void NetworkManagerBase::OnServerAddPlayer(NetworkConnection& conn, int16_t playerControllerId)
 {
@@ -296,7 +317,8 @@ namespace
 {
 template <typename F> auto Guarded(const std::shared_ptr<LifeToken>& life, F f)
 {
-    return [life, f](auto&&... args) {
+    return [life, f](auto&&... args)
+    {
         if (life->alive)
             f(std::forward<decltype(args)>(args)...);
     };
@@ -314,10 +336,12 @@ void NetworkManagerBase::CreateMatch(const std::string& name, int size, bool lis
     if (m_NetworkPort <= 0)
         m_NetworkPort = EnetEndpoint::FindFreePort();
     m_MatchMaker->CreateMatch(name, size, listed, m_NetworkPort,
-                              Guarded(life(), [this](bool ok, const std::string& text, const MatchInfo& info) {
-                                  World::Scope scope(world());
-                                  OnMatchCreate(ok, text, info);
-                              }));
+                              Guarded(life(),
+                                      [this](bool ok, const std::string& text, const MatchInfo& info)
+                                      {
+                                          World::Scope scope(world());
+                                          OnMatchCreate(ok, text, info);
+                                      }));
 }
 
 void NetworkManagerBase::JoinMatch(uint64_t networkId)
@@ -327,11 +351,12 @@ void NetworkManagerBase::JoinMatch(uint64_t networkId)
         Log::Error("[net] JoinMatch: the matchmaker is not started");
         return;
     }
-    m_MatchMaker->JoinMatch(networkId,
-                            Guarded(life(), [this](bool ok, const std::string& text, const MatchInfo& info) {
-                                World::Scope scope(world());
-                                OnMatchJoined(ok, text, info);
-                            }));
+    m_MatchMaker->JoinMatch(networkId, Guarded(life(),
+                                               [this](bool ok, const std::string& text, const MatchInfo& info)
+                                               {
+                                                   World::Scope scope(world());
+                                                   OnMatchJoined(ok, text, info);
+                                               }));
 }
 
 void NetworkManagerBase::DropConnection(uint64_t networkId, uint16_t nodeId)
@@ -342,10 +367,13 @@ void NetworkManagerBase::DropConnection(uint64_t networkId, uint16_t nodeId)
         return;
     }
     std::string token = m_MatchInfo ? m_MatchInfo->accessToken : std::string();
-    m_MatchMaker->DropNode(networkId, nodeId, token, Guarded(life(), [this](bool ok, const std::string& text) {
-                               World::Scope scope(world());
-                               OnDropConnection(ok, text);
-                           }));
+    m_MatchMaker->DropNode(networkId, nodeId, token,
+                           Guarded(life(),
+                                   [this](bool ok, const std::string& text)
+                                   {
+                                       World::Scope scope(world());
+                                       OnDropConnection(ok, text);
+                                   }));
 }
 
 void NetworkManagerBase::ListMatches(int page, int pageSize, ListCallback callback)

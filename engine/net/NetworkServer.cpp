@@ -19,7 +19,10 @@ bool NetworkServer::localClientActive()
     return s && s->localClientActive();
 }
 
-bool NetworkServer::Spawn(GameObject& object) { return CurrentNetwork().Spawn(object); }
+bool NetworkServer::Spawn(GameObject& object)
+{
+    return CurrentNetwork().Spawn(object);
+}
 
 bool NetworkServer::SpawnWithClientAuthority(GameObject& object, NetworkConnection& conn)
 {
@@ -38,10 +41,17 @@ bool NetworkServer::SpawnWithClientAuthority(GameObject& object, GameObject& pla
     return CurrentNetwork().Spawn(object, conn);
 }
 
-void NetworkServer::Destroy(GameObject& object) { CurrentNetwork().Destroy(object); }
-void NetworkServer::UnSpawn(GameObject& object) { CurrentNetwork().UnSpawn(object); }
+void NetworkServer::Destroy(GameObject& object)
+{
+    CurrentNetwork().Destroy(object);
+}
+void NetworkServer::UnSpawn(GameObject& object)
+{
+    CurrentNetwork().UnSpawn(object);
+}
 
-bool NetworkServer::AddPlayerForConnection(NetworkConnection& conn, GameObject& player, int16_t playerControllerId)
+bool NetworkServer::AddPlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                           int16_t playerControllerId)
 {
     return CurrentNetwork().AddPlayerForConnection(conn, player, playerControllerId);
 }
@@ -51,7 +61,10 @@ void NetworkServer::DestroyPlayersForConnection(NetworkConnection& conn)
     CurrentNetwork().DestroyPlayersForConnection(conn);
 }
 
-void NetworkServer::SetClientReady(NetworkConnection& conn) { CurrentNetwork().SetClientReady(conn); }
+void NetworkServer::SetClientReady(NetworkConnection& conn)
+{
+    CurrentNetwork().SetClientReady(conn);
+}
 
 std::vector<NetworkConnection*> NetworkServer::connections()
 {
@@ -65,12 +78,18 @@ bool ClientScene::ready()
     return s && s->clientReady();
 }
 
-bool ClientScene::Ready(NetworkConnection& conn) { return CurrentNetwork().ClientReady(conn); }
+bool ClientScene::Ready(NetworkConnection& conn)
+{
+    return CurrentNetwork().ClientReady(conn);
+}
 
 bool ClientScene::AddPlayer(NetworkConnection& conn, int16_t playerControllerId)
 {
     return CurrentNetwork().AddPlayer(conn, playerControllerId);
 }
 
-bool ClientScene::RemovePlayer(int16_t playerControllerId) { return CurrentNetwork().RemovePlayer(playerControllerId); }
+bool ClientScene::RemovePlayer(int16_t playerControllerId)
+{
+    return CurrentNetwork().RemovePlayer(playerControllerId);
+}
 } // namespace Engine::Net

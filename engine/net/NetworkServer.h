@@ -24,7 +24,8 @@ public:
     static bool SpawnWithClientAuthority(GameObject& object, GameObject& player);
     static void Destroy(GameObject& object);
     static void UnSpawn(GameObject& object);
-    static bool AddPlayerForConnection(NetworkConnection& conn, GameObject& player, int16_t playerControllerId);
+    static bool AddPlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                       int16_t playerControllerId);
     static void DestroyPlayersForConnection(NetworkConnection& conn);
     static void SetClientReady(NetworkConnection& conn);
     static std::vector<NetworkConnection*> connections();

@@ -3,9 +3,9 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "net/NetCodec.h"
+#include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
-#include "net/NetInternal.h"
 #include "net/NetworkTransform.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Content.h"
@@ -21,7 +21,10 @@ namespace Engine::Net
 {
 using namespace Internal;
 
-NetworkSystem& CurrentNetwork() { return World::Current().System<NetworkSystem>(); }
+NetworkSystem& CurrentNetwork()
+{
+    return World::Current().System<NetworkSystem>();
+}
 
 NetworkSystem* CurrentNetworkOrNull()
 {
@@ -37,7 +40,10 @@ NetworkSystem::~NetworkSystem()
     m_ClientEndpoint.Close();
 }
 
-void NetworkSystem::SetCallbacks(NetworkCallbacks* callbacks) { m_Callbacks = callbacks; }
+void NetworkSystem::SetCallbacks(NetworkCallbacks* callbacks)
+{
+    m_Callbacks = callbacks;
+}
 
 namespace
 {
@@ -46,7 +52,10 @@ class StepTimer
 {
 public:
     StepTimer(double& total) : m_Total(total), m_Start(std::chrono::steady_clock::now()) {}
-    ~StepTimer() { m_Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count(); }
+    ~StepTimer()
+    {
+        m_Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+    }
 
 private:
     double& m_Total;
@@ -112,8 +121,8 @@ void NetworkSystem::OnSceneUnloading(World&)
     {
         NetworkDestroyCallbacks(*identity);
         if (NetworkConnection* owner = FindConnection(identity->m_OwnerConnectionId))
-            std::erase_if(owner->m_PlayerControllers,
-                          [identity](const PlayerController& p) { return p.gameObject == &identity->gameObject(); });
+            std::erase_if(owner->m_PlayerControllers, [identity](const PlayerController& p)
+                          { return p.gameObject == &identity->gameObject(); });
         m_Objects.erase(identity->m_NetId);
     }
     m_PendingSceneObjects.clear();
@@ -247,6 +256,8 @@ void NetworkSystem::RegisterTransform(NetworkTransform& t)
         m_Transforms.push_back(&t);
 }
 
-void NetworkSystem::UnregisterTransform(NetworkTransform& t) { std::erase(m_Transforms, &t); }
+void NetworkSystem::UnregisterTransform(NetworkTransform& t)
+{
+    std::erase(m_Transforms, &t);
+}
 } // namespace Engine::Net
-

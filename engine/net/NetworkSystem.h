@@ -32,9 +32,9 @@ class NetworkTransform;
 
 struct ServerSettings
 {
-    std::string bindAddress;   // empty: every interface
-    uint16_t port = 0;         // 0: a free port
-    int maxConnections = 4;    // remote clients
+    std::string bindAddress; // empty: every interface
+    uint16_t port = 0;       // 0: a free port
+    int maxConnections = 4;  // remote clients
 };
 
 class NetworkSystem final : public WorldSystem
@@ -94,7 +94,10 @@ public:
     bool StartLocalClient(World& world);
     void StopClient();
     bool clientActive() const { return m_ClientActive; }
-    bool clientConnected() const { return m_ClientToServer && m_ClientToServer->isConnected() && m_ClientConnectedSeen; }
+    bool clientConnected() const
+    {
+        return m_ClientToServer && m_ClientToServer->isConnected() && m_ClientConnectedSeen;
+    }
     bool clientReady() const { return m_ClientReady; }
     NetworkConnection* connectionToServer() const { return m_ClientToServer.get(); }
     bool ClientReady(NetworkConnection& conn);
@@ -157,8 +160,8 @@ private:
     void SpawnSceneObjects();
     void SendSpawn(NetworkConnection& conn, NetworkIdentity& identity);
     void WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn);
-    void SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel, const NetworkConnection* except,
-                     bool includeLocal);
+    void SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel,
+                     const NetworkConnection* except, bool includeLocal);
     void DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients);
     void FlushServer();
     void SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint);
@@ -200,7 +203,7 @@ private:
     ServerSettings m_Settings;
     EnetEndpoint m_ServerEndpoint;
     std::map<int, std::unique_ptr<NetworkConnection>> m_Connections; // remote, by id
-    std::unique_ptr<NetworkConnection> m_LocalToClient;               // server side of the host's client
+    std::unique_ptr<NetworkConnection> m_LocalToClient;              // server side of the host's client
     int m_NextConnectionId = 1;
     uint32_t m_NextNetId = 1;
     std::string m_NetworkSceneName;

@@ -4,9 +4,9 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "net/NetCodec.h"
+#include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
-#include "net/NetInternal.h"
 #include "net/NetworkTransform.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Content.h"
@@ -138,29 +138,31 @@ void NetworkSystem::DestroyAllClientObjects()
 
 void NetworkSystem::PollClient()
 {
-    m_ClientEndpoint.Poll([this](const EnetEvent& e) {
-        if (!m_ClientActive || !m_ClientToServer)
-            return;
-        switch (e.type)
+    m_ClientEndpoint.Poll(
+        [this](const EnetEvent& e)
         {
-        case EnetEvent::Type::Connect:
-            m_ClientConnectedSeen = true;
-            m_ClientToServer->m_Address = EnetEndpoint::PeerAddress(e.peer);
-            Log::Debug("[net] connected to the server");
-            callbacks().OnClientConnect(*m_ClientToServer);
-            break;
-        case EnetEvent::Type::Disconnect:
-            m_ClientToServer->m_Peer = nullptr;
-            ClientDisconnected(m_ClientConnectedSeen ? NetworkError::Ok : NetworkError::Timeout);
-            break;
-        case EnetEvent::Type::Receive:
-            if (!m_ClientPendingScene.empty())
-                m_HeldPackets.emplace_back(e.channel, std::vector<uint8_t>(e.data.begin(), e.data.end()));
-            else
-                HandleClientPacket(e.channel, e.data);
-            break;
-        }
-    });
+            if (!m_ClientActive || !m_ClientToServer)
+                return;
+            switch (e.type)
+            {
+            case EnetEvent::Type::Connect:
+                m_ClientConnectedSeen = true;
+                m_ClientToServer->m_Address = EnetEndpoint::PeerAddress(e.peer);
+                Log::Debug("[net] connected to the server");
+                callbacks().OnClientConnect(*m_ClientToServer);
+                break;
+            case EnetEvent::Type::Disconnect:
+                m_ClientToServer->m_Peer = nullptr;
+                ClientDisconnected(m_ClientConnectedSeen ? NetworkError::Ok : NetworkError::Timeout);
+                break;
+            case EnetEvent::Type::Receive:
+                if (!m_ClientPendingScene.empty())
+                    m_HeldPackets.emplace_back(e.channel, std::vector<uint8_t>(e.data.begin(), e.data.end()));
+                else
+                    HandleClientPacket(e.channel, e.data);
+                break;
+            }
+        });
 }
 
 void NetworkSystem::ClientDisconnected(NetworkError error)
@@ -216,7 +218,8 @@ void NetworkSystem::HandleClientPacket(uint8_t channel, std::span<const uint8_t>
         {
             // The rest waits until the new scene is loaded.
             size_t at = reader.position();
-            m_HeldPackets.emplace_front(channel, std::vector<uint8_t>(packet.begin() + static_cast<long>(at), packet.end()));
+            m_HeldPackets.emplace_front(
+                channel, std::vector<uint8_t>(packet.begin() + static_cast<long>(at), packet.end()));
             return;
         }
     }
@@ -402,7 +405,8 @@ void NetworkSystem::HandleDestroy(NetReader& body)
         return; // already gone here (a scene change got there first)
     NetworkDestroyCallbacks(*identity);
     m_Objects.erase(netId);
-    std::erase_if(m_LocalPlayers, [identity](const Ref<GameObject>& g) { return g == &identity->gameObject(); });
+    std::erase_if(m_LocalPlayers,
+                  [identity](const Ref<GameObject>& g) { return g == &identity->gameObject(); });
     identity->m_NetId = 0;
     identity->m_IsClient = false;
     m_World->Destroy(identity->gameObject());
@@ -516,7 +520,8 @@ bool NetworkSystem::AddPlayer(NetworkConnection& conn, int16_t playerControllerI
     }
     if (playerControllerId < 0 || playerControllerId >= 32)
     {
-        Log::Error("[net] AddPlayer: controller id " + std::to_string(playerControllerId) + " is outside 0..31");
+        Log::Error("[net] AddPlayer: controller id " + std::to_string(playerControllerId) +
+                   " is outside 0..31");
         return false;
     }
     if (m_LocalClientActive && m_LocalToClient)
@@ -564,7 +569,8 @@ void NetworkSystem::FlushClient()
         pose.Clear();
         pose.WritePackedUInt32(identity->m_NetId);
         t->WritePose(pose);
-        m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform), pose.span());
+        m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
+                                pose.span());
     }
     if (m_ClientConnectedSeen)
     {

@@ -4,9 +4,9 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "net/NetCodec.h"
+#include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
-#include "net/NetInternal.h"
 #include "net/NetworkTransform.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Content.h"
@@ -131,44 +131,50 @@ NetworkConnection& NetworkSystem::AcceptDetachedConnection(const std::string& ad
 
 void NetworkSystem::PollServer()
 {
-    m_ServerEndpoint.Poll([this](const EnetEvent& e) {
-        switch (e.type)
+    m_ServerEndpoint.Poll(
+        [this](const EnetEvent& e)
         {
-        case EnetEvent::Type::Connect: {
-            std::string address = EnetEndpoint::PeerAddress(e.peer);
-            if (static_cast<int>(m_Connections.size()) >= m_Settings.maxConnections)
+            switch (e.type)
             {
-                Log::Warning("[net] refused a connection from " + address + ": the server is full");
-                m_ServerEndpoint.DisconnectPeerNow(e.peer);
-                return;
-            }
-            NetworkConnection& conn = AddConnection(e.peer, false, address);
-            Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " from " + address);
-            callbacks().OnServerConnect(conn);
-            if (!conn.m_DisconnectRequested && !m_NetworkSceneName.empty())
+            case EnetEvent::Type::Connect:
             {
-                NetWriter w;
-                w.WriteString(m_NetworkSceneName);
-                conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
+                std::string address = EnetEndpoint::PeerAddress(e.peer);
+                if (static_cast<int>(m_Connections.size()) >= m_Settings.maxConnections)
+                {
+                    Log::Warning("[net] refused a connection from " + address + ": the server is full");
+                    m_ServerEndpoint.DisconnectPeerNow(e.peer);
+                    return;
+                }
+                NetworkConnection& conn = AddConnection(e.peer, false, address);
+                Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " from " + address);
+                callbacks().OnServerConnect(conn);
+                if (!conn.m_DisconnectRequested && !m_NetworkSceneName.empty())
+                {
+                    NetWriter w;
+                    w.WriteString(m_NetworkSceneName);
+                    conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
+                }
+                break;
             }
-            break;
-        }
-        case EnetEvent::Type::Disconnect: {
-            if (NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer)); conn && !conn->isLocal())
+            case EnetEvent::Type::Disconnect:
             {
-                conn->m_Peer = nullptr;
-                CloseConnection(*conn, NetworkError::Ok, true);
+                if (NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer));
+                    conn && !conn->isLocal())
+                {
+                    conn->m_Peer = nullptr;
+                    CloseConnection(*conn, NetworkError::Ok, true);
+                }
+                break;
             }
-            break;
-        }
-        case EnetEvent::Type::Receive: {
-            NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer));
-            if (conn && !conn->isLocal() && conn->m_Connected && !conn->m_DisconnectRequested)
-                HandleServerPacket(*conn, e.channel, e.data);
-            break;
-        }
-        }
-    });
+            case EnetEvent::Type::Receive:
+            {
+                NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer));
+                if (conn && !conn->isLocal() && conn->m_Connected && !conn->m_DisconnectRequested)
+                    HandleServerPacket(*conn, e.channel, e.data);
+                break;
+            }
+            }
+        });
     ProcessPendingDisconnects();
 }
 
@@ -187,7 +193,8 @@ bool NetworkSystem::BadMessage(NetworkConnection& conn, const std::string& why)
 {
     ++m_Stats.badMessages;
     ++conn.m_BadMessages;
-    Log::Warning("[net] dropped a message from connection " + std::to_string(conn.connectionId()) + ": " + why);
+    Log::Warning("[net] dropped a message from connection " + std::to_string(conn.connectionId()) + ": " +
+                 why);
     if (!conn.isLocal() && conn.m_BadMessages >= Limits::MAX_BAD_MESSAGES && !conn.m_DisconnectRequested)
     {
         Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
@@ -198,7 +205,8 @@ bool NetworkSystem::BadMessage(NetworkConnection& conn, const std::string& why)
     return false;
 }
 
-void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel, std::span<const uint8_t> packet)
+void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
+                                       std::span<const uint8_t> packet)
 {
     if (channel >= EnetEndpoint::CHANNELS)
     {
@@ -235,7 +243,8 @@ void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
     }
 }
 
-void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body, uint8_t channel)
+void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body,
+                                        uint8_t channel)
 {
     switch (type)
     {
@@ -280,7 +289,8 @@ void NetworkSystem::HandleReady(NetworkConnection& conn)
     if (m_World && m_World->isLoadingScene())
     {
         // The server's own scene loads first; the client's ready waits for it.
-        if (std::find(m_ReadyAfterLoad.begin(), m_ReadyAfterLoad.end(), conn.connectionId()) == m_ReadyAfterLoad.end())
+        if (std::find(m_ReadyAfterLoad.begin(), m_ReadyAfterLoad.end(), conn.connectionId()) ==
+            m_ReadyAfterLoad.end())
             m_ReadyAfterLoad.push_back(conn.connectionId());
         return;
     }
@@ -314,8 +324,8 @@ void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
         {
             PlayerController copy = p;
             callbacks().OnServerRemovePlayer(conn, copy);
-            std::erase_if(conn.m_PlayerControllers,
-                          [controllerId](const PlayerController& c) { return c.playerControllerId == controllerId; });
+            std::erase_if(conn.m_PlayerControllers, [controllerId](const PlayerController& c)
+                          { return c.playerControllerId == controllerId; });
             return;
         }
     Log::Warning("[net] connection " + std::to_string(conn.connectionId()) + " has no player " +
@@ -334,16 +344,19 @@ void NetworkSystem::HandleCommand(NetworkConnection& conn, NetReader& body)
         return void(BadMessage(conn, "command for unknown net id " + Id(netId)));
     std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
     if (behaviourIndex >= behaviours.size())
-        return void(BadMessage(conn, "command for unknown component " + Id(behaviourIndex) + " of net id " + Id(netId)));
+        return void(BadMessage(conn, "command for unknown component " + Id(behaviourIndex) + " of net id " +
+                                         Id(netId)));
     NetworkBehaviour& behaviour = *behaviours[behaviourIndex];
     const auto& commands = behaviour.networkSchema().commands();
     if (commandIndex >= commands.size())
-        return void(BadMessage(conn, "unknown command " + Id(commandIndex) + " of " + BehaviourName(behaviour)));
+        return void(
+            BadMessage(conn, "unknown command " + Id(commandIndex) + " of " + BehaviourName(behaviour)));
     const CallEntry& command = commands[commandIndex];
     if (identity->m_OwnerConnectionId != conn.connectionId())
     {
-        Log::Error("[net] refused command " + command.name + " for net id " + Id(netId) + " from connection " +
-                   std::to_string(conn.connectionId()) + ": it does not own the object");
+        Log::Error("[net] refused command " + command.name + " for net id " + Id(netId) +
+                   " from connection " + std::to_string(conn.connectionId()) +
+                   ": it does not own the object");
         return void(BadMessage(conn, "command for an object the sender does not own"));
     }
     if (!command.invoke(behaviour, body))
@@ -363,7 +376,8 @@ void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& bo
         return void(BadMessage(conn, "transform for an object the sender does not own"));
     NetworkTransform* t = identity->GetComponent<NetworkTransform>();
     if (!t)
-        return void(BadMessage(conn, "transform for net id " + Id(netId) + ", which has no transform synchroniser"));
+        return void(
+            BadMessage(conn, "transform for net id " + Id(netId) + ", which has no transform synchroniser"));
     if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup, m_World->clock().time))
         return void(BadMessage(conn, "malformed pose for net id " + Id(netId)));
 }
@@ -432,7 +446,8 @@ void NetworkSystem::StampNetworkedTemplates()
     std::error_code ec;
     if (!fs::is_directory(root, ec))
         return;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
     {
         if (ec)
             break;
@@ -673,9 +688,10 @@ void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObj
     NetworkDestroyCallbacks(identity);
     m_Objects.erase(netId);
     if (NetworkConnection* owner = FindConnection(identity.m_OwnerConnectionId))
-        std::erase_if(owner->m_PlayerControllers,
-                      [&identity](const PlayerController& p) { return p.gameObject == &identity.gameObject(); });
-    std::erase_if(m_LocalPlayers, [&identity](const Ref<GameObject>& g) { return g == &identity.gameObject(); });
+        std::erase_if(owner->m_PlayerControllers, [&identity](const PlayerController& p)
+                      { return p.gameObject == &identity.gameObject(); });
+    std::erase_if(m_LocalPlayers,
+                  [&identity](const Ref<GameObject>& g) { return g == &identity.gameObject(); });
     // A kept scene object can be spawned again later.
     identity.m_NetId = 0;
     identity.m_IsServer = false;
@@ -702,7 +718,8 @@ void NetworkSystem::ForgetObject(NetworkIdentity& identity)
     DestroyObject(identity, false, m_ServerActive && identity.m_IsServer);
 }
 
-bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& player, int16_t playerControllerId)
+bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                           int16_t playerControllerId)
 {
     if (!m_ServerActive)
     {
@@ -733,10 +750,11 @@ bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& 
     return Spawn(player, &conn);
 }
 
-bool NetworkSystem::ReplacePlayerForConnection(NetworkConnection& conn, GameObject& player, int16_t playerControllerId)
+bool NetworkSystem::ReplacePlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                               int16_t playerControllerId)
 {
-    std::erase_if(conn.m_PlayerControllers,
-                  [playerControllerId](const PlayerController& p) { return p.playerControllerId == playerControllerId; });
+    std::erase_if(conn.m_PlayerControllers, [playerControllerId](const PlayerController& p)
+                  { return p.playerControllerId == playerControllerId; });
     return AddPlayerForConnection(conn, player, playerControllerId);
 }
 
@@ -870,7 +888,8 @@ void NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
     if (conn.isLocal())
         return;
     bool failed = false;
-    auto sendAll = [&](std::vector<NetWriter>& packets, uint8_t channel) {
+    auto sendAll = [&](std::vector<NetWriter>& packets, uint8_t channel)
+    {
         for (NetWriter& p : packets)
             if (p.size() > 0 && conn.m_Peer && !endpoint.Send(conn.m_Peer, channel, p.span()))
                 failed = true;

@@ -18,7 +18,10 @@ namespace
 {
 constexpr size_t MAX_BUFFERED = 16;
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 } // namespace
 
 void NetworkTransform::Reflect(Fields<NetworkTransform>& f)
@@ -104,7 +107,8 @@ void NetworkTransform::ApplyBuffered(double now, bool gameClock)
                 const Snapshot& b = m_Buffer[i];
                 if (renderTime <= at(b))
                 {
-                    float u = at(b) > at(a) ? static_cast<float>((renderTime - at(a)) / (at(b) - at(a))) : 1.0f;
+                    float u =
+                        at(b) > at(a) ? static_cast<float>((renderTime - at(a)) / (at(b) - at(a))) : 1.0f;
                     position = glm::mix(a.position, b.position, u);
                     rotation = glm::slerp(a.rotation, b.rotation, u);
                     break;

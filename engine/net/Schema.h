@@ -88,7 +88,8 @@ protected:
     void AddField(FieldEntry entry)
     {
         if (m_Fields.size() >= MAX_SYNC_FIELDS)
-            throw InvalidOperationError("[net] more than 32 replicated fields declared (at '" + entry.name + "')");
+            throw InvalidOperationError("[net] more than 32 replicated fields declared (at '" + entry.name +
+                                        "')");
         m_Fields.push_back(std::move(entry));
     }
     void Append(const SchemaBase& base)
@@ -127,10 +128,10 @@ public:
         static_assert(std::is_same_v<std::decay_t<A>, V>, "the hook must take the field's type");
         FieldEntry e = MakeField(std::move(name), member);
         e.hasHook = true;
-        e.hook = [hook](NetworkBehaviour& b, const void* value) {
-            (static_cast<H&>(static_cast<T&>(b)).*hook)(*static_cast<const V*>(value));
-        };
-        e.read = [member, hook](NetworkBehaviour& b, NetReader& r, bool runHook) {
+        e.hook = [hook](NetworkBehaviour& b, const void* value)
+        { (static_cast<H&>(static_cast<T&>(b)).*hook)(*static_cast<const V*>(value)); };
+        e.read = [member, hook](NetworkBehaviour& b, NetReader& r, bool runHook)
+        {
             V value{};
             NetCodec<V>::Read(r, value);
             if (r.failed())
@@ -173,14 +174,15 @@ private:
         FieldEntry e;
         e.name = std::move(name);
         e.key = MemberKey::Of(member);
-        e.write = [member](const NetworkBehaviour& b, NetWriter& w) {
-            NetCodec<V>::Write(w, static_cast<const C&>(static_cast<const T&>(b)).*member);
-        };
-        e.skip = [](NetReader& r) {
+        e.write = [member](const NetworkBehaviour& b, NetWriter& w)
+        { NetCodec<V>::Write(w, static_cast<const C&>(static_cast<const T&>(b)).*member); };
+        e.skip = [](NetReader& r)
+        {
             V value{};
             NetCodec<V>::Read(r, value);
         };
-        e.read = [member](NetworkBehaviour& b, NetReader& r, bool) {
+        e.read = [member](NetworkBehaviour& b, NetReader& r, bool)
+        {
             V value{};
             NetCodec<V>::Read(r, value);
             if (!r.failed())
@@ -189,14 +191,16 @@ private:
         return e;
     }
 
-    template <typename C, typename... P> static CallEntry MakeCall(std::string name, void (C::*function)(P...))
+    template <typename C, typename... P>
+    static CallEntry MakeCall(std::string name, void (C::*function)(P...))
     {
         static_assert(std::is_base_of_v<C, T>);
         static_assert((NetSerializable<std::decay_t<P>> && ...), "no NetCodec for an argument type");
         CallEntry e;
         e.name = std::move(name);
         e.key = MemberKey::Of(function);
-        e.invoke = [function](NetworkBehaviour& b, NetReader& r) {
+        e.invoke = [function](NetworkBehaviour& b, NetReader& r)
+        {
             std::tuple<std::decay_t<P>...> args{};
             std::apply([&r](auto&... a) { (NetCodec<std::decay_t<decltype(a)>>::Read(r, a), ...); }, args);
             if (!r.finishedCleanly())
@@ -218,7 +222,8 @@ concept DeclaresNetwork = requires(Schema<T>& s)
 // The schema of T, built once from T::DeclareNetwork (empty when T declares nothing).
 template <typename T> const SchemaBase& SchemaFor()
 {
-    static const Schema<T> schema = [] {
+    static const Schema<T> schema = []
+    {
         Schema<T> s;
         if constexpr (DeclaresNetwork<T>)
             T::DeclareNetwork(s);

@@ -118,8 +118,8 @@ int RoundSolidSegments(float radius, float height, int segments)
 
 // Appends `steps` + 1 profile points on an arc of `radius` centred at height `y`, from angle `from`
 // (0 points straight down) through `span`.
-void AddArc(std::vector<glm::vec2>& profile, std::vector<glm::vec2>& normals, float radius, float y, float from,
-            float span, int steps)
+void AddArc(std::vector<glm::vec2>& profile, std::vector<glm::vec2>& normals, float radius, float y,
+            float from, float span, int steps)
 {
     for (int r = 0; r <= steps; ++r)
     {

@@ -17,7 +17,7 @@ struct Options
     int width = 1280;
     int height = 720;
     bool vsync = true;
-    bool mouseAsTouch = false;       // the left mouse button acts as one finger
+    bool mouseAsTouch = false;            // the left mouse button acts as one finger
     std::filesystem::path exitScreenshot; // the last frame drawn, written at shutdown
 };
 

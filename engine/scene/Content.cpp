@@ -25,8 +25,9 @@ void Content::CheckContentPath(const std::string& path, const char* kind)
     for (const auto& part : p)
         bad = bad || part == "..";
     if (bad)
-        throw ContentError(path, "", std::string("not a valid ") + kind +
-                                         " path: use a relative path inside content/ without '..'");
+        throw ContentError(path, "",
+                           std::string("not a valid ") + kind +
+                               " path: use a relative path inside content/ without '..'");
 }
 
 Content::Content(World& world, std::filesystem::path root) : m_World(world), m_Root(std::move(root)) {}

@@ -540,8 +540,8 @@ void World::DontDestroyOnLoad(GameObject& object)
 {
     if (object.transform().parent())
     {
-        Log::Warning("[scene] only root objects can be kept across scene loads; '" + object.transform().Path() +
-                     "' is left in its scene");
+        Log::Warning("[scene] only root objects can be kept across scene loads; '" +
+                     object.transform().Path() + "' is left in its scene");
         return;
     }
     if (object.m_Slot == SceneSlot::Active)

@@ -14,5 +14,8 @@ void Button::Press()
     onClick.Invoke();
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&)
+{
+    Press();
+}
 } // namespace Engine::UI

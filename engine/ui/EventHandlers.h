@@ -14,9 +14,9 @@ namespace Engine::UI
 {
 struct PointerEventData
 {
-    int pointerId = -1;         // -1: the mouse (left button); 0, 1, ...: touch fingers
-    glm::vec2 position{0.0f};   // screen pixels from the lower-left corner
-    glm::vec2 delta{0.0f};      // since the last event of this pointer
+    int pointerId = -1;       // -1: the mouse (left button); 0, 1, ...: touch fingers
+    glm::vec2 position{0.0f}; // screen pixels from the lower-left corner
+    glm::vec2 delta{0.0f};    // since the last event of this pointer
     glm::vec2 pressPosition{0.0f};
     bool dragging = false;
     Ref<GameObject> pointerEnter; // topmost object under the pointer

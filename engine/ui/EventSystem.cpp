@@ -58,12 +58,16 @@ EventSystem& EventSystem::Of(World& world)
     return es;
 }
 
-EventSystem& EventSystem::current() { return Of(World::Current()); }
+EventSystem& EventSystem::current()
+{
+    return Of(World::Current());
+}
 
 World& EventSystem::world() const
 {
     if (!m_World)
-        throw InvalidOperationError("[ui] event system used before it was bound to a world: get it with EventSystem::Of(world)");
+        throw InvalidOperationError(
+            "[ui] event system used before it was bound to a world: get it with EventSystem::Of(world)");
     return *m_World;
 }
 
@@ -172,16 +176,16 @@ void EventSystem::UpdateHover(Pointer& p, GameObject* hit)
     if (previous == hit)
         return;
     // Exit the old chain up to the shared ancestor, enter the new one.
-    auto chain = [](GameObject* o) {
+    auto chain = [](GameObject* o)
+    {
         std::vector<GameObject*> v;
         for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
             v.push_back(&t->gameObject());
         return v;
     };
     const std::vector<GameObject*> oldChain = chain(previous), newChain = chain(hit);
-    auto contains = [](const std::vector<GameObject*>& v, GameObject* o) {
-        return std::find(v.begin(), v.end(), o) != v.end();
-    };
+    auto contains = [](const std::vector<GameObject*>& v, GameObject* o)
+    { return std::find(v.begin(), v.end(), o) != v.end(); };
     p.hover = hit;
     p.data.pointerEnter = hit;
     for (GameObject* o : oldChain)

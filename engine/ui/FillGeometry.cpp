@@ -62,7 +62,8 @@ std::vector<glm::vec2> Triangles(const Rect& rect, const FillSpec& fill)
         // Split at every corner the sweep passes so each triangle lies on one edge.
         std::vector<float> angles{start};
         const float cornerAngles[4] = {std::atan2(hi.y - c.y, hi.x - c.x), std::atan2(hi.y - c.y, lo.x - c.x),
-                                       std::atan2(lo.y - c.y, lo.x - c.x), std::atan2(lo.y - c.y, hi.x - c.x)};
+                                       std::atan2(lo.y - c.y, lo.x - c.x),
+                                       std::atan2(lo.y - c.y, hi.x - c.x)};
         std::vector<float> cuts;
         for (float corner : cornerAngles)
             for (int turn = -2; turn <= 2; ++turn)
@@ -100,7 +101,8 @@ bool Contains(const std::vector<glm::vec2>& tris, glm::vec2 p)
     for (size_t i = 0; i + 2 < tris.size(); i += 3)
     {
         const glm::vec2 a = tris[i], b = tris[i + 1], c = tris[i + 2];
-        auto side = [&](glm::vec2 u, glm::vec2 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+        auto side = [&](glm::vec2 u, glm::vec2 v)
+        { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
         const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
         const bool neg = d1 < 0 || d2 < 0 || d3 < 0;
         const bool pos = d1 > 0 || d2 > 0 || d3 > 0;

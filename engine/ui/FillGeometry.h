@@ -19,7 +19,7 @@ struct FillSpec
 {
     FillMethod method = FillMethod::Horizontal;
     int origin = 0;
-    float amount = 1;     // clamped to 0..1
+    float amount = 1;      // clamped to 0..1
     bool clockwise = true; // radial only
 };
 

@@ -20,7 +20,10 @@ void Graphic::Awake()
         gameObject().AddComponent<RectTransform>();
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const
+{
+    return GetComponent<RectTransform>();
+}
 
 Color Graphic::EffectiveColor(float groupAlpha) const
 {
@@ -43,7 +46,8 @@ void Graphic::Render(DrawContext& ctx)
         if (outline->useGraphicAlpha())
             oc.a *= m_Color.a;
         const glm::vec2 d = outline->effectDistance();
-        for (glm::vec2 offset : {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y), glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
+        for (glm::vec2 offset :
+             {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y), glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
             DrawShape(ctx, oc, offset);
     }
     DrawShape(ctx, color, {0, 0});

@@ -2,9 +2,9 @@
 // Base of everything drawn on a canvas: a colour, whether it catches the pointer,
 // and the shape it draws in its RectTransform's rectangle.
 #include "core/Color.h"
+#include "core/ColorFields.h"
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
-#include "core/ColorFields.h"
 #include "ui/DrawContext.h"
 
 #include <glm/vec2.hpp>

@@ -3,8 +3,8 @@
 #include "render/Texture.h"
 #include "scene/ComponentRegistry.h"
 #include "ui/RectTransform.h"
-#include "ui/UIEvent.h"
 #include "ui/UIBackend.h"
+#include "ui/UIEvent.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -14,7 +14,10 @@ namespace Engine::UI
 ENGINE_REGISTER_COMPONENT(Engine::UI::Image, "Image");
 ENGINE_REGISTER_UI_METHOD(Engine::UI::Image, SetFillAmount);
 
-void Image::SetFillAmount(float amount) { m_FillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount)
+{
+    m_FillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
 
 std::vector<glm::vec2> Image::Geometry() const
 {

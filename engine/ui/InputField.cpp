@@ -94,8 +94,14 @@ void InputField::Set(std::string text, bool notify)
         onValueChanged.Invoke(m_Text);
 }
 
-void InputField::SetText(std::string text) { Set(std::move(text), true); }
-void InputField::SetTextWithoutNotify(std::string text) { Set(std::move(text), false); }
+void InputField::SetText(std::string text)
+{
+    Set(std::move(text), true);
+}
+void InputField::SetTextWithoutNotify(std::string text)
+{
+    Set(std::move(text), false);
+}
 
 void InputField::SetCharacterLimit(int limit)
 {
@@ -103,7 +109,10 @@ void InputField::SetCharacterLimit(int limit)
     Set(m_Text, true);
 }
 
-void InputField::SetFocusedFlag(bool focused) { m_Focused = focused; }
+void InputField::SetFocusedFlag(bool focused)
+{
+    m_Focused = focused;
+}
 
 void InputField::ActivateInputField()
 {
@@ -144,5 +153,8 @@ void InputField::Submit()
         DeactivateInputField();
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&)
+{
+    ActivateInputField();
+}
 } // namespace Engine::UI

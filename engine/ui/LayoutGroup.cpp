@@ -153,8 +153,14 @@ float HorizontalOrVerticalLayoutGroup::Total(RectTransform& self, int axis, bool
     return preferredWanted ? std::max(totalMin, totalPreferred) : totalMin;
 }
 
-float HorizontalOrVerticalLayoutGroup::MinSize(RectTransform& self, int axis) { return Total(self, axis, false); }
-float HorizontalOrVerticalLayoutGroup::PreferredSize(RectTransform& self, int axis) { return Total(self, axis, true); }
+float HorizontalOrVerticalLayoutGroup::MinSize(RectTransform& self, int axis)
+{
+    return Total(self, axis, false);
+}
+float HorizontalOrVerticalLayoutGroup::PreferredSize(RectTransform& self, int axis)
+{
+    return Total(self, axis, true);
+}
 
 void HorizontalOrVerticalLayoutGroup::LayoutAxis(RectTransform& self, int axis)
 {
@@ -167,9 +173,8 @@ void HorizontalOrVerticalLayoutGroup::LayoutAxis(RectTransform& self, int axis)
     std::vector<RectTransform*> children = LayoutUtility::LayoutChildren(self);
     if (m_ReverseArrangement)
         std::reverse(children.begin(), children.end());
-    auto startOffset = [&](float requiredWithoutPadding) {
-        return startPad + (size - (requiredWithoutPadding + padding)) * alignment;
-    };
+    auto startOffset = [&](float requiredWithoutPadding)
+    { return startPad + (size - (requiredWithoutPadding + padding)) * alignment; };
 
     if (alongOther)
     {
@@ -183,7 +188,8 @@ void HorizontalOrVerticalLayoutGroup::LayoutAxis(RectTransform& self, int axis)
             if (control)
                 SetChildAlongAxis(*child, axis, start, required, true);
             else
-                SetChildAlongAxis(*child, axis, start + (required - child->sizeDelta()[axis]) * alignment, 0, false);
+                SetChildAlongAxis(*child, axis, start + (required - child->sizeDelta()[axis]) * alignment, 0,
+                                  false);
         }
         return;
     }
@@ -225,7 +231,8 @@ void HorizontalOrVerticalLayoutGroup::LayoutAxis(RectTransform& self, int axis)
         if (control)
             SetChildAlongAxis(*child, axis, pos, childSize, true);
         else
-            SetChildAlongAxis(*child, axis, pos + (childSize - child->sizeDelta()[axis]) * alignment, 0, false);
+            SetChildAlongAxis(*child, axis, pos + (childSize - child->sizeDelta()[axis]) * alignment, 0,
+                              false);
         pos += childSize + m_Spacing;
     }
 }
@@ -240,7 +247,8 @@ void GridLayoutGroup::GridSize(RectTransform& self, int count, int& columns, int
 {
     const glm::vec2 size = self.rect().size();
     columns = rows = 1;
-    auto fitting = [](float space, float cell, float spacing) {
+    auto fitting = [](float space, float cell, float spacing)
+    {
         if (cell + spacing <= 0)
             return INT_MAX;
         return std::max(1, static_cast<int>(std::floor((space + spacing + 0.001f) / (cell + spacing))));
@@ -283,13 +291,15 @@ void GridLayoutGroup::SetLayout(RectTransform& self)
     {
         perMainAxis = rows;
         actualY = std::clamp(rows, 1, count);
-        actualX = std::clamp(columns, 1, static_cast<int>(std::ceil(count / static_cast<float>(perMainAxis))));
+        actualX =
+            std::clamp(columns, 1, static_cast<int>(std::ceil(count / static_cast<float>(perMainAxis))));
     }
     const glm::vec2 required(actualX * m_CellSize.x + (actualX - 1) * m_Spacing.x,
                              actualY * m_CellSize.y + (actualY - 1) * m_Spacing.y);
     const glm::vec2 size = self.rect().size();
-    const glm::vec2 start(m_Padding.m_Left + (size.x - required.x - m_Padding.horizontal()) * AlignmentOnAxis(0),
-                          m_Padding.m_Top + (size.y - required.y - m_Padding.vertical()) * AlignmentOnAxis(1));
+    const glm::vec2 start(
+        m_Padding.m_Left + (size.x - required.x - m_Padding.horizontal()) * AlignmentOnAxis(0),
+        m_Padding.m_Top + (size.y - required.y - m_Padding.vertical()) * AlignmentOnAxis(1));
     for (int i = 0; i < count; ++i)
     {
         int x = m_StartAxis == Axis::Horizontal ? i % perMainAxis : i / perMainAxis;
@@ -303,7 +313,10 @@ void GridLayoutGroup::SetLayout(RectTransform& self)
     }
 }
 
-float GridLayoutGroup::MinSize(RectTransform& self, int axis) { return PreferredSize(self, axis); }
+float GridLayoutGroup::MinSize(RectTransform& self, int axis)
+{
+    return PreferredSize(self, axis);
+}
 
 float GridLayoutGroup::PreferredSize(RectTransform& self, int axis)
 {
@@ -313,14 +326,16 @@ float GridLayoutGroup::PreferredSize(RectTransform& self, int axis)
     {
         columns = m_Constraint == GridConstraint::FixedColumnCount ? m_ConstraintCount
                   : m_Constraint == GridConstraint::FixedRowCount
-                      ? static_cast<int>(std::ceil(count / static_cast<float>(std::max(1, m_ConstraintCount)) - 0.001f))
+                      ? static_cast<int>(
+                            std::ceil(count / static_cast<float>(std::max(1, m_ConstraintCount)) - 0.001f))
                       : static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
         columns = std::max(1, columns);
         return m_Padding.horizontal() + columns * (m_CellSize.x + m_Spacing.x) - m_Spacing.x;
     }
     GridSize(self, count, columns, rows);
     if (m_Constraint == GridConstraint::Flexible)
-        rows = std::max(1, static_cast<int>(std::ceil(count / static_cast<float>(std::max(1, columns)) - 0.001f)));
+        rows = std::max(
+            1, static_cast<int>(std::ceil(count / static_cast<float>(std::max(1, columns)) - 0.001f)));
     return m_Padding.vertical() + rows * (m_CellSize.y + m_Spacing.y) - m_Spacing.y;
 }
 

@@ -71,7 +71,8 @@ public:
 
     static void Reflect(Fields<LayoutGroup>& f)
     {
-        f.Field("m_Padding", &LayoutGroup::m_Padding).Field("m_ChildAlignment", &LayoutGroup::m_ChildAlignment);
+        f.Field("m_Padding", &LayoutGroup::m_Padding)
+            .Field("m_ChildAlignment", &LayoutGroup::m_ChildAlignment);
     }
     RectOffset m_Padding;
     TextAnchor m_ChildAlignment = TextAnchor::UpperLeft;

@@ -1,9 +1,9 @@
 #pragma once
 // Draws its object's graphic four more times behind it, offset by the distance, in the effect colour.
+#include "core/ColorFields.h"
 #include "core/Fields.h"
 #include "core/GlmFields.h"
 #include "scene/Behaviour.h"
-#include "core/ColorFields.h"
 
 #include <glm/vec2.hpp>
 

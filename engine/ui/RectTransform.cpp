@@ -109,9 +109,12 @@ std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const
 {
     const Transform& t = transform();
     const glm::vec2 lo = m_Rect.min(), hi = m_Rect.max();
-    return {t.TransformPoint({lo.x, lo.y, 0}), t.TransformPoint({lo.x, hi.y, 0}), t.TransformPoint({hi.x, hi.y, 0}),
-            t.TransformPoint({hi.x, lo.y, 0})};
+    return {t.TransformPoint({lo.x, lo.y, 0}), t.TransformPoint({lo.x, hi.y, 0}),
+            t.TransformPoint({hi.x, hi.y, 0}), t.TransformPoint({hi.x, lo.y, 0})};
 }
 
-Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::canvas() const
+{
+    return gameObject().GetComponentInParent<Canvas>();
+}
 } // namespace Engine::UI

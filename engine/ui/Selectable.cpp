@@ -14,7 +14,10 @@ void Selectable::Awake()
         m_TargetGraphic = GetComponent<Graphic>();
 }
 
-bool Selectable::IsInteractable() const { return m_Interactable && GroupStateOf(gameObject()).interactable; }
+bool Selectable::IsInteractable() const
+{
+    return m_Interactable && GroupStateOf(gameObject()).interactable;
+}
 
 void Selectable::OnDisable()
 {
@@ -23,10 +26,22 @@ void Selectable::OnDisable()
     UpdateTint();
 }
 
-void Selectable::OnPointerDown(PointerEventData&) { m_Pressed = IsInteractable(); }
-void Selectable::OnPointerUp(PointerEventData&) { m_Pressed = false; }
-void Selectable::OnPointerEnter(PointerEventData&) { m_Hovered = true; }
-void Selectable::OnPointerExit(PointerEventData&) { m_Hovered = false; }
+void Selectable::OnPointerDown(PointerEventData&)
+{
+    m_Pressed = IsInteractable();
+}
+void Selectable::OnPointerUp(PointerEventData&)
+{
+    m_Pressed = false;
+}
+void Selectable::OnPointerEnter(PointerEventData&)
+{
+    m_Hovered = true;
+}
+void Selectable::OnPointerExit(PointerEventData&)
+{
+    m_Hovered = false;
+}
 
 void Selectable::UpdateTint()
 {

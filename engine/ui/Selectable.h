@@ -1,8 +1,8 @@
 #pragma once
 // Base of the controls: interactable flag (combined with the groups above), colour
 // tint of a target graphic by state, and hover / press tracking.
-#include "scene/RefFields.h"
 #include "core/ColorFields.h"
+#include "scene/RefFields.h"
 #include "ui/EventHandlers.h"
 #include "ui/Graphic.h"
 
@@ -32,8 +32,11 @@ enum class Transition : int
     ColorTint = 1,
 };
 
-class Selectable : public Behaviour, public IPointerDownHandler, public IPointerUpHandler,
-                   public IPointerEnterHandler, public IPointerExitHandler
+class Selectable : public Behaviour,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler
 {
 public:
     bool interactable() const { return m_Interactable; }

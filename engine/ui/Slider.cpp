@@ -41,8 +41,14 @@ void Slider::Set(float v, bool notify)
         onValueChanged.Invoke(m_Value);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v)
+{
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v)
+{
+    Set(v, false);
+}
 
 float Slider::normalizedValue() const
 {
@@ -51,7 +57,10 @@ float Slider::normalizedValue() const
     return std::clamp((m_Value - m_MinValue) / (m_MaxValue - m_MinValue), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(m_MinValue + (m_MaxValue - m_MinValue) * std::clamp(n, 0.0f, 1.0f)); }
+void Slider::SetNormalizedValue(float n)
+{
+    SetValue(m_MinValue + (m_MaxValue - m_MinValue) * std::clamp(n, 0.0f, 1.0f));
+}
 
 void Slider::SetMinValue(float v)
 {
@@ -72,8 +81,10 @@ void Slider::SetWholeNumbers(bool w)
 void Slider::UpdateVisuals()
 {
     const float n = normalizedValue();
-    const bool reverse = m_Direction == SliderDirection::RightToLeft || m_Direction == SliderDirection::TopToBottom;
-    const int axis = (m_Direction == SliderDirection::BottomToTop || m_Direction == SliderDirection::TopToBottom) ? 1 : 0;
+    const bool reverse =
+        m_Direction == SliderDirection::RightToLeft || m_Direction == SliderDirection::TopToBottom;
+    const int axis =
+        (m_Direction == SliderDirection::BottomToTop || m_Direction == SliderDirection::TopToBottom) ? 1 : 0;
     if (RectTransform* fill = m_FillRect.Get())
     {
         glm::vec2 lo(0, 0), hi(1, 1);
@@ -93,10 +104,11 @@ void Slider::UpdateVisuals()
 
 void Slider::SetFromPointer(const PointerEventData& data)
 {
-    RectTransform* area = m_FillRect ? m_FillRect->transform().parent()
-                                           ? m_FillRect->transform().parent()->gameObject().GetComponent<RectTransform>()
-                                           : nullptr
-                                     : nullptr;
+    RectTransform* area =
+        m_FillRect ? m_FillRect->transform().parent()
+                         ? m_FillRect->transform().parent()->gameObject().GetComponent<RectTransform>()
+                         : nullptr
+                   : nullptr;
     if (!area)
         area = GetComponent<RectTransform>();
     if (!area)
@@ -105,7 +117,8 @@ void Slider::SetFromPointer(const PointerEventData& data)
     if (!world().System<UISystem>().ScreenToLocal(*area, data.position, local))
         return;
     const Rect r = area->rect();
-    const int axis = (m_Direction == SliderDirection::BottomToTop || m_Direction == SliderDirection::TopToBottom) ? 1 : 0;
+    const int axis =
+        (m_Direction == SliderDirection::BottomToTop || m_Direction == SliderDirection::TopToBottom) ? 1 : 0;
     const float size = r.size()[axis];
     if (size <= 0)
         return;

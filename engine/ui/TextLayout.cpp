@@ -126,8 +126,9 @@ TextLayoutResult Build(const std::vector<TextRun>& runs, float fontSize, float w
         b.out.lineTops.push_back(top);
         top += b.out.lineHeights[i] * (i + 1 < b.out.lineHeights.size() ? lineSpacing : 1.0f);
     }
-    b.out.size = {b.out.lineWidths.empty() ? 0 : *std::max_element(b.out.lineWidths.begin(), b.out.lineWidths.end()),
-                  top};
+    b.out.size = {
+        b.out.lineWidths.empty() ? 0 : *std::max_element(b.out.lineWidths.begin(), b.out.lineWidths.end()),
+        top};
     return b.out;
 }
 } // namespace Engine::UI::TextLayout

@@ -16,7 +16,7 @@ struct TextPiece
     Color color;
     bool bold = false;
     float size = 0;
-    float x = 0;   // from the line's start
+    float x = 0; // from the line's start
     int line = 0;
 };
 
@@ -32,7 +32,8 @@ struct TextLayoutResult
 namespace TextLayout
 {
 // wrapWidth <= 0: no wrapping.
-TextLayoutResult Build(const std::vector<TextRun>& runs, float fontSize, float wrapWidth, float lineSpacing = 1);
+TextLayoutResult Build(const std::vector<TextRun>& runs, float fontSize, float wrapWidth,
+                       float lineSpacing = 1);
 float MeasureWidth(const std::string& text, bool bold, float size);
 } // namespace TextLayout
 } // namespace Engine::UI

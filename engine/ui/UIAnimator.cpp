@@ -47,7 +47,10 @@ const UIAnimationClip* UIAnimator::Find(const std::string& name) const
     return nullptr;
 }
 
-bool UIAnimator::HasClip(const std::string& name) const { return Find(name) != nullptr; }
+bool UIAnimator::HasClip(const std::string& name) const
+{
+    return Find(name) != nullptr;
+}
 
 void UIAnimator::Play(const std::string& clipName)
 {
@@ -64,7 +67,10 @@ void UIAnimator::Play(const std::string& clipName)
     Sample(*clip, 0);
 }
 
-void UIAnimator::Stop() { m_Playing = false; }
+void UIAnimator::Stop()
+{
+    m_Playing = false;
+}
 
 void UIAnimator::OnEnable()
 {

@@ -29,7 +29,10 @@ struct UIKeyframe
 {
     float m_Time = 0;
     glm::vec4 m_Value{0.0f};
-    static void Reflect(Fields<UIKeyframe>& f) { f.Field("m_Time", &UIKeyframe::m_Time).Field("m_Value", &UIKeyframe::m_Value); }
+    static void Reflect(Fields<UIKeyframe>& f)
+    {
+        f.Field("m_Time", &UIKeyframe::m_Time).Field("m_Value", &UIKeyframe::m_Value);
+    }
 };
 
 struct UIAnimationTrack
@@ -118,7 +121,8 @@ public:
 private:
     const UIAnimationClip* Find(const std::string& name) const;
     void Sample(const UIAnimationClip& clip, float time);
-    // Fires events with from <= time < to (to inclusive at the clip's end); false if a handler changed the clip.
+    // Fires events with from <= time < to (to inclusive at the clip's end); false if a handler changed the
+    // clip.
     bool FireEvents(const UIAnimationClip& clip, float from, float to, bool includeEnd);
 
     std::string m_Current;

@@ -60,8 +60,8 @@ glm::vec3 UICamera::ScreenToWorldPoint(glm::vec2 screen, float distance) const
 
 float UICamera::WorldUnitsPerPixel(float distance) const
 {
-    const float viewHeight = orthographic ? 2 * orthographicSize
-                                          : 2 * distance * std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float viewHeight =
+        orthographic ? 2 * orthographicSize : 2 * distance * std::tan(glm::radians(fieldOfView) * 0.5f);
     return screenSize.y > 0 ? viewHeight / screenSize.y : 1.0f;
 }
 } // namespace Engine::UI

@@ -15,8 +15,8 @@ struct UICamera
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f}; // looks along rotation * +z
     bool orthographic = false;
-    float fieldOfView = 60;      // vertical, degrees
-    float orthographicSize = 5;  // half the view height in world units
+    float fieldOfView = 60;     // vertical, degrees
+    float orthographicSize = 5; // half the view height in world units
     float nearClip = 0.3f;
     float farClip = 1000;
     glm::vec2 screenSize{1280.0f, 720.0f};

@@ -94,7 +94,8 @@ template <typename A> A ArgumentFor(const PersistentCall& call, const CallArgume
         return call.m_String;
 }
 
-template <typename T> UIMethodRegistry::Entry MakeEntry(const char* typeName, const char* method, void (T::*fn)())
+template <typename T>
+UIMethodRegistry::Entry MakeEntry(const char* typeName, const char* method, void (T::*fn)())
 {
     return {typeName, method, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
             [fn](Component& c, const PersistentCall&, const CallArgument&) { (dynamic_cast<T&>(c).*fn)(); }};
@@ -106,9 +107,8 @@ UIMethodRegistry::Entry MakeEntry(const char* typeName, const char* method, void
                       std::is_same_v<std::decay_t<A>, bool> || std::is_same_v<std::decay_t<A>, std::string>,
                   "authored calls pass an int, float, bool or string");
     return {typeName, method, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
-            [fn](Component& c, const PersistentCall& call, const CallArgument& dynamic) {
-                (dynamic_cast<T&>(c).*fn)(ArgumentFor<A>(call, dynamic));
-            }};
+            [fn](Component& c, const PersistentCall& call, const CallArgument& dynamic)
+            { (dynamic_cast<T&>(c).*fn)(ArgumentFor<A>(call, dynamic)); }};
 }
 template <typename T, typename F> bool RegisterUIMethod(const char* typeName, const char* method, F fn)
 {
@@ -122,7 +122,8 @@ template <typename... Args> CallArgument FirstArgument(const Args&... args)
         return std::monostate{};
     else
     {
-        auto first = [](const auto& a, const auto&...) -> CallArgument {
+        auto first = [](const auto& a, const auto&...) -> CallArgument
+        {
             using V = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, bool> ||
                           std::is_same_v<V, std::string>)
@@ -139,7 +140,10 @@ template <typename... Args> CallArgument FirstArgument(const Args&... args)
 template <typename... Args> class UIEvent
 {
 public:
-    EventHandle AddListener(std::function<void(Args...)> listener) { return m_Listeners.Add(std::move(listener)); }
+    EventHandle AddListener(std::function<void(Args...)> listener)
+    {
+        return m_Listeners.Add(std::move(listener));
+    }
     void RemoveListener(EventHandle handle) { m_Listeners.Remove(handle); }
     // Code listeners only; authored calls stay, as they belong to the content.
     void RemoveAllListeners() { m_Listeners.RemoveAll(); }
@@ -181,6 +185,6 @@ template <typename... Args> struct FieldTraits<UI::UIEvent<Args...>>
 
 // Lets authored calls and animation events reach Type::Method (no argument, or one int,
 // float, bool or string). Put it in the type's .cpp beside ENGINE_REGISTER_COMPONENT.
-#define ENGINE_REGISTER_UI_METHOD(Type, Method)                                                               \
-    static const bool ENGINE_CONCAT(s_UIMethodRegistered_, __LINE__) =                                         \
+#define ENGINE_REGISTER_UI_METHOD(Type, Method)                                                              \
+    static const bool ENGINE_CONCAT(s_UIMethodRegistered_, __LINE__) =                                       \
         ::Engine::UI::Detail::RegisterUIMethod<Type>(#Type, #Method, &Type::Method)

@@ -63,8 +63,20 @@ Fonts& Instance()
 }
 } // namespace
 
-ImFontAtlas& Atlas() { return Instance().atlas; }
-ImFont* Regular() { return Instance().regular; }
-ImFont* Bold() { return Instance().bold; }
-float BakedSize() { return kBakedSize; }
+ImFontAtlas& Atlas()
+{
+    return Instance().atlas;
+}
+ImFont* Regular()
+{
+    return Instance().regular;
+}
+ImFont* Bold()
+{
+    return Instance().bold;
+}
+float BakedSize()
+{
+    return kBakedSize;
+}
 } // namespace Engine::UI::UIFonts

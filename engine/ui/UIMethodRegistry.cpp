@@ -11,7 +11,10 @@ UIMethodRegistry& UIMethodRegistry::Instance()
     return registry;
 }
 
-void UIMethodRegistry::Register(Entry entry) { m_Entries.push_back(std::move(entry)); }
+void UIMethodRegistry::Register(Entry entry)
+{
+    m_Entries.push_back(std::move(entry));
+}
 
 static bool TypeMatches(const std::string& typeName, std::string_view qualifier)
 {
@@ -43,7 +46,8 @@ bool UIMethodRegistry::Invoke(const PersistentCall& call, const CallArgument& ev
     Component* target = call.m_Target.Get();
     if (!target)
     {
-        Log::Warning("[ui] authored call to \"" + call.m_Method + "\" has no target (unset or destroyed); skipped");
+        Log::Warning("[ui] authored call to \"" + call.m_Method +
+                     "\" has no target (unset or destroyed); skipped");
         return false;
     }
     const Entry* entry = Find(*target, call.m_Method);

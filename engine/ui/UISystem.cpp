@@ -67,7 +67,10 @@ UICamera UICameraFrom(const Camera& camera)
 }
 
 // Overlays draw in front of everything; the rest by sorting order, then farther first.
-int ModeRank(RenderMode m) { return m == RenderMode::ScreenSpaceOverlay ? 1 : 0; }
+int ModeRank(RenderMode m)
+{
+    return m == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+}
 } // namespace
 
 UISystem::UISystem() = default;
@@ -94,7 +97,8 @@ UISystem& UISystem::Of(World& world)
 World& UISystem::world() const
 {
     if (!m_World)
-        throw InvalidOperationError("[ui] UI system used before it was bound to a world: get it with UISystem::Of(world)");
+        throw InvalidOperationError(
+            "[ui] UI system used before it was bound to a world: get it with UISystem::Of(world)");
     return *m_World;
 }
 
@@ -177,14 +181,16 @@ void UISystem::Layout()
             depth = glm::dot(c->transform().position() - cam->position, cam->rotation * glm::vec3(0, 0, 1));
         sorted.emplace_back(c, depth);
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        const int ra = ModeRank(a.first->renderMode()), rb = ModeRank(b.first->renderMode());
-        if (ra != rb)
-            return ra < rb;
-        if (a.first->sortingOrder() != b.first->sortingOrder())
-            return a.first->sortingOrder() < b.first->sortingOrder();
-        return a.second > b.second;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b)
+                     {
+                         const int ra = ModeRank(a.first->renderMode()), rb = ModeRank(b.first->renderMode());
+                         if (ra != rb)
+                             return ra < rb;
+                         if (a.first->sortingOrder() != b.first->sortingOrder())
+                             return a.first->sortingOrder() < b.first->sortingOrder();
+                         return a.second > b.second;
+                     });
     for (auto& [canvas, depth] : sorted)
     {
         // A canvas pointed at a camera of its own uses that one.
@@ -271,8 +277,8 @@ void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, 
     Visit(t, rt->rect(), world, groups, index, glm::vec4(-1e9f, -1e9f, 1e9f, 1e9f));
 }
 
-void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld, GroupFlags groups,
-                     int canvas, const glm::vec4& parentClip)
+void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld,
+                     GroupFlags groups, int canvas, const glm::vec4& parentClip)
 {
     for (Transform* child : parent.children())
     {
@@ -315,20 +321,23 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
             const ScreenMapping& mapping = m_Canvases[canvas].mapping;
             const Rect r = rt->rect();
             glm::vec2 lo(1e9f), hi(-1e9f);
-            for (glm::vec2 corner : {r.min(), r.max(), glm::vec2(r.x, r.y + r.height), glm::vec2(r.x + r.width, r.y)})
+            for (glm::vec2 corner :
+                 {r.min(), r.max(), glm::vec2(r.x, r.y + r.height), glm::vec2(r.x + r.width, r.y)})
             {
                 const glm::vec3 s = mapping.WorldToScreen(glm::vec3(world * glm::vec4(corner, 0.0f, 1.0f)));
                 const glm::vec2 p(s.x, mapping.screenSize.y - s.y);
                 lo = glm::min(lo, p);
                 hi = glm::max(hi, p);
             }
-            clip = {std::max(clip.x, lo.x), std::max(clip.y, lo.y), std::min(clip.z, hi.x), std::min(clip.w, hi.y)};
+            clip = {std::max(clip.x, lo.x), std::max(clip.y, lo.y), std::min(clip.z, hi.x),
+                    std::min(clip.w, hi.y)};
         }
         for (Graphic* g : go.GetComponents<Graphic>())
             if (g->enabled())
                 m_Entries.push_back({g, nullptr, canvas, world, mine.alpha, mine.blocks, clip});
         Visit(*child, rt ? rt->rect() : parentRect, world, mine, canvas, clip);
-        if (InputField* field = go.GetComponent<InputField>(); field && field->isFocused() && field->textComponent())
+        if (InputField* field = go.GetComponent<InputField>();
+            field && field->isFocused() && field->textComponent())
         {
             const glm::mat4 textWorld = field->textComponent()->transform().localToWorldMatrix();
             m_Entries.push_back({nullptr, field, canvas, textWorld, mine.alpha, false, clip});
@@ -361,7 +370,8 @@ bool UISystem::ScreenToLocal(const RectTransform& rect, glm::vec2 screen, glm::v
     const glm::vec3 origin(m[3]);
     const glm::vec3 normal = glm::cross(glm::vec3(m[0]), glm::vec3(m[1]));
     glm::vec3 world;
-    if (glm::length(normal) < 1e-12f || !mapping->ScreenToPlane(screen, origin, glm::normalize(normal), world))
+    if (glm::length(normal) < 1e-12f ||
+        !mapping->ScreenToPlane(screen, origin, glm::normalize(normal), world))
         return false;
     const glm::vec4 l = glm::inverse(m) * glm::vec4(world, 1.0f);
     local = {l.x, l.y};
@@ -468,7 +478,8 @@ void UISystem::DrawEntries(ImDrawList* scene, ImDrawList* overlay, double time)
         const glm::vec2 a = ctx.ToImGui(end), b = ctx.ToImGui(end + glm::vec2(0, height));
         Color c = text->color();
         c.a *= e.alpha;
-        list->AddLine(ImVec2(a.x + 1, a.y), ImVec2(b.x + 1, b.y), PackColor(c), std::max(1.0f, ctx.PixelScale()));
+        list->AddLine(ImVec2(a.x + 1, a.y), ImVec2(b.x + 1, b.y), PackColor(c),
+                      std::max(1.0f, ctx.PixelScale()));
     }
 }
 
@@ -522,7 +533,8 @@ void UISystem::DrawLayer(Layer layer)
     ImDrawData* all = ImGui::GetDrawData();
     if (!all || !all->Valid)
         return;
-    ImDrawList* wanted = layer == Layer::Scene ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
+    ImDrawList* wanted =
+        layer == Layer::Scene ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
     ImDrawData part = *all;
     part.CmdLists = &wanted;
     part.CmdListsCount = 1;

@@ -24,7 +24,7 @@ namespace Engine
 {
 class Transform;
 class World;
-}
+} // namespace Engine
 
 namespace Engine::UI
 {

@@ -60,21 +60,35 @@ void AddNotes(Signal& s, std::span<const int> midiNotes, double step, Tone tone)
 // An engine loop: a sawtooth hum with its octave, chugging at `pulseHz`, plus rumble.
 Signal EngineLoop(int baseHz, int pulseHz, float rumbleHz, uint64_t seed)
 {
-    return Clip(1.0, 0.6f, [=](Signal& s, double seconds) {
-        AddTone(s, {.duration = seconds, .fromHz = double(baseHz), .amplitude = 0.5f, .wave = Wave::Saw,
-                    .envelope = FLAT});
-        AddTone(s, {.duration = seconds, .fromHz = 2.0 * baseHz, .amplitude = 0.2f, .wave = Wave::Square,
-                    .envelope = FLAT});
-        Signal rumble = LoopNoise(seconds, seed, rumbleHz, 0);
-        Normalise(rumble, 0.35f);
-        Mix(s, rumble);
-        Pulse(s, pulseHz, 0.45f);
-        LowPassCircular(s, 1400);
-    });
+    return Clip(1.0, 0.6f,
+                [=](Signal& s, double seconds)
+                {
+                    AddTone(s, {.duration = seconds,
+                                .fromHz = double(baseHz),
+                                .amplitude = 0.5f,
+                                .wave = Wave::Saw,
+                                .envelope = FLAT});
+                    AddTone(s, {.duration = seconds,
+                                .fromHz = 2.0 * baseHz,
+                                .amplitude = 0.2f,
+                                .wave = Wave::Square,
+                                .envelope = FLAT});
+                    Signal rumble = LoopNoise(seconds, seed, rumbleHz, 0);
+                    Normalise(rumble, 0.35f);
+                    Mix(s, rumble);
+                    Pulse(s, pulseHz, 0.45f);
+                    LowPassCircular(s, 1400);
+                });
 }
 
-Signal EngineIdle() { return EngineLoop(32, 12, 300, 11); }
-Signal EngineDriving() { return EngineLoop(48, 20, 600, 12); }
+Signal EngineIdle()
+{
+    return EngineLoop(32, 12, 300, 11);
+}
+Signal EngineDriving()
+{
+    return EngineLoop(48, 20, 600, 12);
+}
 
 Signal NitroDriving()
 {
@@ -89,37 +103,70 @@ Signal NitroDriving()
 
 Signal EngineStartDriving()
 {
-    return Clip(0.8, 0.6f, [](Signal& s, double seconds) {
-        const Envelope env{0.03, 0, 0.08};
-        AddTone(s, {.duration = seconds, .fromHz = 32, .toHz = 48, .amplitude = 0.5f, .wave = Wave::Saw,
-                    .envelope = env});
-        AddTone(s, {.duration = seconds, .fromHz = 64, .toHz = 96, .amplitude = 0.25f, .wave = Wave::Square,
-                    .envelope = env});
-        Rng rng(15);
-        AddNoise(s, {.duration = seconds, .amplitude = 0.3f, .envelope = env, .lowPassHz = 500}, rng);
-        Pulse(s, 16, 0.45f);
-        LowPass(s, 1600);
-    });
+    return Clip(0.8, 0.6f,
+                [](Signal& s, double seconds)
+                {
+                    const Envelope env{0.03, 0, 0.08};
+                    AddTone(s, {.duration = seconds,
+                                .fromHz = 32,
+                                .toHz = 48,
+                                .amplitude = 0.5f,
+                                .wave = Wave::Saw,
+                                .envelope = env});
+                    AddTone(s, {.duration = seconds,
+                                .fromHz = 64,
+                                .toHz = 96,
+                                .amplitude = 0.25f,
+                                .wave = Wave::Square,
+                                .envelope = env});
+                    Rng rng(15);
+                    AddNoise(s, {.duration = seconds, .amplitude = 0.3f, .envelope = env, .lowPassHz = 500},
+                             rng);
+                    Pulse(s, 16, 0.45f);
+                    LowPass(s, 1600);
+                });
 }
 
 Signal Shot()
 {
-    return Clip(0.45, 0.9f, [](Signal& s, double seconds) {
-        Rng rng(21);
-        AddNoise(s, {.duration = seconds, .amplitude = 1.0f, .envelope = {0.002, 0.07, 0.05}, .lowPassHz = 4000}, rng);
-        AddNoise(s, {.duration = 0.04, .amplitude = 0.5f, .envelope = {0.001, 0.01, 0.01}, .highPassHz = 2500}, rng);
-        AddTone(s, {.duration = seconds, .fromHz = 110, .toHz = 40, .amplitude = 0.9f, .envelope = {0.002, 0.1, 0.05}});
-    });
+    return Clip(
+        0.45, 0.9f,
+        [](Signal& s, double seconds)
+        {
+            Rng rng(21);
+            AddNoise(
+                s,
+                {.duration = seconds, .amplitude = 1.0f, .envelope = {0.002, 0.07, 0.05}, .lowPassHz = 4000},
+                rng);
+            AddNoise(
+                s, {.duration = 0.04, .amplitude = 0.5f, .envelope = {0.001, 0.01, 0.01}, .highPassHz = 2500},
+                rng);
+            AddTone(s, {.duration = seconds,
+                        .fromHz = 110,
+                        .toHz = 40,
+                        .amplitude = 0.9f,
+                        .envelope = {0.002, 0.1, 0.05}});
+        });
 }
 
 Signal Charge()
 {
-    return Clip(1.2, 0.7f, [](Signal& s, double seconds) {
-        const Envelope env{0.1, 0, 0.1};
-        AddTone(s, {.duration = seconds, .fromHz = 220, .toHz = 880, .amplitude = 0.5f, .wave = Wave::Triangle,
-                    .envelope = env, .vibratoHz = 7, .vibratoDepth = 0.02});
-        AddTone(s, {.duration = seconds, .fromHz = 440, .toHz = 1760, .amplitude = 0.15f, .envelope = env});
-    });
+    return Clip(
+        1.2, 0.7f,
+        [](Signal& s, double seconds)
+        {
+            const Envelope env{0.1, 0, 0.1};
+            AddTone(s, {.duration = seconds,
+                        .fromHz = 220,
+                        .toHz = 880,
+                        .amplitude = 0.5f,
+                        .wave = Wave::Triangle,
+                        .envelope = env,
+                        .vibratoHz = 7,
+                        .vibratoDepth = 0.02});
+            AddTone(s,
+                    {.duration = seconds, .fromHz = 440, .toHz = 1760, .amplitude = 0.15f, .envelope = env});
+        });
 }
 
 struct Blast
@@ -135,105 +182,187 @@ struct Blast
 
 Signal Explosion(const Blast& b)
 {
-    return Clip(b.seconds, 0.9f, [&b](Signal& s, double seconds) {
-        Rng rng(b.seed);
-        AddNoise(s, {.duration = seconds, .amplitude = 1.0f, .envelope = {b.attack, b.tailTau, 0.3},
-                     .lowPassHz = b.brightnessHz}, rng);
-        AddNoise(s, {.duration = seconds, .amplitude = 0.8f, .envelope = {b.attack * 2, b.tailTau * 1.6, 0.4},
-                     .lowPassHz = 220}, rng);
-        AddTone(s, {.duration = seconds * 0.7, .fromHz = b.boomHz, .toHz = b.boomHz * 0.45, .amplitude = 0.9f,
-                    .envelope = {0.004, 0.22, 0.1}});
-        const int pops = static_cast<int>(b.crackle * seconds);
-        for (int i = 0; i < pops; ++i)
-        {
-            // Pops thin out as the blast fades.
-            double at = seconds * 0.7 * rng.Unit() * rng.Unit();
-            AddNoise(s, {.start = at, .duration = 0.012, .amplitude = 0.6f * float(std::exp(-at / b.tailTau)),
-                         .envelope = {0.0005, 0.003, 0.004}, .highPassHz = 1500}, rng);
-        }
-    });
+    return Clip(b.seconds, 0.9f,
+                [&b](Signal& s, double seconds)
+                {
+                    Rng rng(b.seed);
+                    AddNoise(s,
+                             {.duration = seconds,
+                              .amplitude = 1.0f,
+                              .envelope = {b.attack, b.tailTau, 0.3},
+                              .lowPassHz = b.brightnessHz},
+                             rng);
+                    AddNoise(s,
+                             {.duration = seconds,
+                              .amplitude = 0.8f,
+                              .envelope = {b.attack * 2, b.tailTau * 1.6, 0.4},
+                              .lowPassHz = 220},
+                             rng);
+                    AddTone(s, {.duration = seconds * 0.7,
+                                .fromHz = b.boomHz,
+                                .toHz = b.boomHz * 0.45,
+                                .amplitude = 0.9f,
+                                .envelope = {0.004, 0.22, 0.1}});
+                    const int pops = static_cast<int>(b.crackle * seconds);
+                    for (int i = 0; i < pops; ++i)
+                    {
+                        // Pops thin out as the blast fades.
+                        double at = seconds * 0.7 * rng.Unit() * rng.Unit();
+                        AddNoise(s,
+                                 {.start = at,
+                                  .duration = 0.012,
+                                  .amplitude = 0.6f * float(std::exp(-at / b.tailTau)),
+                                  .envelope = {0.0005, 0.003, 0.004},
+                                  .highPassHz = 1500},
+                                 rng);
+                    }
+                });
 }
 
 Signal Horn()
 {
-    return Clip(0.45, 0.7f, [](Signal& s, double seconds) {
-        const Envelope env{0.01, 0, 0.06};
-        AddTone(s, {.duration = seconds, .fromHz = 415, .toHz = 400, .amplitude = 0.35f, .wave = Wave::Square,
-                    .envelope = env});
-        AddTone(s, {.duration = seconds, .fromHz = 523, .toHz = 505, .amplitude = 0.3f, .wave = Wave::Square,
-                    .envelope = env});
-        LowPass(s, 3000);
-    });
+    return Clip(0.45, 0.7f,
+                [](Signal& s, double seconds)
+                {
+                    const Envelope env{0.01, 0, 0.06};
+                    AddTone(s, {.duration = seconds,
+                                .fromHz = 415,
+                                .toHz = 400,
+                                .amplitude = 0.35f,
+                                .wave = Wave::Square,
+                                .envelope = env});
+                    AddTone(s, {.duration = seconds,
+                                .fromHz = 523,
+                                .toHz = 505,
+                                .amplitude = 0.3f,
+                                .wave = Wave::Square,
+                                .envelope = env});
+                    LowPass(s, 3000);
+                });
 }
 
 Signal Pickup()
 {
-    return Clip(0.45, 0.7f, [](Signal& s, double seconds) {
-        const int notes[] = {76, 81, 88};
-        for (int i = 0; i < 3; ++i)
-        {
-            double start = 0.07 * i;
-            AddTone(s, {.start = start, .duration = seconds - start, .fromHz = NoteHz(notes[i]), .amplitude = 0.4f,
-                        .wave = Wave::Triangle, .envelope = {0.004, 0.09, 0.03}});
-        }
-    });
+    return Clip(0.45, 0.7f,
+                [](Signal& s, double seconds)
+                {
+                    const int notes[] = {76, 81, 88};
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        double start = 0.07 * i;
+                        AddTone(s, {.start = start,
+                                    .duration = seconds - start,
+                                    .fromHz = NoteHz(notes[i]),
+                                    .amplitude = 0.4f,
+                                    .wave = Wave::Triangle,
+                                    .envelope = {0.004, 0.09, 0.03}});
+                    }
+                });
 }
 
 Signal UIClick()
 {
-    return Clip(0.06, 0.6f, [](Signal& s, double seconds) {
-        AddTone(s, {.duration = seconds, .fromHz = 1800, .toHz = 900, .amplitude = 0.6f,
-                    .envelope = {0.0005, 0.012, 0.01}});
-        Rng rng(31);
-        AddNoise(s, {.duration = 0.01, .amplitude = 0.3f, .envelope = {0.0005, 0.002, 0.003}, .highPassHz = 2000}, rng);
-    });
+    return Clip(
+        0.06, 0.6f,
+        [](Signal& s, double seconds)
+        {
+            AddTone(s, {.duration = seconds,
+                        .fromHz = 1800,
+                        .toHz = 900,
+                        .amplitude = 0.6f,
+                        .envelope = {0.0005, 0.012, 0.01}});
+            Rng rng(31);
+            AddNoise(
+                s,
+                {.duration = 0.01, .amplitude = 0.3f, .envelope = {0.0005, 0.002, 0.003}, .highPassHz = 2000},
+                rng);
+        });
 }
 
 Signal Coin()
 {
-    return Clip(0.45, 0.6f, [](Signal& s, double) {
-        AddTone(s, {.duration = 0.09, .fromHz = 988, .amplitude = 0.4f, .wave = Wave::Square,
-                    .envelope = {0.002, 0, 0.01}});
-        AddTone(s, {.start = 0.08, .duration = 0.37, .fromHz = 1319, .amplitude = 0.4f, .wave = Wave::Square,
-                    .envelope = {0.002, 0.12, 0.05}});
-        LowPass(s, 6000);
-    });
+    return Clip(0.45, 0.6f,
+                [](Signal& s, double)
+                {
+                    AddTone(s, {.duration = 0.09,
+                                .fromHz = 988,
+                                .amplitude = 0.4f,
+                                .wave = Wave::Square,
+                                .envelope = {0.002, 0, 0.01}});
+                    AddTone(s, {.start = 0.08,
+                                .duration = 0.37,
+                                .fromHz = 1319,
+                                .amplitude = 0.4f,
+                                .wave = Wave::Square,
+                                .envelope = {0.002, 0.12, 0.05}});
+                    LowPass(s, 6000);
+                });
 }
 
 Signal Victory()
 {
-    return Clip(2.2, 0.75f, [](Signal& s, double) {
-        const int run[] = {72, 76, 79}, chord[] = {72, 76, 79, 84};
-        AddNotes(s, run, 0.13, {.duration = 0.14, .amplitude = 0.35f, .wave = Wave::Square,
-                                .envelope = {0.005, 0, 0.03}});
-        AddNotes(s, chord, 0,
-                 {.start = 0.4, .duration = 1.8, .amplitude = 0.22f, .wave = Wave::Saw, .envelope = {0.01, 0.7, 0.3},
-                  .vibratoHz = 5, .vibratoDepth = 0.004});
-        LowPass(s, 5000);
-    });
+    return Clip(
+        2.2, 0.75f,
+        [](Signal& s, double)
+        {
+            const int run[] = {72, 76, 79}, chord[] = {72, 76, 79, 84};
+            AddNotes(
+                s, run, 0.13,
+                {.duration = 0.14, .amplitude = 0.35f, .wave = Wave::Square, .envelope = {0.005, 0, 0.03}});
+            AddNotes(s, chord, 0,
+                     {.start = 0.4,
+                      .duration = 1.8,
+                      .amplitude = 0.22f,
+                      .wave = Wave::Saw,
+                      .envelope = {0.01, 0.7, 0.3},
+                      .vibratoHz = 5,
+                      .vibratoDepth = 0.004});
+            LowPass(s, 5000);
+        });
 }
 
 Signal Failure()
 {
-    return Clip(2.2, 0.7f, [](Signal& s, double) {
-        const int fall[] = {67, 66, 65};
-        AddNotes(s, fall, 0.45, {.duration = 0.42, .amplitude = 0.4f, .wave = Wave::Saw, .envelope = {0.02, 0, 0.06}});
-        AddTone(s, {.start = 1.35, .duration = 0.85, .fromHz = NoteHz(64), .toHz = NoteHz(63), .amplitude = 0.4f,
-                    .wave = Wave::Saw, .envelope = {0.02, 0, 0.3}, .vibratoHz = 6, .vibratoDepth = 0.012});
-        LowPass(s, 2200);
-    });
+    return Clip(
+        2.2, 0.7f,
+        [](Signal& s, double)
+        {
+            const int fall[] = {67, 66, 65};
+            AddNotes(s, fall, 0.45,
+                     {.duration = 0.42, .amplitude = 0.4f, .wave = Wave::Saw, .envelope = {0.02, 0, 0.06}});
+            AddTone(s, {.start = 1.35,
+                        .duration = 0.85,
+                        .fromHz = NoteHz(64),
+                        .toHz = NoteHz(63),
+                        .amplitude = 0.4f,
+                        .wave = Wave::Saw,
+                        .envelope = {0.02, 0, 0.3},
+                        .vibratoHz = 6,
+                        .vibratoDepth = 0.012});
+            LowPass(s, 2200);
+        });
 }
 
 Signal RoundStart()
 {
-    return Clip(1.5, 0.7f, [](Signal& s, double) {
-        for (int i = 0; i < 3; ++i)
-            AddTone(s, {.start = 0.35 * i, .duration = 0.12, .fromHz = 660, .amplitude = 0.4f, .wave = Wave::Square,
-                        .envelope = {0.003, 0, 0.02}});
-        AddTone(s, {.start = 1.05, .duration = 0.45, .fromHz = 1320, .amplitude = 0.45f, .wave = Wave::Square,
-                    .envelope = {0.003, 0.25, 0.08}});
-        LowPass(s, 6000);
-    });
+    return Clip(1.5, 0.7f,
+                [](Signal& s, double)
+                {
+                    for (int i = 0; i < 3; ++i)
+                        AddTone(s, {.start = 0.35 * i,
+                                    .duration = 0.12,
+                                    .fromHz = 660,
+                                    .amplitude = 0.4f,
+                                    .wave = Wave::Square,
+                                    .envelope = {0.003, 0, 0.02}});
+                    AddTone(s, {.start = 1.05,
+                                .duration = 0.45,
+                                .fromHz = 1320,
+                                .amplitude = 0.45f,
+                                .wave = Wave::Square,
+                                .envelope = {0.003, 0.25, 0.08}});
+                    LowPass(s, 6000);
+                });
 }
 
 // Two mono parts placed left and right; every note is enveloped to silence inside
@@ -276,21 +405,35 @@ std::vector<float> MusicMenu()
     {
         const double at = bar * 4 * BEAT;
         AddNotes(pad, chords[bar], 0,
-                 {.start = at, .duration = 4 * BEAT, .amplitude = 0.12f, .wave = Wave::Triangle,
+                 {.start = at,
+                  .duration = 4 * BEAT,
+                  .amplitude = 0.12f,
+                  .wave = Wave::Triangle,
                   .envelope = {0.25, 0, 0.35}});
         for (int half = 0; half < 2; ++half)
-            AddTone(bass, {.start = at + half * 2 * BEAT, .duration = 1.8 * BEAT,
-                           .fromHz = NoteHz(chords[bar][0] - 24 + (half ? 7 : 0)), .amplitude = 0.3f,
-                           .wave = Wave::Triangle, .envelope = {0.01, 0.5, 0.08}});
+            AddTone(bass, {.start = at + half * 2 * BEAT,
+                           .duration = 1.8 * BEAT,
+                           .fromHz = NoteHz(chords[bar][0] - 24 + (half ? 7 : 0)),
+                           .amplitude = 0.3f,
+                           .wave = Wave::Triangle,
+                           .envelope = {0.01, 0.5, 0.08}});
     }
     const int melody[16] = {76, 79, 81, 79, 76, 72, 74, 76, 77, 76, 74, 72, 74, 71, 72, 74};
     AddNotes(lead, melody, BEAT,
-             {.duration = 0.9 * BEAT, .amplitude = 0.18f, .envelope = {0.01, 0.25, 0.06}, .vibratoHz = 5,
+             {.duration = 0.9 * BEAT,
+              .amplitude = 0.18f,
+              .envelope = {0.01, 0.25, 0.06},
+              .vibratoHz = 5,
               .vibratoDepth = 0.003});
     Rng rng(41);
     for (int i = 0; i < 16; ++i)
-        AddNoise(hats, {.start = i * BEAT + BEAT / 2, .duration = 0.05, .amplitude = 0.08f,
-                        .envelope = {0.001, 0.015, 0.01}, .highPassHz = 6000}, rng);
+        AddNoise(hats,
+                 {.start = i * BEAT + BEAT / 2,
+                  .duration = 0.05,
+                  .amplitude = 0.08f,
+                  .envelope = {0.001, 0.015, 0.01},
+                  .highPassHz = 6000},
+                 rng);
     mix.Add(pad, 0.3f);
     mix.Add(bass, 0.0f);
     mix.Add(lead, -0.3f);
@@ -309,27 +452,48 @@ std::vector<float> MusicLevel()
     {
         const double at = bar * 4 * BEAT;
         for (int eighth = 0; eighth < 8; ++eighth)
-            AddTone(bass, {.start = at + eighth * BEAT / 2, .duration = 0.45 * BEAT,
-                           .fromHz = NoteHz(roots[bar] - 24 + (eighth % 4 == 3 ? 12 : 0)), .amplitude = 0.3f,
-                           .wave = Wave::Saw, .envelope = {0.005, 0.15, 0.03}});
+            AddTone(bass, {.start = at + eighth * BEAT / 2,
+                           .duration = 0.45 * BEAT,
+                           .fromHz = NoteHz(roots[bar] - 24 + (eighth % 4 == 3 ? 12 : 0)),
+                           .amplitude = 0.3f,
+                           .wave = Wave::Saw,
+                           .envelope = {0.005, 0.15, 0.03}});
     }
     for (int beat = 0; beat < 16; ++beat)
     {
         const double at = beat * BEAT;
-        AddTone(drums, {.start = at, .duration = 0.3, .fromHz = 150, .toHz = 45, .amplitude = 0.7f,
+        AddTone(drums, {.start = at,
+                        .duration = 0.3,
+                        .fromHz = 150,
+                        .toHz = 45,
+                        .amplitude = 0.7f,
                         .envelope = {0.002, 0.09, 0.05}});
         if (beat % 2 == 1)
-            AddNoise(drums, {.start = at, .duration = 0.2, .amplitude = 0.4f, .envelope = {0.001, 0.06, 0.04},
-                             .lowPassHz = 5000, .highPassHz = 300}, rng);
+            AddNoise(drums,
+                     {.start = at,
+                      .duration = 0.2,
+                      .amplitude = 0.4f,
+                      .envelope = {0.001, 0.06, 0.04},
+                      .lowPassHz = 5000,
+                      .highPassHz = 300},
+                     rng);
         for (int half = 0; half < 2; ++half)
-            AddNoise(hats, {.start = at + half * BEAT / 2, .duration = 0.04, .amplitude = half ? 0.09f : 0.05f,
-                            .envelope = {0.001, 0.01, 0.01}, .highPassHz = 7000}, rng);
+            AddNoise(hats,
+                     {.start = at + half * BEAT / 2,
+                      .duration = 0.04,
+                      .amplitude = half ? 0.09f : 0.05f,
+                      .envelope = {0.001, 0.01, 0.01},
+                      .highPassHz = 7000},
+                     rng);
     }
     const int riff[8] = {69, 72, 76, 74, 72, 71, 67, 69};
     for (int i = 0; i < 16; ++i)
-        AddTone(lead, {.start = i * BEAT, .duration = (i % 4 == 3 ? 0.95 : 0.45) * BEAT,
-                       .fromHz = NoteHz(riff[i % 8] + (i >= 8 ? 0 : 12) - 12), .amplitude = 0.14f,
-                       .wave = Wave::Square, .envelope = {0.005, 0.3, 0.04}});
+        AddTone(lead, {.start = i * BEAT,
+                       .duration = (i % 4 == 3 ? 0.95 : 0.45) * BEAT,
+                       .fromHz = NoteHz(riff[i % 8] + (i >= 8 ? 0 : 12) - 12),
+                       .amplitude = 0.14f,
+                       .wave = Wave::Square,
+                       .envelope = {0.005, 0.3, 0.04}});
     LowPass(bass, 900); // a one-pole tail after the last note is below a thousandth of full scale
     mix.Add(bass, 0.0f);
     mix.Add(drums, 0.0f);

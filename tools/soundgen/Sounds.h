@@ -10,8 +10,8 @@ struct SoundSpec
 {
     std::string name; // file name without ".wav"
     double seconds;
-    bool loops;   // ends continue into the start without a click
-    int channels; // 1 or 2
+    bool loops;                               // ends continue into the start without a click
+    int channels;                             // 1 or 2
     std::function<std::vector<float>()> make; // interleaved, Frames(seconds) * channels values
 };
 

@@ -9,12 +9,24 @@ namespace
 {
 constexpr double TWO_PI = 6.283185307179586;
 
-float OnePoleCoefficient(float hz) { return 1.0f - std::exp(static_cast<float>(-TWO_PI * hz / RATE)); }
+float OnePoleCoefficient(float hz)
+{
+    return 1.0f - std::exp(static_cast<float>(-TWO_PI * hz / RATE));
+}
 } // namespace
 
-int Frames(double seconds) { return static_cast<int>(std::lround(seconds * RATE)); }
-Signal Silence(double seconds) { return Signal(static_cast<size_t>(Frames(seconds)), 0.0f); }
-double NoteHz(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0); }
+int Frames(double seconds)
+{
+    return static_cast<int>(std::lround(seconds * RATE));
+}
+Signal Silence(double seconds)
+{
+    return Signal(static_cast<size_t>(Frames(seconds)), 0.0f);
+}
+double NoteHz(int midiNote)
+{
+    return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0);
+}
 
 float Rng::Unit()
 {
@@ -26,7 +38,10 @@ float Rng::Unit()
     return static_cast<float>((v >> 40) / 16777216.0);
 }
 
-float Rng::Bipolar() { return Unit() * 2.0f - 1.0f; }
+float Rng::Bipolar()
+{
+    return Unit() * 2.0f - 1.0f;
+}
 
 float Oscillator(Wave wave, double phase, double hz)
 {
@@ -96,7 +111,8 @@ void AddTone(Signal& dst, const Tone& tone)
         double hz = tone.fromHz * std::pow(toHz / tone.fromHz, t / tone.duration);
         if (tone.vibratoHz > 0)
             hz *= 1.0 + tone.vibratoDepth * std::sin(TWO_PI * tone.vibratoHz * t);
-        dst[index] += tone.amplitude * EnvelopeAt(tone.envelope, t, tone.duration) * Oscillator(tone.wave, phase, hz);
+        dst[index] +=
+            tone.amplitude * EnvelopeAt(tone.envelope, t, tone.duration) * Oscillator(tone.wave, phase, hz);
         phase += hz / RATE;
     }
 }
@@ -112,7 +128,8 @@ void AddNoise(Signal& dst, const Noise& noise, Rng& rng)
         HighPass(burst, noise.highPassHz);
     // The envelope goes last so the filters' ringing cannot outlast it.
     for (size_t i = 0; i < burst.size(); ++i)
-        burst[i] *= noise.amplitude * EnvelopeAt(noise.envelope, static_cast<double>(i) / RATE, noise.duration);
+        burst[i] *=
+            noise.amplitude * EnvelopeAt(noise.envelope, static_cast<double>(i) / RATE, noise.duration);
     Mix(dst, burst, 1.0f, Frames(noise.start));
 }
 

@@ -35,9 +35,9 @@ enum class Wave
 
 struct Envelope
 {
-    double attack = 0.005;  // seconds to full level
-    double decayTau = 0;    // exponential decay time constant; 0 sustains
-    double release = 0.01;  // linear fade to exactly zero at the end of the note
+    double attack = 0.005; // seconds to full level
+    double decayTau = 0;   // exponential decay time constant; 0 sustains
+    double release = 0.01; // linear fade to exactly zero at the end of the note
 };
 
 struct Tone

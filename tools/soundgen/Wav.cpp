@@ -22,10 +22,14 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xff));
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag)
+{
+    out.insert(out.end(), tag, tag + 4);
+}
 } // namespace
 
-void WriteWav(const std::filesystem::path& file, const std::vector<float>& samples, int channels, int frequency)
+void WriteWav(const std::filesystem::path& file, const std::vector<float>& samples, int channels,
+              int frequency)
 {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<uint8_t> out;

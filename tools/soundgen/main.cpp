@@ -55,8 +55,8 @@ int main(int argc, char** argv)
     if (list)
     {
         for (const auto& sound : catalogue)
-            std::printf("%-20s %5.2f s  %s%s\n", sound.name.c_str(), sound.seconds, sound.channels == 2 ? "stereo" : "mono",
-                        sound.loops ? ", loops" : "");
+            std::printf("%-20s %5.2f s  %s%s\n", sound.name.c_str(), sound.seconds,
+                        sound.channels == 2 ? "stereo" : "mono", sound.loops ? ", loops" : "");
         return 0;
     }
     if (out.empty() && assets.empty())
@@ -100,7 +100,8 @@ int main(int argc, char** argv)
             }
             ++index;
             if (!quiet)
-                std::printf("[soundgen] %2zu/%zu %s (%.2f s)\n", index, total, file.string().c_str(), sound.seconds);
+                std::printf("[soundgen] %2zu/%zu %s (%.2f s)\n", index, total, file.string().c_str(),
+                            sound.seconds);
         }
     }
     catch (const std::exception& e)

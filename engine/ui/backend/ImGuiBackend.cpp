@@ -23,12 +23,14 @@ ImGuiBackend::ImGuiBackend(UISystem& ui, SDL_Window* window, void* glContext)
     ImGui_ImplSDL2_InitForOpenGL(window, glContext);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     // ImGui hears every SDL event the input module pumps (keys and text for focused fields).
-    m_EventListener = SdlEvents::AddListener([this](const SDL_Event& e) {
-        ImGuiContext* previous = ImGui::GetCurrentContext();
-        ImGui::SetCurrentContext(m_Context);
-        ImGui_ImplSDL2_ProcessEvent(&e);
-        ImGui::SetCurrentContext(previous);
-    });
+    m_EventListener = SdlEvents::AddListener(
+        [this](const SDL_Event& e)
+        {
+            ImGuiContext* previous = ImGui::GetCurrentContext();
+            ImGui::SetCurrentContext(m_Context);
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            ImGui::SetCurrentContext(previous);
+        });
 }
 
 ImGuiBackend::~ImGuiBackend()
@@ -62,10 +64,12 @@ bool ImGuiBackend::Install(World& world)
     auto backend = Create(ui, window->NativeWindow(), window->NativeContext());
     backend->m_FromRenderer = true;
     // Widgets go into the renderer's frame after its cameras, before it is presented.
-    Render::RenderSystem::Of(world).overlayDraw.Add([&ui, alive = backend->m_Alive] {
-        if (*alive)
-            ui.DrawFrame();
-    });
+    Render::RenderSystem::Of(world).overlayDraw.Add(
+        [&ui, alive = backend->m_Alive]
+        {
+            if (*alive)
+                ui.DrawFrame();
+        });
     ui.SetBackend(std::move(backend));
     return true;
 }
@@ -88,7 +92,10 @@ void ImGuiBackend::NewFrame()
     io.DisplayFramebufferScale = ImVec2(1, 1);
 }
 
-void ImGuiBackend::Render(ImDrawData* data) { ImGui_ImplOpenGL3_RenderDrawData(data); }
+void ImGuiBackend::Render(ImDrawData* data)
+{
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+}
 
 uint64_t ImGuiBackend::TextureId(const Texture& texture)
 {

@@ -90,11 +90,10 @@ TEST(Records, WritesCompactJsonInFieldOrderThroughTheHook)
     p.byId["l1"] = Level{"l1", {true, false, true}};
     std::string text = ToJson(p);
     EXPECT_EQ(p.beforeCalls, 1);
-    EXPECT_EQ(text,
-              R"({"currency":0,"unlockedTanks":[true,false],"playerName":"Player",)"
-              R"("levels":[{"id":"l1","objectivesAchieved":[true,false,true]}],)"
-              R"("settingsData":{"musicVolume":0.0,"thumbstickSize":0.6,"isLeftyMode":false},)"
-              R"("maps":[],"date":0,"counter":0})");
+    EXPECT_EQ(text, R"({"currency":0,"unlockedTanks":[true,false],"playerName":"Player",)"
+                    R"("levels":[{"id":"l1","objectivesAchieved":[true,false,true]}],)"
+                    R"("settingsData":{"musicVolume":0.0,"thumbstickSize":0.6,"isLeftyMode":false},)"
+                    R"("maps":[],"date":0,"counter":0})");
     const Plain plain;
     EXPECT_EQ(ToJson(plain), R"({"a":1})"); // hook-less records may be const
 }

@@ -77,7 +77,10 @@ TEST(WavFile, DecodesEverySupportedSampleForm)
         Put(float32, raw, 4);
     }
     const Case cases[] = {
-        {"16-bit stereo", Wav(1, 2, 22050, 16, Pcm16({16384, -32768, 0, 8192})), 2, {0.5f, -1.0f, 0.0f, 0.25f}},
+        {"16-bit stereo",
+         Wav(1, 2, 22050, 16, Pcm16({16384, -32768, 0, 8192})),
+         2,
+         {0.5f, -1.0f, 0.0f, 0.25f}},
         {"8-bit", Wav(1, 1, 8000, 8, {128, 192, 0}), 1, {0.0f, 0.5f, -1.0f}},
         {"24-bit", Wav(1, 1, 8000, 24, {0, 0, 0x40}), 1, {0.5f}},
         {"float", Wav(3, 1, 48000, 32, float32), 1, {0.25f, -1.0f}},

@@ -61,7 +61,10 @@ size_t LongestRunAt(const std::filesystem::path& file, float level)
 }
 
 // The test's environment names the driver; run by hand, default to the silent one.
-void UseDummyDriverUnlessTold() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+void UseDummyDriverUnlessTold()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
 
 // Plays a 1 s clip at pitch 2 for 40 frames of 1/64 s and reports whether the device was open.
 bool PlayThroughWorld(bool& finishedOnTime)

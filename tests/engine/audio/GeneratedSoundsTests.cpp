@@ -18,14 +18,30 @@ struct Expected
 };
 
 const Expected SOUNDS[] = {
-    {"EngineIdle", 1.0f, true, 1},         {"EngineDriving", 1.0f, true, 1},      {"EngineStartDriving", 0.8f, false, 1},
-    {"NitroDriving", 1.0f, true, 1},       {"Shot", 0.45f, false, 1},             {"Charge", 1.2f, false, 1},
-    {"ExplosionDefault1", 1.4f, false, 1}, {"ExplosionDefault2", 1.7f, false, 1}, {"ExplosionDefault3", 2.0f, false, 1},
-    {"ExplosionDesert1", 1.2f, false, 1},  {"ExplosionDesert2", 1.5f, false, 1},  {"ExplosionDesert3", 1.8f, false, 1},
-    {"ExplosionSnow1", 1.6f, false, 1},    {"ExplosionSnow2", 1.9f, false, 1},    {"ExplosionSnow3", 2.2f, false, 1},
-    {"Horn", 0.45f, false, 1},             {"Pickup", 0.45f, false, 1},           {"UIClick", 0.06f, false, 1},
-    {"Coin", 0.45f, false, 1},             {"Victory", 2.2f, false, 1},           {"Failure", 2.2f, false, 1},
-    {"RoundStart", 1.5f, false, 1},        {"MusicMenu", 8.0f, true, 2},          {"MusicLevel", 8.0f, true, 2},
+    {"EngineIdle", 1.0f, true, 1},
+    {"EngineDriving", 1.0f, true, 1},
+    {"EngineStartDriving", 0.8f, false, 1},
+    {"NitroDriving", 1.0f, true, 1},
+    {"Shot", 0.45f, false, 1},
+    {"Charge", 1.2f, false, 1},
+    {"ExplosionDefault1", 1.4f, false, 1},
+    {"ExplosionDefault2", 1.7f, false, 1},
+    {"ExplosionDefault3", 2.0f, false, 1},
+    {"ExplosionDesert1", 1.2f, false, 1},
+    {"ExplosionDesert2", 1.5f, false, 1},
+    {"ExplosionDesert3", 1.8f, false, 1},
+    {"ExplosionSnow1", 1.6f, false, 1},
+    {"ExplosionSnow2", 1.9f, false, 1},
+    {"ExplosionSnow3", 2.2f, false, 1},
+    {"Horn", 0.45f, false, 1},
+    {"Pickup", 0.45f, false, 1},
+    {"UIClick", 0.06f, false, 1},
+    {"Coin", 0.45f, false, 1},
+    {"Victory", 2.2f, false, 1},
+    {"Failure", 2.2f, false, 1},
+    {"RoundStart", 1.5f, false, 1},
+    {"MusicMenu", 8.0f, true, 2},
+    {"MusicLevel", 8.0f, true, 2},
 };
 
 float Sample(const AudioClip& clip, int frame, int channel)
@@ -77,7 +93,8 @@ TEST(GeneratedSounds, LoopsJoinWithoutAClick)
             // The step across the seam is no bigger than steps inside the clip.
             float largestStep = 0;
             for (int i = 0; i < last; ++i)
-                largestStep = std::max(largestStep, std::fabs(Sample(*clip, i + 1, ch) - Sample(*clip, i, ch)));
+                largestStep =
+                    std::max(largestStep, std::fabs(Sample(*clip, i + 1, ch) - Sample(*clip, i, ch)));
             EXPECT_LE(std::fabs(Sample(*clip, 0, ch) - Sample(*clip, last, ch)), largestStep);
         }
     }

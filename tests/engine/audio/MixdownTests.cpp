@@ -12,7 +12,8 @@ namespace
 {
 constexpr int RATE = 48000;
 
-VoiceState Voice(uint64_t id, const std::shared_ptr<AudioClip>& clip, float gain = 1, float pitch = 1, bool loop = false)
+VoiceState Voice(uint64_t id, const std::shared_ptr<AudioClip>& clip, float gain = 1, float pitch = 1,
+                 bool loop = false)
 {
     VoiceState v;
     v.id = id;
@@ -57,7 +58,11 @@ TEST(Mixdown, PitchAndRateDecideHowManyFramesAClipLasts)
         int clipRate;
         float pitch;
         int frames; // of 4800 clip frames, at 48 kHz out
-    } cases[] = {{RATE, 1.0f, 4800}, {RATE, 2.0f, 2400}, {RATE, 0.5f, 9600}, {RATE / 2, 1.0f, 9600}, {RATE / 2, 2.0f, 4800}};
+    } cases[] = {{RATE, 1.0f, 4800},
+                 {RATE, 2.0f, 2400},
+                 {RATE, 0.5f, 9600},
+                 {RATE / 2, 1.0f, 9600},
+                 {RATE / 2, 2.0f, 4800}};
     for (const Case& c : cases)
     {
         Mixdown mix(RATE, 2);

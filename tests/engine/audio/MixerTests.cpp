@@ -18,12 +18,15 @@ TEST(AudioMixerDecibels, MapToLinearGain)
         float decibels;
         float gain;
     } cases[] = {
-        {0.0f, 1.0f},       {-6.0206f, 0.5f}, {-20.0f, 0.1f}, {-40.0f, 0.01f}, {6.0206f, 2.0f},
-        {-79.9f, 1.0116e-4f}, {-80.0f, 0.0f},   {-100.0f, 0.0f}, {-inf, 0.0f},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {0.0f, 1.0f},    {-6.0206f, 0.5f},
+        {-20.0f, 0.1f},  {-40.0f, 0.01f},
+        {6.0206f, 2.0f}, {-79.9f, 1.0116e-4f},
+        {-80.0f, 0.0f},  {-100.0f, 0.0f},
+        {-inf, 0.0f},    {std::numeric_limits<float>::quiet_NaN(), 0.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(AudioMixer::DecibelsToLinear(c.decibels), c.gain, c.gain * 1e-3f + 1e-7f) << c.decibels << " dB";
+        EXPECT_NEAR(AudioMixer::DecibelsToLinear(c.decibels), c.gain, c.gain * 1e-3f + 1e-7f)
+            << c.decibels << " dB";
 }
 
 TEST(AudioMixerDecibels, LinearBackToDecibels)
@@ -96,7 +99,8 @@ TEST_F(AudioMixerContent, WorldUsesTheAuthoredMixer)
                      {"m_Name": "Voice", "m_Parent": "SFX"}],
         "m_ExposedParameters": [{"m_Name": "SFXVolume", "m_Group": "SFX"}, {"m_Name": "VoiceVolume", "m_Group": "Voice"}]})");
     AudioMixer& mixer = AudioMixer::Main();
-    EXPECT_EQ(&mixer, &world().content().AssetAs<AudioMixer>("audio/Mixer")); // one mixer for fields and sources
+    EXPECT_EQ(&mixer,
+              &world().content().AssetAs<AudioMixer>("audio/Mixer")); // one mixer for fields and sources
     EXPECT_NEAR(mixer.GroupGain("Voice"), 0.5f, 1e-4f);
     mixer.SetFloat("VoiceVolume", -6.0206f);
     EXPECT_NEAR(mixer.GroupGain("Voice"), 0.25f, 1e-4f);

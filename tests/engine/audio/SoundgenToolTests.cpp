@@ -67,7 +67,8 @@ TEST(SoundgenTool, WritesTheSameClipEveryTimeAndOnlyWhatIsAsked)
 {
     Engine::Testing::TempDir a, b;
     ASSERT_EQ(Soundgen("--quiet --only Coin --out " + a.path().string()).status, 0);
-    ASSERT_EQ(Soundgen("--only Coin --out " + b.path().string() + " --assets " + b.path().string()).status, 0);
+    ASSERT_EQ(Soundgen("--only Coin --out " + b.path().string() + " --assets " + b.path().string()).status,
+              0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.path()), {}), 1);
     EXPECT_EQ(Bytes(a.path() / "Coin.wav"), Bytes(b.path() / "Coin.wav"));
     EXPECT_NEAR(Engine::Audio::ReadWav(a.path() / "Coin.wav").length(), 0.45, 1e-4);

@@ -25,7 +25,10 @@ struct Record : Base
     std::vector<Inner> m_Items;
     static void Reflect(Fields<Record>& f)
     {
-        f.Base<Base>().Field("m_Speed", &Record::m_Speed).Field("m_Small", &Record::m_Small).Field("m_Items", &Record::m_Items);
+        f.Base<Base>()
+            .Field("m_Speed", &Record::m_Speed)
+            .Field("m_Small", &Record::m_Small)
+            .Field("m_Items", &Record::m_Items);
     }
 };
 } // namespace
@@ -35,7 +38,8 @@ TEST(Fields, WritesInDeclarationOrderBaseFirstWithShortestFloats)
     Record r;
     r.m_Items.resize(1);
     FieldContext ctx("test");
-    EXPECT_EQ(WriteFields(r, ctx).dump(), R"({"m_Name":"base","m_Speed":0.6,"m_Small":0,"m_Items":[{"m_A":1}]})");
+    EXPECT_EQ(WriteFields(r, ctx).dump(),
+              R"({"m_Name":"base","m_Speed":0.6,"m_Small":0,"m_Items":[{"m_A":1}]})");
 }
 
 TEST(Fields, FloatsRoundTripExactly)

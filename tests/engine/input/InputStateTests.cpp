@@ -139,8 +139,9 @@ TEST_F(InputTest, ButtonsCollectTheirKeys)
     {
         KeyCode key;
         const char* button;
-    } cases[] = {{KeyCode::Mouse0, "Fire1"},      {KeyCode::LeftControl, "Fire1"}, {KeyCode::Return, "Submit"},
-                 {KeyCode::KeypadEnter, "Submit"}, {KeyCode::Escape, "Cancel"},    {KeyCode::Space, "Jump"}};
+    } cases[] = {{KeyCode::Mouse0, "Fire1"},  {KeyCode::LeftControl, "Fire1"},
+                 {KeyCode::Return, "Submit"}, {KeyCode::KeypadEnter, "Submit"},
+                 {KeyCode::Escape, "Cancel"}, {KeyCode::Space, "Jump"}};
     for (const Case& c : cases)
     {
         Hold({c.key});

@@ -162,10 +162,12 @@ TEST_F(SdlInputTest, KeysByPositionIgnoringRepeats)
 TEST_F(SdlInputTest, ListenersSeeEveryRawEventAndQuitIsHonoured)
 {
     int keys = 0, all = 0;
-    EventHandle handle = SdlEvents::AddListener([&](const SDL_Event& e) {
-        ++all;
-        keys += e.type == SDL_KEYDOWN;
-    });
+    EventHandle handle = SdlEvents::AddListener(
+        [&](const SDL_Event& e)
+        {
+            ++all;
+            keys += e.type == SDL_KEYDOWN;
+        });
     PushKey(SDL_SCANCODE_A, true);
     PushKey(SDL_SCANCODE_F13, true); // no KeyCode, still passed on
     SDL_Event quit{};

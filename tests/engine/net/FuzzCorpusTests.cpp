@@ -42,7 +42,8 @@ TEST(NetFuzzCorpus, DecoderSurvivesTheCorpusAndItsMutations)
                 input.insert(input.begin() + static_cast<long>(input.empty() ? 0 : rng() % input.size()),
                              static_cast<uint8_t>(rng()));
                 break;
-            default: {
+            default:
+            {
                 const auto& other = corpus[rng() % corpus.size()];
                 input.insert(input.end(), other.begin() + (other.empty() ? 0 : 1), other.end());
             }

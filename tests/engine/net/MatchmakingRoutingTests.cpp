@@ -63,10 +63,12 @@ TEST_F(MatchmakingRouting, CreateJoinListAndDropGoThroughTheManager)
     // List answers go to the caller.
     std::vector<MatchInfoSnapshot> listed;
     bool answered = false;
-    host.manager().ListMatches(0, 10, [&](bool ok, const std::string&, const std::vector<MatchInfoSnapshot>& m) {
-        answered = ok;
-        listed = m;
-    });
+    host.manager().ListMatches(0, 10,
+                               [&](bool ok, const std::string&, const std::vector<MatchInfoSnapshot>& m)
+                               {
+                                   answered = ok;
+                                   listed = m;
+                               });
     ASSERT_TRUE(PumpUntil([&] { return answered; }));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].name, "|FFA| test");
@@ -80,22 +82,27 @@ TEST_F(MatchmakingRouting, CreateJoinListAndDropGoThroughTheManager)
 
     // A stranger cannot destroy the match.
     bool destroyAnswered = false, destroyed = true;
-    guest.manager().DestroyMatch(hostInfo.networkId, [&](bool ok, const std::string&) {
-        destroyAnswered = true;
-        destroyed = ok;
-    });
+    guest.manager().DestroyMatch(hostInfo.networkId,
+                                 [&](bool ok, const std::string&)
+                                 {
+                                     destroyAnswered = true;
+                                     destroyed = ok;
+                                 });
     ASSERT_TRUE(PumpUntil([&] { return destroyAnswered; }));
     EXPECT_FALSE(destroyed);
 
     // Unlisting hides it; the answer goes to the caller.
     bool hidden = false;
-    host.manager().SetMatchListed(hostInfo.networkId, false, [&](bool ok, const std::string&) { hidden = ok; });
+    host.manager().SetMatchListed(hostInfo.networkId, false,
+                                  [&](bool ok, const std::string&) { hidden = ok; });
     ASSERT_TRUE(PumpUntil([&] { return hidden; }));
     answered = false;
-    host.manager().ListMatches(0, 10, [&](bool ok, const std::string&, const std::vector<MatchInfoSnapshot>& m) {
-        answered = ok;
-        listed = m;
-    });
+    host.manager().ListMatches(0, 10,
+                               [&](bool ok, const std::string&, const std::vector<MatchInfoSnapshot>& m)
+                               {
+                                   answered = ok;
+                                   listed = m;
+                               });
     ASSERT_TRUE(PumpUntil([&] { return answered; }));
     EXPECT_TRUE(listed.empty());
 
@@ -108,27 +115,33 @@ TEST_F(MatchmakingRouting, FailuresArriveAsUnsuccessfulAnswersAndStartNothing)
 {
     Device& guest = NewDevice("guest");
     guest.manager().JoinMatch(123456789);
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const std::string& c : guest.manager().calls)
-            if (c.rfind("MatchJoined:failed:", 0) == 0)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (const std::string& c : guest.manager().calls)
+                if (c.rfind("MatchJoined:failed:", 0) == 0)
+                    return true;
+            return false;
+        }));
     EXPECT_FALSE(guest.manager().isNetworkActive());
 
     // A service that is not there.
     Device& host = NewDevice("host");
-    host.manager().SetMatchmakerUrl("http://127.0.0.1:" + std::to_string(Engine::Net::EnetEndpoint::FindFreePort()));
+    host.manager().SetMatchmakerUrl("http://127.0.0.1:" +
+                                    std::to_string(Engine::Net::EnetEndpoint::FindFreePort()));
     {
         World::Scope scope(host.world());
         host.manager().StartMatchMaker();
     }
     host.manager().CreateMatch("nobody", 4, true);
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const std::string& c : host.manager().calls)
-            if (c.rfind("MatchCreate:failed:", 0) == 0)
-                return true;
-        return false;
-    }, 10.0));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (const std::string& c : host.manager().calls)
+                if (c.rfind("MatchCreate:failed:", 0) == 0)
+                    return true;
+            return false;
+        },
+        10.0));
     EXPECT_FALSE(host.manager().isNetworkActive());
 }

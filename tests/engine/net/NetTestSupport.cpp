@@ -16,10 +16,16 @@ std::vector<std::string>& Journal::Lines()
 
 namespace
 {
-std::string Tag(const World& world) { return std::to_string(reinterpret_cast<uintptr_t>(&world)) + "|"; }
+std::string Tag(const World& world)
+{
+    return std::to_string(reinterpret_cast<uintptr_t>(&world)) + "|";
+}
 } // namespace
 
-void Journal::Add(const World& world, const std::string& line) { Lines().push_back(Tag(world) + line); }
+void Journal::Add(const World& world, const std::string& line)
+{
+    Lines().push_back(Tag(world) + line);
+}
 
 std::vector<std::string> Journal::For(const World& world)
 {
@@ -37,11 +43,26 @@ void TestPlayer::Start()
     startedAsServer = isServer();
     Journal::Add(world(), "Start:" + gameObject().name());
 }
-void TestPlayer::OnStartServer() { Journal::Add(world(), "OnStartServer:" + m_Name); }
-void TestPlayer::OnStartClient() { Journal::Add(world(), "OnStartClient:" + m_Name); }
-void TestPlayer::OnStartLocalPlayer() { Journal::Add(world(), "OnStartLocalPlayer:" + m_Name); }
-void TestPlayer::OnStartAuthority() { Journal::Add(world(), "OnStartAuthority:" + m_Name); }
-void TestPlayer::OnNetworkDestroy() { Journal::Add(world(), "OnNetworkDestroy:" + m_Name); }
+void TestPlayer::OnStartServer()
+{
+    Journal::Add(world(), "OnStartServer:" + m_Name);
+}
+void TestPlayer::OnStartClient()
+{
+    Journal::Add(world(), "OnStartClient:" + m_Name);
+}
+void TestPlayer::OnStartLocalPlayer()
+{
+    Journal::Add(world(), "OnStartLocalPlayer:" + m_Name);
+}
+void TestPlayer::OnStartAuthority()
+{
+    Journal::Add(world(), "OnStartAuthority:" + m_Name);
+}
+void TestPlayer::OnNetworkDestroy()
+{
+    Journal::Add(world(), "OnNetworkDestroy:" + m_Name);
+}
 
 void TestManager::OnServerConnect(NetworkConnection& c)
 {

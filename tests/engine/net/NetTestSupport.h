@@ -72,8 +72,16 @@ public:
     {
         SendRpc(&TestPlayer::RpcArrays, colours, scores);
     }
-    void ClearReady() { ENGINE_SERVER_ONLY(); m_Score = -100; }
-    void OnEnterGameScene() { ENGINE_CLIENT_ONLY(); m_Score = -200; }
+    void ClearReady()
+    {
+        ENGINE_SERVER_ONLY();
+        m_Score = -100;
+    }
+    void OnEnterGameScene()
+    {
+        ENGINE_CLIENT_ONLY();
+        m_Score = -200;
+    }
 
     void OnName(const std::string& v)
     {

@@ -28,10 +28,12 @@ TEST_F(Replication, HostsLocalClientPassesThroughConnectReadyAndAddPlayer)
     Device& host = AddHost();
     ASSERT_TRUE(PumpUntil([&] { return LocalPlayer(host) != nullptr; }));
     const auto& calls = host.manager().calls;
-    std::vector<std::string> expected = {"StartServer", "StartHost",          "StartClient",       "ServerConnect:0",
-                                         "ClientConnect", "ServerReady:0", "ServerAddPlayer:0:0"};
+    std::vector<std::string> expected = {"StartServer",        "StartHost",     "StartClient",
+                                         "ServerConnect:0",    "ClientConnect", "ServerReady:0",
+                                         "ServerAddPlayer:0:0"};
     ASSERT_GE(calls.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<long>(expected.size())),
+              expected);
     TestPlayer* p = LocalPlayer(host);
     EXPECT_TRUE(p->isServer() && p->isClient() && p->isLocalPlayer() && p->hasAuthority());
     EXPECT_EQ(host.manager().numPlayers(), 1);
@@ -364,7 +366,8 @@ TEST_F(Replication, SceneChangeIsFollowedByEveryClientAndSceneObjectsMatchById)
         World::Scope scope(host.world());
         host.manager().ServerChangeScene("Arena");
     }
-    auto inArena = [&](Device& d) {
+    auto inArena = [&](Device& d)
+    {
         for (TestPlayer* p : d.All<TestPlayer>())
             if (p->gameObject().name() == "MatchManager" && p->isClient())
                 return true;
@@ -395,10 +398,12 @@ TEST_F(Replication, SceneChangeIsFollowedByEveryClientAndSceneObjectsMatchById)
         managerOnHost->SetScore(8);
         managerOnHost->Say("round");
     }
-    ASSERT_TRUE(PumpUntil([&] {
-        TestPlayer* onB = b.PlayerWithNetId(managerOnHost->netId());
-        return onB && onB->m_Score == 8 && onB->said == std::vector<std::string>{"round"};
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            TestPlayer* onB = b.PlayerWithNetId(managerOnHost->netId());
+            return onB && onB->m_Score == 8 && onB->said == std::vector<std::string>{"round"};
+        }));
     EXPECT_EQ(managerOnHost->said, std::vector<std::string>{"round"});
 }
 
@@ -432,7 +437,8 @@ TEST_F(Replication, TransformsFollowAuthority)
     TestPlayer* pickup = SpawnOnHost(host, "items/Pickup", "pickup");
     // Client-authoritative: simulated on a, applied on the host, relayed to b.
     TestPlayer* tank = SpawnOnHost(host, "items/Pickup", "tank", HostPlayerOf(a)->connectionToClient());
-    ASSERT_TRUE(PumpUntil([&] { return b.PlayerWithNetId(tank->netId()) && a.PlayerWithNetId(tank->netId()); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return b.PlayerWithNetId(tank->netId()) && a.PlayerWithNetId(tank->netId()); }));
     TestPlayer* tankOnA = a.PlayerWithNetId(tank->netId());
     float fastestSeenOnB = 0;
     for (int i = 0; i < 60; ++i)
@@ -440,16 +446,19 @@ TEST_F(Replication, TransformsFollowAuthority)
         pickup->transform().SetPosition({i * 0.1f, 0, 0});
         tankOnA->transform().SetPosition({0, 0, i * 0.2f});
         Step(1);
-        fastestSeenOnB = std::max(fastestSeenOnB,
-                                  glm::length(b.PlayerWithNetId(tank->netId())->GetComponent<NetworkTransform>()->velocity()));
+        fastestSeenOnB = std::max(
+            fastestSeenOnB,
+            glm::length(b.PlayerWithNetId(tank->netId())->GetComponent<NetworkTransform>()->velocity()));
     }
     auto near = [](glm::vec3 p, glm::vec3 q) { return glm::length(p - q) < 0.05f; };
-    ASSERT_TRUE(PumpUntil([&] {
-        return near(b.PlayerWithNetId(pickup->netId())->transform().position(), {5.9f, 0, 0}) &&
-               near(a.PlayerWithNetId(pickup->netId())->transform().position(), {5.9f, 0, 0}) &&
-               near(tank->transform().position(), {0, 0, 11.8f}) &&
-               near(b.PlayerWithNetId(tank->netId())->transform().position(), {0, 0, 11.8f});
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return near(b.PlayerWithNetId(pickup->netId())->transform().position(), {5.9f, 0, 0}) &&
+                   near(a.PlayerWithNetId(pickup->netId())->transform().position(), {5.9f, 0, 0}) &&
+                   near(tank->transform().position(), {0, 0, 11.8f}) &&
+                   near(b.PlayerWithNetId(tank->netId())->transform().position(), {0, 0, 11.8f});
+        }));
     // 0.2 per frame at 60 frames a second.
     EXPECT_NEAR(fastestSeenOnB, 12.0f, 1.0f);
     // The owner is never moved by its own echoed poses.
@@ -473,10 +482,12 @@ TEST_F(Replication, AClientJoiningDuringAGameLoadsTheNetworkSceneFirst)
     }
     Settle(2);
     Device& late = AddClient();
-    ASSERT_TRUE(PumpUntil([&] {
-        TestPlayer* m = late.PlayerWithNetId(managerOnHost->netId());
-        return m && m->m_Score == 31;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            TestPlayer* m = late.PlayerWithNetId(managerOnHost->netId());
+            return m && m->m_Score == 31;
+        }));
     EXPECT_EQ(late.world().activeSceneName(), "Arena");
     EXPECT_EQ(late.PlayerWithNetId(managerOnHost->netId())->gameObject().name(), "MatchManager");
     EXPECT_TRUE(late.manager().Called("ClientSceneChanged:Arena"));

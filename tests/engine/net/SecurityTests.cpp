@@ -70,20 +70,29 @@ TEST_F(Security, MalformedMessagesAreDroppedAndLeaveTheServerIntact)
         {"length prefix past the end", wrongLength, "truncated or wrongly framed"},
         {"length prefix too short", shortLength, "bad arguments for command CmdSetScore", true},
         {"unknown message type", Message(static_cast<MsgType>(99), {1, 2, 3}), "unknown message type 99"},
-        {"unknown net id", Message(MsgType::Command, CommandBody(4242, 0, 0, setScore(555))), "unknown net id 4242"},
-        {"unknown component", Message(MsgType::Command, CommandBody(aId, 7, 0, setScore(555))), "unknown component"},
-        {"unknown command", Message(MsgType::Command, CommandBody(aId, 0, 9, setScore(555))), "unknown command"},
+        {"unknown net id", Message(MsgType::Command, CommandBody(4242, 0, 0, setScore(555))),
+         "unknown net id 4242"},
+        {"unknown component", Message(MsgType::Command, CommandBody(aId, 7, 0, setScore(555))),
+         "unknown component"},
+        {"unknown command", Message(MsgType::Command, CommandBody(aId, 0, 9, setScore(555))),
+         "unknown command"},
         {"command for an object the sender does not own",
          Message(MsgType::Command, CommandBody(bId, 0, 0, setScore(555))), "does not own"},
-        {"wrong argument type", Message(MsgType::Command, CommandBody(aId, 0, 1, [](NetWriter& w) {
-                                            w.WriteString("x");
-                                            w.WriteByte(1); // a vec3 needs 12 bytes
-                                        })),
+        {"wrong argument type",
+         Message(MsgType::Command, CommandBody(aId, 0, 1,
+                                               [](NetWriter& w)
+                                               {
+                                                   w.WriteString("x");
+                                                   w.WriteByte(1); // a vec3 needs 12 bytes
+                                               })),
          "bad arguments for command CmdSay", true},
-        {"extra bytes after the arguments", Message(MsgType::Command, CommandBody(aId, 0, 0, [](NetWriter& w) {
-                                                        w.WritePackedInt32(555);
-                                                        w.WriteByte(0);
-                                                    })),
+        {"extra bytes after the arguments",
+         Message(MsgType::Command, CommandBody(aId, 0, 0,
+                                               [](NetWriter& w)
+                                               {
+                                                   w.WritePackedInt32(555);
+                                                   w.WriteByte(0);
+                                               })),
          "bad arguments", true},
         {"RPC sent to the server", Message(MsgType::Rpc, CommandBody(aId, 0, 0, [](NetWriter&) {})), "RPC"},
         {"server message sent to the server", Message(MsgType::Spawn, {1, 0, 0}), "server-to-client"},
@@ -114,7 +123,8 @@ TEST_F(Security, MalformedMessagesAreDroppedAndLeaveTheServerIntact)
             host.net().HandleServerPacket(*aConn, 0, truncated);
         EXPECT_TRUE(log.Contains("too many bad messages"));
     }
-    ASSERT_TRUE(PumpUntil([&] { return host.manager().Called("ServerDisconnect:" + std::to_string(aConnId)); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return host.manager().Called("ServerDisconnect:" + std::to_string(aConnId)); }));
     ASSERT_TRUE(PumpUntil([&] { return !a.manager().clientActive(); }));
     {
         World::Scope scope(b.world());
@@ -133,9 +143,9 @@ TEST_F(Security, AValidMessageAmongBadOnesStillWorksAndUpdatesNeverHalfApply)
     NetworkConnection* conn = aOnHost->connectionToClient();
     {
         World::Scope scope(host.world());
-        std::vector<uint8_t> packet = Message(MsgType::Command, CommandBody(aOnHost->netId(), 0, 0, [](NetWriter& w) {
-                                                  w.WritePackedInt32(77);
-                                              }));
+        std::vector<uint8_t> packet =
+            Message(MsgType::Command,
+                    CommandBody(aOnHost->netId(), 0, 0, [](NetWriter& w) { w.WritePackedInt32(77); }));
         host.net().HandleServerPacket(*conn, 0, packet);
     }
     EXPECT_EQ(aOnHost->m_Score, 77);

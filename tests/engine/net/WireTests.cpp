@@ -39,9 +39,14 @@ TEST(NetWire, WireFormsAreExact)
         {"bool true", [](NetWriter& w) { Write(w, true); }, {0x01}},
         {"enum as 4 bytes", [](NetWriter& w) { Write(w, Mode::B); }, {0x07, 0x00, 0x00, 0x00}},
         {"string", [](NetWriter& w) { Write(w, std::string("ab")); }, {0x02, 'a', 'b'}},
-        {"vec3 as three floats", [](NetWriter& w) { Write(w, glm::vec3(0, 1, 0)); },
+        {"vec3 as three floats",
+         [](NetWriter& w) { Write(w, glm::vec3(0, 1, 0)); },
          {0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0}},
-        {"int array", [](NetWriter& w) { Write(w, std::vector<int>{1, -1}); }, {0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
+        {"int array",
+         [](NetWriter& w) {
+             Write(w, std::vector<int>{1, -1});
+         },
+         {0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Encode(c.write), c.bytes) << c.what;
@@ -111,21 +116,34 @@ TEST(NetWire, MalformedInputFailsWithoutReadingPastTheEnd)
     const std::vector<Case> cases = {
         {"empty packed int", {}, [](NetReader& r) { r.ReadPackedUInt32(); }},
         {"unterminated packed int", {0x80, 0x80}, [](NetReader& r) { r.ReadPackedUInt32(); }},
-        {"packed int over 32 bits", {0xFF, 0xFF, 0xFF, 0xFF, 0x1F}, [](NetReader& r) { r.ReadPackedUInt32(); }},
-        {"six-byte packed int", {0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, [](NetReader& r) { r.ReadPackedUInt32(); }},
+        {"packed int over 32 bits",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x1F},
+         [](NetReader& r) { r.ReadPackedUInt32(); }},
+        {"six-byte packed int",
+         {0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
+         [](NetReader& r) { r.ReadPackedUInt32(); }},
         {"short float", {0x00, 0x00, 0x80}, [](NetReader& r) { r.ReadFloat(); }},
         {"bool that is not 0 or 1", {0x02}, [](NetReader& r) { r.ReadBool(); }},
         {"string longer than the data", {0x05, 'a', 'b'}, [](NetReader& r) { r.ReadString(); }},
         {"string over the cap", {0x80, 0x80, 0x04}, [](NetReader& r) { r.ReadString(); }},
-        {"array count over the data", {0x10, 0x01}, [](NetReader& r) {
+        {"array count over the data",
+         {0x10, 0x01},
+         [](NetReader& r)
+         {
              std::vector<int> v;
              Read(r, v);
          }},
-        {"array count over the cap", {0xFF, 0xFF, 0x03}, [](NetReader& r) {
+        {"array count over the cap",
+         {0xFF, 0xFF, 0x03},
+         [](NetReader& r)
+         {
              std::vector<bool> v;
              Read(r, v);
          }},
-        {"short16 out of range", {0xFF, 0xFF, 0x03}, [](NetReader& r) {
+        {"short16 out of range",
+         {0xFF, 0xFF, 0x03},
+         [](NetReader& r)
+         {
              int16_t v;
              Read(r, v);
          }},

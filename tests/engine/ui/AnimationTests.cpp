@@ -110,10 +110,12 @@ TEST_F(UiAnimation, LoopsFireEachTurnAndReplayingRestarts)
 
 TEST_F(UiAnimation, AHandlerThatPlaysAnotherClipStopsTheRestOfTheFirst)
 {
-    animator->animationEvent.Add([&](const std::string& n) {
-        if (n == "StartCurrencyLerp" && animator->currentClip() == "Achieve")
-            animator->Play("Pulse");
-    });
+    animator->animationEvent.Add(
+        [&](const std::string& n)
+        {
+            if (n == "StartCurrencyLerp" && animator->currentClip() == "Achieve")
+                animator->Play("Pulse");
+        });
     animator->Play("Achieve");
     animator->Advance(2.0f); // would pass both events of "Achieve"
     EXPECT_EQ(animator->currentClip(), "Pulse");

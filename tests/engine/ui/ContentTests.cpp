@@ -1,18 +1,18 @@
 #include "support/WorldFixture.h"
 
 #include "core/Log.h"
-#include "scene/ComponentRegistry.h"
 #include "render/Camera.h"
 #include "render/Texture.h"
+#include "scene/ComponentRegistry.h"
 #include "ui/Button.h"
-#include "ui/InputField.h"
-#include "ui/RectTransform.h"
-#include "ui/Toggle.h"
-#include "ui/UIAnimator.h"
 #include "ui/EventSystem.h"
 #include "ui/Image.h"
+#include "ui/InputField.h"
+#include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
+#include "ui/Toggle.h"
+#include "ui/UIAnimator.h"
 #include "ui/UISystem.h"
 
 namespace UiTest
@@ -139,7 +139,8 @@ TEST(UiShowcase, TemplateWidgetsWorkHeadless)
     eye.AddComponent<Camera>()->SetIsMainCamera(true);
     GameObject& root = world.InstantiateTemplate("showcase/ShowcaseUI");
     auto find = [&](const char* path) { return root.transform().Find(path); };
-    auto centre = [&](const char* path) {
+    auto centre = [&](const char* path)
+    {
         RectTransform& rt = *find(path)->gameObject().GetComponent<RectTransform>();
         return *ui.LocalToScreen(rt, rt.rect().center());
     };
@@ -148,7 +149,8 @@ TEST(UiShowcase, TemplateWidgetsWorkHeadless)
     // The slider drives the health gauge through its authored call.
     Image* health = find("Screen/Panel/HealthBar/Fill")->gameObject().GetComponent<Image>();
     EXPECT_FLOAT_EQ(health->fillAmount(), 0.7f);
-    RectTransform& volume = *find("Screen/Panel/Volume/Fill Area")->gameObject().GetComponent<RectTransform>();
+    RectTransform& volume =
+        *find("Screen/Panel/Volume/Fill Area")->gameObject().GetComponent<RectTransform>();
     events.Click(*ui.LocalToScreen(volume, {volume.rect().x + volume.rect().width * 0.25f, 0}));
     EXPECT_NEAR(health->fillAmount(), 0.25f, 0.01f);
 

@@ -127,8 +127,9 @@ TEST_F(UiDrawing, MasksClipDrawingAndThePointer)
     ASSERT_EQ(data->CmdListsCount, 1);
     bool clippedToMask = false;
     for (const ImDrawCmd& cmd : data->CmdLists[0]->CmdBuffer)
-        clippedToMask = clippedToMask || (cmd.ElemCount > 0 && cmd.ClipRect.x == 350 && cmd.ClipRect.z == 450 &&
-                                          cmd.ClipRect.y == 250 && cmd.ClipRect.w == 350);
+        clippedToMask =
+            clippedToMask || (cmd.ElemCount > 0 && cmd.ClipRect.x == 350 && cmd.ClipRect.z == 450 &&
+                              cmd.ClipRect.y == 250 && cmd.ClipRect.w == 350);
     EXPECT_TRUE(clippedToMask);
     EXPECT_EQ(events.Raycast({400, 300}), &row);
     EXPECT_EQ(events.Raycast({500, 300}), nullptr); // on the row, outside the mask

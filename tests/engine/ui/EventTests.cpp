@@ -14,8 +14,8 @@ class UiEvents : public UiFixture
 {
 protected:
     // A button with an image, counting its clicks.
-    Button& MakeButton(const std::string& name, int& clicks, GameObject* parent = nullptr, glm::vec2 pos = {0, 0},
-                       glm::vec2 size = {100, 100})
+    Button& MakeButton(const std::string& name, int& clicks, GameObject* parent = nullptr,
+                       glm::vec2 pos = {0, 0}, glm::vec2 size = {100, 100})
     {
         GameObject& go = Widget(name, parent, pos, size);
         go.AddComponent<Image>();
@@ -191,7 +191,7 @@ TEST_F(UiEvents, PressingAFieldFocusesItAndPressingElsewhereEndsTheEdit)
     ASSERT_TRUE(field->isFocused());
     events.TypeText("Bob");
     EXPECT_EQ(text->text(), "Bob"); // shown in its text component
-    events.Click({400, 400}); // pressing the field again keeps the edit going
+    events.Click({400, 400});       // pressing the field again keeps the edit going
     EXPECT_TRUE(ended.empty());
     events.Click({50, 50}); // empty screen
     EXPECT_FALSE(field->isFocused());

@@ -37,7 +37,8 @@ TEST(UiFillGeometry, AmountIsClampedAndZeroDrawsNothing)
     const Rect r{0, 0, 10, 10};
     EXPECT_TRUE(FillGeometry::Triangles(r, {FillMethod::Horizontal, 0, 0.0f, true}).empty());
     EXPECT_TRUE(FillGeometry::Triangles(r, {FillMethod::Radial360, 0, -1.0f, true}).empty());
-    EXPECT_NEAR(FillGeometry::Area(FillGeometry::Triangles(r, {FillMethod::Horizontal, 0, 3.0f, true})), 100, 1e-3f);
+    EXPECT_NEAR(FillGeometry::Area(FillGeometry::Triangles(r, {FillMethod::Horizontal, 0, 3.0f, true})), 100,
+                1e-3f);
 }
 
 TEST(UiFillGeometry, RadialSweepsClockwiseFromTheOriginEdge)

@@ -24,7 +24,14 @@ TEST_F(UiLayout, AnchorsPivotPositionAndSizePlaceTheRectangle)
         {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {350, 275}, {450, 325}},
         {"offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 50}, {360, 255}, {460, 305}},
         {"lower-left corner", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {40, 30}, {5, 5}, {45, 35}},
-        {"top-right corner, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {40, 30}, {750, 560}, {790, 590}},
+        {"top-right corner, pivot top-right",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -10},
+         {40, 30},
+         {750, 560},
+         {790, 590}},
         {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {10, 20}, {790, 580}},
         {"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {0, 540}, {800, 600}},
         {"left half, pivot left", {0, 0}, {0.5f, 1}, {0, 0.5f}, {20, 0}, {0, 0}, {20, 0}, {420, 600}},
@@ -106,11 +113,13 @@ TEST_F(UiLayout, SizeNoticeHandlersMayChangeTheHierarchy)
     for (int i = 0; i < 3; ++i)
         Widget("Row" + std::to_string(i), &list);
     int notices = 0;
-    Rect(list).rectSizeChanged.Add([&] {
-        ++notices;
-        Widget("Added" + std::to_string(notices), &list); // rows rebuilt for the new size
-        list.transform().GetChild(0).SetAsLastSibling();
-    });
+    Rect(list).rectSizeChanged.Add(
+        [&]
+        {
+            ++notices;
+            Widget("Added" + std::to_string(notices), &list); // rows rebuilt for the new size
+            list.transform().GetChild(0).SetAsLastSibling();
+        });
     ui.Layout();
     Rect(list).m_SizeDelta = {300, 100};
     ui.Layout();

@@ -87,7 +87,7 @@ TEST_F(UiWidgets, SliderClampsRoundsAndFollowsThePointer)
     EXPECT_FLOAT_EQ(slider->normalizedValue(), 0.3f);
     EXPECT_FLOAT_EQ(Rect(fill).anchorMax().x, 0.3f); // the fill shows the value
 
-    events.PointerDown(-1, {350, 300}); // a quarter along
+    events.PointerDown(-1, {350, 300});  // a quarter along
     EXPECT_FLOAT_EQ(slider->value(), 3); // 2.5 rounds half away from zero
     events.PointerMove(-1, {470, 300});
     events.PointerMove(-1, {482, 300}); // dragging: 9.1

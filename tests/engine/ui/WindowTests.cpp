@@ -3,16 +3,16 @@
 #include "input/InputSystem.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
-#include "render/Texture.h"
 #include "render/RenderSystem.h"
+#include "render/Texture.h"
 #include "render/backend/GlRenderer.h"
 #include "render/backend/InstallRenderer.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
-#include "ui/InputField.h"
 #include "ui/Image.h"
+#include "ui/InputField.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 #include "ui/UISystem.h"
@@ -28,7 +28,8 @@ namespace
 using namespace Engine;
 using namespace Engine::UI;
 
-GameObject& Widget(World& world, GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 size)
+GameObject& Widget(World& world, GameObject& parent, const std::string& name, glm::vec2 anchor,
+                   glm::vec2 size)
 {
     GameObject& go = world.CreateGameObject(name, &parent.transform());
     RectTransform* rt = go.AddComponent<RectTransform>();
@@ -76,7 +77,8 @@ TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
     text->SetAlignment(TextAnchor::MiddleLeft);
 
     // An image two rows high, red over yellow, must show the red row on top.
-    GameObject& picture = Widget(world, canvasObject, "Picture", {0.9f, 0.5f}, {40, 40}); // x 268..308, y 100..140
+    GameObject& picture =
+        Widget(world, canvasObject, "Picture", {0.9f, 0.5f}, {40, 40}); // x 268..308, y 100..140
     picture.AddComponent<Image>()->SetTexture(
         std::make_shared<Texture2D>(1, 2, std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 0, 255}));
     // What a camera draws into a render texture, shown in a widget.
@@ -85,7 +87,8 @@ TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
     camera->SetBackgroundColor(Color::FromBytes(20, 60, 200));
     auto view = std::make_shared<RenderTexture>(RenderTextureFormat{64, 64, 24, 1});
     camera->SetTargetTexture(view);
-    GameObject& monitor = Widget(world, canvasObject, "Monitor", {0.1f, 0.5f}, {40, 40}); // x 12..52, y 100..140
+    GameObject& monitor =
+        Widget(world, canvasObject, "Monitor", {0.1f, 0.5f}, {40, 40}); // x 12..52, y 100..140
     monitor.AddComponent<Image>()->SetTexture(view);
 
     world.RunFrames(2);
@@ -202,7 +205,8 @@ TEST(UiWindow, TypingAndClickingThroughTheWindow)
     buttonObject.AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
 
     // A press on the field (window coordinates: y down) focuses it.
-    auto mouse = [&](Uint32 type, int x, int y) {
+    auto mouse = [&](Uint32 type, int x, int y)
+    {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION)
@@ -231,7 +235,8 @@ TEST(UiWindow, TypingAndClickingThroughTheWindow)
     SDL_PushEvent(&typed);
     world.Step(1.0f / 60);
     EXPECT_EQ(field->text(), "Hi\xC3\xA9");
-    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE), up = KeyEvent(SDL_KEYUP, SDL_SCANCODE_BACKSPACE);
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE),
+              up = KeyEvent(SDL_KEYUP, SDL_SCANCODE_BACKSPACE);
     SDL_PushEvent(&down);
     world.Step(1.0f / 60);
     SDL_PushEvent(&up);

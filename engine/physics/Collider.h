@@ -4,7 +4,7 @@
 // A collider belongs to the nearest Rigidbody on its object or above it; with none
 // it is static (it may still be moved by code).
 #include "core/GlmFields.h"
-#include "physics/Bounds.h"
+#include "core/Bounds.h"
 #include "scene/Behaviour.h"
 
 #include <glm/vec3.hpp>

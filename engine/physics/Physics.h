@@ -2,6 +2,7 @@
 // Static-style physics helpers on the current World (World::Current()), with
 // overloads taking a World. See PhysicsWorld for what each does.
 #include "physics/PhysicsWorld.h"
+#include "core/Ray.h"
 #include "physics/RaycastHit.h"
 
 #include <glm/vec3.hpp>
@@ -26,6 +27,12 @@ bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hi
 bool Raycast(World& world, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
              float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
              QTI triggers = QTI::UseGlobal);
+// The same along a ray (a camera's screen ray, for instance).
+inline bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
+                    uint32_t mask = kDefaultRaycastLayers, QTI triggers = QTI::UseGlobal)
+{
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, mask, triggers);
+}
 std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                    float maxDistance = kInfinity, uint32_t mask = kDefaultRaycastLayers,
                                    QTI triggers = QTI::UseGlobal);

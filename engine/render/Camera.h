@@ -5,7 +5,7 @@
 // Works headless: the screen is then the render system's configured size.
 #include "core/Color.h"
 #include "core/Fields.h"
-#include "render/Ray.h"
+#include "core/Ray.h"
 #include "render/Texture.h"
 #include "scene/Behaviour.h"
 

@@ -2,7 +2,7 @@
 // Triangle meshes on the CPU, and the primitive shapes content is composed from.
 // Triangles wind so that cross(b - a, c - a) points along the outward normal.
 #include "core/Fields.h"
-#include "physics/Bounds.h"
+#include "core/Bounds.h"
 
 #include <cstdint>
 #include <glm/vec2.hpp>

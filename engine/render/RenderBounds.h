@@ -1,6 +1,6 @@
 #pragma once
 // Helpers on Engine::Bounds for renderer bounds (unions, transformed boxes).
-#include "physics/Bounds.h"
+#include "core/Bounds.h"
 
 #include <glm/common.hpp>
 #include <glm/mat4x4.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // Base of everything drawn with materials: the material list, per-instance copies,
 // world bounds and shadow flags.
-#include "physics/Bounds.h"
+#include "core/Bounds.h"
 #include "render/Material.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"

@@ -62,6 +62,8 @@ TEST_F(PhysicsQueryTest, RaycastHonoursMasksAndTriggers)
     }
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f), {1, 0, 0}, hit, 4.0f)) << "too short to reach";
+    ASSERT_TRUE(Physics::Raycast(Ray(glm::vec3(0.0f), {2, 0, 0}), hit, 100, ground)) << "a ray's direction is normalised";
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
     EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f), {0, 0, 0}, hit)) << "no direction, no hit";
     ASSERT_TRUE(Physics::Raycast(glm::vec3(0.0f), {1, 0, 0}, hit));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f) << "no distance limit";

@@ -31,7 +31,7 @@ Json Parse(std::string_view text, const std::string& source)
     {
         return Json::parse(text);
     }
-    catch (const Json::parse_error& e)
+    catch (const Json::exception& e) // syntax errors, and numbers too large for a double
     {
         throw RecordError(source, "", std::string("not valid JSON: ") + e.what());
     }

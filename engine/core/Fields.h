@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -224,7 +225,11 @@ template <typename T> struct FieldTraits<T, std::enable_if_t<std::is_floating_po
     {
         if (!j.is_number())
             ctx.Fail("expected a number, got " + j.dump());
-        v = j.get<T>();
+        T read = j.get<T>();
+        // JSON has no infinity: a value too large for the type could never be written back.
+        if (!std::isfinite(read))
+            ctx.Fail("value " + j.dump() + " is out of range");
+        v = read;
     }
     static Json Write(T v, FieldContext&)
     {

@@ -82,7 +82,7 @@ Json Content::LoadJson(const std::filesystem::path& file)
     {
         return Json::parse(buffer.str());
     }
-    catch (const Json::parse_error& e)
+    catch (const Json::exception& e) // syntax errors, and numbers too large for a double
     {
         throw ContentError(file.string(), "", std::string("malformed JSON: ") + e.what());
     }

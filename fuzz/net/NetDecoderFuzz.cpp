@@ -107,45 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 bool NetFuzzHarnessServerRunning() { return TheHarness().net().serverActive(); }
 
 #ifdef VOSTREL_FUZZ_STANDALONE
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <string>
-#include <vector>
+#include "../common/FuzzSupport.h"
 
 // Replays corpus files (or folders of them) through the decoder, for builds without libFuzzer.
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::string(argv[1]) == "--help")
-    {
-        std::cout << "usage: net_decoder_replay FILE_OR_FOLDER...\n"
-                     "Feeds each file to the server's message decoder; exits 0 when none crashed.\n";
-        return argc < 2 ? 1 : 0;
-    }
-    size_t count = 0;
-    for (int i = 1; i < argc; ++i)
-    {
-        std::vector<std::filesystem::path> files;
-        if (std::filesystem::is_directory(argv[i]))
-        {
-            for (const auto& e : std::filesystem::directory_iterator(argv[i]))
-                if (e.is_regular_file())
-                    files.push_back(e.path());
-        }
-        else
-            files.emplace_back(argv[i]);
-        for (const auto& file : files)
-        {
-            std::ifstream in(file, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-            if (++count % 100 == 0)
-                std::cout << "replayed " << count << " inputs\n";
-        }
-    }
-    std::cout << "replayed " << count << " inputs, server running: " << (NetFuzzHarnessServerRunning() ? "yes" : "no")
-              << "\n";
+    int result = Engine::Fuzz::ReplayMain(argc, argv, "net_decoder_replay",
+                                          "Feeds each file to the server's message decoder; exits 0 when none crashed.",
+                                          [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
+    if (result != 0 || argc < 2 || std::string(argv[1]) == "--help")
+        return result;
+    std::cout << "server running: " << (NetFuzzHarnessServerRunning() ? "yes" : "no") << "\n";
     return NetFuzzHarnessServerRunning() ? 0 : 1;
 }
 #endif

@@ -66,6 +66,7 @@ TEST(Fields, ErrorsNameTheFieldPath)
         {R"({"m_Small": -1})", "out of range"},
         {R"({"m_Items": [{"m_A": 1}, {"m_A": true}]})", "m_Items[1].m_A"},
         {R"({"m_Speed": "fast"})", "expected a number"},
+        {R"({"m_Speed": 1e39})", "m_Speed': value 1e+39 is out of range"},
         {R"([1, 2])", "expected an object"},
     };
     for (const Case& c : cases)

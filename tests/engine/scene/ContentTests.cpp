@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadContentCase{"missing", nullptr, "Bad.json", "not found"},
         BadContentCase{"malformed", R"({"objects": [ {"name": )", "Bad.json", "malformed JSON"},
+        BadContentCase{"numberOverflow", R"({"objects": [{"name": "x", "position": [1e999, 0, 0]}]})", "Bad.json",
+                       "malformed JSON"},
         BadContentCase{"unknownComponent",
                        R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})", "Bad.json",
                        "unknown component type 'Nope'"},

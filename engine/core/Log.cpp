@@ -1,12 +1,14 @@
 #include "core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace Engine
 {
 namespace
 {
 LogCapture* s_Capture = nullptr;
+std::mutex s_Mutex; // services such as the matchmaker log from their own threads
 bool s_DebugVisible = false;
 
 const char* Prefix(LogLevel level)
@@ -26,6 +28,7 @@ const char* Prefix(LogLevel level)
 
 void Log::Write(LogLevel level, std::string_view text)
 {
+    std::lock_guard lock(s_Mutex);
     bool quiet = false;
     for (LogCapture* c = s_Capture; c; c = c->m_Previous)
     {
@@ -54,13 +57,16 @@ void Log::SetDebugVisible(bool visible)
     s_DebugVisible = visible;
 }
 
-LogCapture::LogCapture(bool quiet) : m_Quiet(quiet), m_Previous(s_Capture)
+LogCapture::LogCapture(bool quiet) : m_Quiet(quiet)
 {
+    std::lock_guard lock(s_Mutex);
+    m_Previous = s_Capture;
     s_Capture = this;
 }
 
 LogCapture::~LogCapture()
 {
+    std::lock_guard lock(s_Mutex);
     s_Capture = m_Previous;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Logging: three levels; lines go to stderr and to any active LogCapture.
+// Logging: three levels; lines go to stderr and to any active LogCapture. Safe to call from
+// any thread (services such as the matchmaker log from their own).
 // Texts are kept as given, rich-text colour tags included.
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 #include "app/Memory.h"
 #include "audio/AudioSystem.h"
 #include "core/Log.h"
+#include "core/Platform.h"
 #include "input/InputSystem.h"
 #include "input/SdlEvents.h"
 #include "render/RenderSystem.h"
@@ -40,6 +41,12 @@ bool Install(World& world, const Options& options)
             App::SetGraphicsMemoryMB(graphics > 0 ? graphics : App::SystemMemoryMB());
             // The input pump owns SDL's queue; the window hears its own events through it.
             SdlEvents::AddListener([w](const SDL_Event& e) { w->DispatchEvent(e); });
+            // A touch screen means a phone or tablet: the game then shows its touch pad, no quit button.
+            if (SDL_GetNumTouchDevices() > 0 && !Platform::IsMobile())
+            {
+                Log::Debug("[runtime] a touch screen is present; running as on a touch device");
+                Platform::SetMobile(true);
+            }
             if (!UI::ImGuiBackend::Install(world))
                 Log::Error("[runtime] the window opened but widgets cannot be drawn into it");
             windowOpen = true;

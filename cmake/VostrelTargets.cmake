@@ -54,3 +54,19 @@ macro(vostrel_add_subfolders)
     endif()
   endforeach()
 endmacro()
+
+# vostrel_generated_content(TARGET NAME TOOL tool FOLDER name COMMENT text): runs a content
+# generator into ${CMAKE_BINARY_DIR}/content/FOLDER once per build of the tool.
+function(vostrel_generated_content)
+  cmake_parse_arguments(ARG "" "TARGET;TOOL;FOLDER;COMMENT" "" ${ARGN})
+  set(output ${CMAKE_BINARY_DIR}/content/${ARG_FOLDER})
+  set(stamp ${output}/.generated)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${ARG_TOOL} --out ${output} --quiet
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ARG_TOOL}
+    COMMENT "${ARG_COMMENT} into ${output}"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${stamp})
+endfunction()

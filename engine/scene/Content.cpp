@@ -146,12 +146,7 @@ Asset& Content::LoadAsset(const std::string& path)
     try
     {
         DocumentLoader loader(m_World, file.string(), SceneSlot::Templates, DocumentLoader::Mode::Asset);
-        Json fields = document;
-        fields.erase("type");
-        for (auto& [key, value] : fields.items())
-            if (std::find(type->fieldNames.begin(), type->fieldNames.end(), key) == type->fieldNames.end())
-                throw ContentError(file.string(), key,
-                                   "asset type '" + typeName + "' has no field '" + key + "'");
+        Json fields = loader.AuthoredFields(document, type->fieldNames, "asset type '" + typeName + "'", {"type"});
         if (type->read)
             type->read(ref, fields, loader);
         m_Assets[path] = std::move(asset);

@@ -214,20 +214,27 @@ void DocumentLoader::ReadCommon(GameObject& go, const Json& j)
     }
 }
 
-void DocumentLoader::ReadComponentFields(Component& c, const ComponentType& type, const Json& j)
+Json DocumentLoader::AuthoredFields(const Json& j, const std::vector<std::string>& fieldNames,
+                                    const std::string& owner, std::initializer_list<std::string_view> skip)
 {
     Json fields = Json::object();
     for (auto& [key, value] : j.items())
     {
-        if (key == "type" || key == "enabled" || key == "$id")
+        if (std::find(skip.begin(), skip.end(), key) != skip.end())
             continue;
-        if (std::find(type.fieldNames.begin(), type.fieldNames.end(), key) == type.fieldNames.end())
+        if (std::find(fieldNames.begin(), fieldNames.end(), key) == fieldNames.end())
         {
             Scope s(*this, key);
-            Fail("component '" + type.name + "' has no authored field '" + key + "'");
+            Fail(owner + " has no authored field '" + key + "'");
         }
         fields[key] = value;
     }
+    return fields;
+}
+
+void DocumentLoader::ReadComponentFields(Component& c, const ComponentType& type, const Json& j)
+{
+    Json fields = AuthoredFields(j, type.fieldNames, "component '" + type.name + "'", {"type", "enabled", "$id"});
     if (auto it = j.find("enabled"); it != j.end())
     {
         Scope s(*this, "enabled");

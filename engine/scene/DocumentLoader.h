@@ -4,7 +4,9 @@
 #include "scene/GameObject.h"
 #include "scene/RefFields.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +34,10 @@ public:
 
     // The document form of an object and its children, for Instantiate.
     static Json WriteCopy(World& world, const GameObject& original, const std::string& file);
+
+    // The keys of `j` that are fields, minus `skip`; fails on a key that names no field of `owner`.
+    Json AuthoredFields(const Json& j, const std::vector<std::string>& fieldNames, const std::string& owner,
+                        std::initializer_list<std::string_view> skip);
 
     void Defer(RefRequest request) override;
     Json WriteRef(const Object* target) override;

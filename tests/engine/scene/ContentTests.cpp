@@ -210,4 +210,16 @@ TEST_F(ContentLoading, DataAssetsLoadOnceTypedAndReferencedFromScenes)
     EXPECT_THROW(world().content().LoadAsset("fx/Negative"), ContentError);
     EXPECT_THROW(world().content().LoadAsset("fx/Negative"), ContentError) << "a failed asset is not kept";
     EXPECT_THROW(world().content().LoadAsset("fx/Absent"), ContentError);
+    WriteAsset("fx/Typo", R"({"type": "ProbeSettings", "m_Radios": 2})");
+    try
+    {
+        world().content().LoadAsset("fx/Typo");
+        ADD_FAILURE() << "an unknown asset field must fail";
+    }
+    catch (const ContentError& e)
+    {
+        EXPECT_EQ(e.Field(), "m_Radios");
+        EXPECT_NE(std::string(e.what()).find("Typo.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("has no authored field"), std::string::npos) << e.what();
+    }
 }

@@ -167,40 +167,33 @@ void RoutineScheduler::StopAll(const Component& owner)
 
 void RoutineScheduler::Tick(const Clock& clock)
 {
-    // Routines started during the tick are not advanced until the next one.
-    size_t count = m_Entries.size();
-    for (size_t i = 0; i < count; ++i)
-    {
-        Entry& entry = *m_Entries[i];
-        if (entry.stopped || !entry.ownerLife->alive)
-            continue;
-        if (!entry.stack.empty() && entry.stack.back().promise().wait.kind == RoutineWait::Kind::EndOfFrame)
-            continue;
-        if (!Advance(entry, clock, false))
-            entry.stopped = true;
-    }
-    Purge();
+    Run(clock, false);
 }
 
 void RoutineScheduler::TickEndOfFrame(const Clock& clock)
 {
+    Run(clock, true);
+}
+
+// Advances the routines waiting for this step's kind (end of frame, or anything else).
+void RoutineScheduler::Run(const Clock& clock, bool endOfFrame)
+{
+    // Routines started during the step are not advanced until the next one.
     size_t count = m_Entries.size();
     for (size_t i = 0; i < count; ++i)
     {
         Entry& entry = *m_Entries[i];
         if (entry.stopped || !entry.ownerLife->alive || entry.stack.empty())
             continue;
-        if (entry.stack.back().promise().wait.kind != RoutineWait::Kind::EndOfFrame)
+        bool waitsForEndOfFrame = entry.stack.back().promise().wait.kind == RoutineWait::Kind::EndOfFrame;
+        if (waitsForEndOfFrame != endOfFrame)
             continue;
-        if (!Advance(entry, clock, true))
+        if (!Advance(entry, clock, endOfFrame))
             entry.stopped = true;
     }
     Purge();
 }
-} // namespace Engine
 
-namespace Engine
-{
 void RoutineScheduler::Purge()
 {
     std::erase_if(m_Entries,

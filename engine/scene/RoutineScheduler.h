@@ -37,6 +37,7 @@ private:
     bool Ready(Routine::promise_type& p, const Clock& clock, bool endOfFrame);
     static void Arm(RoutineWait& wait, const Clock& clock);
     void Destroy(Entry& entry);
+    void Run(const Clock& clock, bool endOfFrame);
     void Purge();
 
     std::vector<std::unique_ptr<Entry>> m_Entries;

@@ -80,6 +80,9 @@ private:
     bool m_Started = false;
     bool m_StartQueued = false;
     bool m_DestroyRequested = false;
+    bool m_Doomed = false; // its object, or one above it, is to be destroyed this frame
+    // Where the component sits in the world's update, fixed-update and late-update lists (-1: absent).
+    int32_t m_PhaseSlot[3] = {-1, -1, -1};
 };
 
 // Computes the phase mask of T from which steps it (or a base below Component) overrides.

@@ -234,7 +234,8 @@ Json DocumentLoader::AuthoredFields(const Json& j, const std::vector<std::string
 
 void DocumentLoader::ReadComponentFields(Component& c, const ComponentType& type, const Json& j)
 {
-    Json fields = AuthoredFields(j, type.fieldNames, "component '" + type.name + "'", {"type", "enabled", "$id"});
+    Json fields =
+        AuthoredFields(j, type.fieldNames, "component '" + type.name + "'", {"type", "enabled", "$id"});
     if (auto it = j.find("enabled"); it != j.end())
     {
         Scope s(*this, "enabled");

@@ -88,10 +88,24 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t phases, co
     c.m_GameObject = this;
     c.m_Phases = phases;
     c.m_Type = type ? type : ComponentRegistry::Instance().FindComponent(typeid(c));
+    c.m_Doomed = m_Doomed;
     m_Components.push_back(std::move(component));
     m_World->Register(c);
     if (runLifecycle && activeInHierarchy())
         m_World->AwakeAndEnable(c);
+}
+
+void GameObject::RefreshDoomed()
+{
+    const Transform* parent = m_Transform->parent();
+    bool doomed = m_DestroyRequested || (parent && parent->gameObject().m_Doomed);
+    if (doomed == m_Doomed)
+        return;
+    m_Doomed = doomed;
+    for (auto& c : m_Components)
+        c->m_Doomed = doomed;
+    for (Transform* child : m_Transform->children())
+        child->gameObject().RefreshDoomed();
 }
 
 Component* GameObject::AddComponent(const ComponentType& type)

@@ -142,6 +142,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
             m_LocalScale[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
     }
 
+    go.RefreshDoomed();
     bool isActive = go.activeInHierarchy();
     if (isActive != wasActive && !go.isTemplate())
     {

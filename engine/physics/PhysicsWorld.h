@@ -82,6 +82,8 @@ public:
 
     size_t bodyCount() const;
     size_t colliderCount() const;
+    // Contact points touching after the last step (benchmarks, diagnostics).
+    size_t contactCount() const;
 
     Detail::Simulation& simulation() { return *m_Sim; }
 

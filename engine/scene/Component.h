@@ -32,7 +32,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *m_GameObject; }
-    Transform& transform() const;
+    Transform& transform() const { return *m_Transform; }
     World& world() const;
     const std::string& name() const;
 
@@ -72,6 +72,7 @@ private:
     friend class World;
     friend class DocumentLoader;
     GameObject* m_GameObject = nullptr;
+    Transform* m_Transform = nullptr; // its object's, kept here for the many calls per frame
     const ComponentType* m_Type = nullptr;
     uint8_t m_Phases = 0;
     bool m_Enabled = true;

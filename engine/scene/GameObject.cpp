@@ -11,6 +11,7 @@ GameObject::GameObject(World& world, std::string name) : m_World(&world), m_Name
     auto transform = std::unique_ptr<Transform>(new Transform());
     m_Transform = transform.get();
     transform->m_GameObject = this;
+    transform->m_Transform = transform.get();
     transform->m_Awoken = true;
     transform->m_Type = ComponentRegistry::Instance().FindComponent(typeid(Transform));
     m_Components.push_back(std::move(transform));
@@ -86,6 +87,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t phases, co
 {
     Component& c = *component;
     c.m_GameObject = this;
+    c.m_Transform = m_Transform;
     c.m_Phases = phases;
     c.m_Type = type ? type : ComponentRegistry::Instance().FindComponent(typeid(c));
     c.m_Doomed = m_Doomed;

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    Engine::App::SetApplicationName("vostrel"); // the data folder's name
     Engine::Log::SetDebugVisible(args.verbose);
     Engine::Platform::SetMobile(args.mobile);
     if (!args.dataDir.empty())
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     world.System<AppServicesSystem>();
     Engine::Runtime::Options runtime;
     runtime.display = !headless;
+    runtime.title = "Vostrel";
     runtime.mouseAsTouch = args.touch;
     runtime.exitScreenshot = args.screenshot;
     bool windowOpen = Engine::Runtime::Install(world, runtime);

@@ -3,6 +3,7 @@
 #include "app/Files.h"
 #include "core/Errors.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
@@ -15,6 +16,7 @@ namespace
 std::mutex s_Mutex;
 std::filesystem::path s_Override;
 std::filesystem::path s_Created; // the last directory known to exist
+std::string s_Name;              // empty: the program's own name
 
 std::filesystem::path Tidy(std::filesystem::path path)
 {
@@ -35,13 +37,33 @@ std::filesystem::path HomeDirectory()
 }
 } // namespace
 
+void SetApplicationName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        throw ArgumentError("name", "[app] application name '" + std::string(name) +
+                                        "' must be one folder name: no separators, not '.' or '..'");
+    std::lock_guard lock(s_Mutex);
+    s_Name = name;
+}
+
+std::string ApplicationName()
+{
+    {
+        std::lock_guard lock(s_Mutex);
+        if (!s_Name.empty())
+            return s_Name;
+    }
+    return program_invocation_short_name;
+}
+
 std::filesystem::path DefaultDataDirectory()
 {
     // The base directory rules say relative XDG paths are invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME");
         xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return Tidy(std::filesystem::path(xdg) / "vostrel");
-    return Tidy(HomeDirectory() / ".local" / "share" / "vostrel");
+        return Tidy(std::filesystem::path(xdg) / ApplicationName());
+    return Tidy(HomeDirectory() / ".local" / "share" / ApplicationName());
 }
 
 void SetDataDirectory(const std::filesystem::path& path)

@@ -50,7 +50,7 @@ public:
     // The layer collision matrix; loaded from "collisions" in content/layers.json.
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
-    // {"collisions": {"ignore": [["Projectiles", "Projectiles"], ...]}}; ContentError on a bad entry.
+    // {"collisions": {"ignore": [["LayerA", "LayerB"], ...]}}; ContentError on a bad entry.
     void LoadCollisionMatrix(const Json& document, const std::string& file);
 
     // Stops (or restarts) contacts and trigger events between two colliders.

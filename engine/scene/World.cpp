@@ -530,7 +530,7 @@ void World::DestroyNow(GameObject& object)
     for (GameObject* go : stepped)
         go->m_DestroyStepsRun = true;
     RunDestroySteps(stepped, object.transform());
-    // OnDestroy may move objects out from under the root (a trail outliving its shell) or in;
+    // OnDestroy may move objects out from under the root (a trail left behind by what drew it) or in;
     // what is below the root afterwards goes, and newcomers get their steps first.
     std::vector<GameObject*> subtree;
     for (;;)

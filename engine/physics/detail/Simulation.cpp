@@ -229,9 +229,9 @@ void Simulation::LoadCollisionMatrix(const Json& document, const std::string& fi
         const Json& pair = (*ignore)[i];
         std::string field = "collisions.ignore[" + std::to_string(i) + "]";
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-            throw ContentError(
-                file, field,
-                "expected a pair of layer names like [\"Projectiles\", \"Projectiles\"], got " + pair.dump());
+            throw ContentError(file, field,
+                               "expected a pair of layer names like [\"LayerA\", \"LayerB\"], got " +
+                                   pair.dump());
         int layers[2];
         for (int k = 0; k < 2; ++k)
         {

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 #include <vector>
 
 namespace Engine::Render
@@ -218,12 +219,14 @@ void main()
 
 std::string LitVariantSource(const char* source, bool unlit, bool shadow, bool localLights)
 {
-    std::string text = source;
-    size_t line = text.find('\n') + 1; // after #version
-    text.insert(line, std::string("#define UNLIT ") + (unlit ? "1" : "0") + "\n#define SHADOW " +
-                          (shadow ? "1" : "0") + "\n#define LOCAL_LIGHTS " + (localLights ? "1" : "0") +
-                          "\n");
-    return text;
+    std::string_view text = source;
+    size_t body = text.find('\n') + 1; // after #version
+    std::string out(text.substr(0, body));
+    out += unlit ? "#define UNLIT 1\n" : "#define UNLIT 0\n";
+    out += shadow ? "#define SHADOW 1\n" : "#define SHADOW 0\n";
+    out += localLights ? "#define LOCAL_LIGHTS 1\n" : "#define LOCAL_LIGHTS 0\n";
+    out += text.substr(body);
+    return out;
 }
 
 const char* kShadowVertex = R"(#version 330 core

@@ -144,6 +144,25 @@ glm::ivec2 GlRenderer::screenSize() const
     return m_Window ? m_Window->drawableSize() : glm::ivec2(1280, 720);
 }
 
+// A colour texture and a depth-stencil buffer of `size` behind a new framebuffer; false when GL
+// refuses the combination.
+bool GlRenderer::MakeColorDepthTarget(glm::ivec2 size, uint32_t& fbo, uint32_t& color, uint32_t& depth)
+{
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 void GlRenderer::EnsureFrame(glm::ivec2 size)
 {
     size = glm::max(size, glm::ivec2(1));
@@ -156,19 +175,7 @@ void GlRenderer::EnsureFrame(glm::ivec2 size)
         glDeleteRenderbuffers(1, &m_FrameDepth);
     }
     m_FrameSize = size;
-    glGenTextures(1, &m_FrameColor);
-    glBindTexture(GL_TEXTURE_2D, m_FrameColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &m_FrameDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_FrameDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-    glGenFramebuffers(1, &m_FrameFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_FrameFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_FrameColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_FrameDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!MakeColorDepthTarget(size, m_FrameFbo, m_FrameColor, m_FrameDepth))
         Log::Error("[render] the frame buffer is incomplete at " + std::to_string(size.x) + "x" +
                    std::to_string(size.y));
     m_HasFrame = false;
@@ -186,19 +193,7 @@ void GlRenderer::EnsureScene(glm::ivec2 size)
         return;
     ReleaseScene();
     m_SceneSize = size;
-    glGenTextures(1, &m_SceneColor);
-    glBindTexture(GL_TEXTURE_2D, m_SceneColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &m_SceneDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_SceneDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-    glGenFramebuffers(1, &m_SceneFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_SceneFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_SceneColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_SceneDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!MakeColorDepthTarget(size, m_SceneFbo, m_SceneColor, m_SceneDepth))
     {
         Log::Error("[render] the scaled scene buffer is incomplete at " + std::to_string(size.x) + "x" +
                    std::to_string(size.y) + "; drawing at full size");

@@ -58,6 +58,7 @@ private:
     GlRenderer() = default;
     bool Init();
     void EnsureFrame(glm::ivec2 size);
+    static bool MakeColorDepthTarget(glm::ivec2 size, uint32_t& fbo, uint32_t& color, uint32_t& depth);
     void DrainGarbage();
     void BindMesh(const Mesh& mesh);
     uint32_t TextureFor(const Texture* texture);

@@ -98,6 +98,17 @@ TEST_F(TankOnHost, PickupNamesReachTheTankOnEveryDevice)
     EXPECT_EQ(names, std::vector<std::string>{"Nitro"});
 }
 
+TEST(TankWithoutChoices, APlayerWhoChoseNoTankDrivesTheFirst)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    host.Player(1).m_PlayerTankType = -1; // as for a device without a profile
+    Engine::LogCapture log;
+    host.StartMatch("Dunes");
+    EXPECT_EQ(host.Tank(1).playerTankType().id, "scout");
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "player 1 chose no valid tank type"));
+}
+
 namespace
 {
 class TankWithoutServer : public Engine::Testing::WorldFixture

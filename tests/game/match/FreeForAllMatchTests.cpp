@@ -241,3 +241,33 @@ TEST(FreeForAllMatch, NoBailOutOnceTheMatchIsFinished)
     EXPECT_FALSE(match.hasEveryoneBailed());
     EXPECT_EQ(match.state(), GameState::PostGame);
 }
+
+TEST(FreeForAllMatch, CompletingTheGameReturnsEveryoneToTheLobbyForAnotherMatch)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    static_cast<Rules::FreeForAll&>(host.modeTemplate()).m_KillLimit = 1;
+    host.StartMatch("Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }));
+    host.Kill(1, host.Tank(0));
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::PostGame; }));
+    UI::MainMenuUI::s_ReturnPage = UI::MenuPage::Home;
+    host.Match().rulesProcessor()->CompleteGame();
+    EXPECT_TRUE(GameManager::Tanks().empty());
+    EXPECT_EQ(host.Player(0).tank(), nullptr) << "the players are unlinked from their tanks";
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "LobbyScene"; }, 2));
+    host.RunFrames(3);
+    EXPECT_EQ(host.net().state(), Networking::NetworkState::InLobby);
+    EXPECT_EQ(UI::MainMenuUI::s_ReturnPage, UI::MenuPage::Lobby);
+    ASSERT_EQ(host.Players().size(), 2u) << "the player records live through the scene changes";
+    EXPECT_EQ(host.Player(1).playerName(), "Bea");
+    EXPECT_EQ(host.world().FindObjectsOfType<GameSettings>().size(), 1u) << "the menu's copies went";
+
+    // A second match on another arena starts afresh.
+    host.StartMatch("Glacier");
+    GameManager& rematch = host.Match();
+    ASSERT_TRUE(host.RunUntil([&] { return rematch.state() == GameState::Playing; }));
+    EXPECT_EQ(rematch.round(), 1);
+    EXPECT_EQ(host.Tank(0).score(), 0);
+    EXPECT_EQ(host.Tank(1).transform().position(), SpawnPosition(1));
+}

@@ -11,6 +11,8 @@
 #include "tank/TankDisplay.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
+#include "tank/TankMovement.h"
+#include "tank/TankShooting.h"
 #include "ui/MainMenuUI.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,18 @@ TEST(FreeForAllMatch, AWholeMatchFromStartUpToPostGame)
     GameManager& match = host.Match();
 
     // Every tank reaches the host, initialises and reports ready; then the match leaves StartUp.
-    ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::Playing; }));
+    // The tanks are under control at once; the host waits 2 s before it tests for the end.
+    ASSERT_TRUE(host.RunUntil([&] { return match.round() == 1; }));
+    host.RunFrames(1);
+    EXPECT_EQ(match.state(), GameState::TimedTransition);
+    for (int p = 0; p < 3; ++p)
+    {
+        EXPECT_TRUE(host.Tank(p).shooting()->canShoot()) << p;
+        EXPECT_GT(host.Tank(p).movement()->speed(), 0) << p;
+    }
+    host.RunFor(1.9f);
+    EXPECT_EQ(match.state(), GameState::TimedTransition);
+    ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::Playing; }, 0.2f));
     EXPECT_EQ(match.round(), 1);
     for (int p = 0; p < 3; ++p)
     {

@@ -86,6 +86,14 @@ TEST(FreeForAllMatch, AWholeMatchFromStartUpToPostGame)
     EXPECT_EQ(host.Tank(2).rank(), 3);
     EXPECT_EQ(host.Tank(2).awardCurrency(), 25);
     EXPECT_EQ(match.rulesProcessor()->winnerId(), host.Tank(0).playerTankType().id);
+    // The template's leaderboard, as every device's end screen reads it.
+    std::vector<UI::LeaderboardElement> board = host.modeTemplate().GetLeaderboardElements();
+    ASSERT_EQ(board.size(), 3u);
+    EXPECT_EQ(board[0].description, "Ann");
+    EXPECT_EQ(board[0].score, 3);
+    EXPECT_TRUE(board[0].color == host.Tank(0).playerColor());
+    EXPECT_EQ(board[2].description, "Cid");
+    EXPECT_EQ(board[2].score, -1);
 }
 
 namespace

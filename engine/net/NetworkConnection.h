@@ -94,6 +94,7 @@ private:
     NetworkError m_LastError = NetworkError::Ok;
     _ENetPeer* m_Peer = nullptr;
     std::vector<PlayerController> m_PlayerControllers;
+    std::vector<int16_t> m_GrantedPlayerIds; // controller ids the server accepted, within its limit
     std::vector<NetWriter> m_ReliablePackets;
     std::vector<NetWriter> m_Unreliable; // each stays below one datagram
     uint64_t m_BytesSent = 0;

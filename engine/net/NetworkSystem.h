@@ -115,6 +115,10 @@ public:
     uint32_t silenceTimeoutMs() const { return m_SilenceTimeoutMs; }
     void SetSilenceTimeoutMs(uint32_t ms) { m_SilenceTimeoutMs = ms; }
 
+    // Players one connection may add (controller ids beyond these are refused).
+    int maxPlayersPerConnection() const { return m_MaxPlayersPerConnection; }
+    void SetMaxPlayersPerConnection(int count) { m_MaxPlayersPerConnection = std::max(1, count); }
+
     // ---- objects ----
     NetworkIdentity* FindLocalObject(uint32_t netId) const;
     // Live networked objects of this device, in spawn order.
@@ -212,6 +216,7 @@ private:
     World* m_World = nullptr;
     NetworkCallbacks* m_Callbacks = nullptr;
     double m_TickRate = 20;
+    int m_MaxPlayersPerConnection = 1;
     uint32_t m_SilenceTimeoutMs = 2000;
     uint64_t m_Tick = 0;
     double m_TickTime = 0;

@@ -311,6 +311,12 @@ void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, N
 
 void NetworkSystem::HandleReady(NetworkConnection& conn)
 {
+    if (conn.m_Ready)
+    {
+        // Re-sending every object on each repeat would let one peer stall the host.
+        Log::Debug("[net] ignored a repeated ready from connection " + std::to_string(conn.connectionId()));
+        return;
+    }
     if (m_World && m_World->isLoadingScene())
     {
         // The server's own scene loads first; the client's ready waits for it.
@@ -335,6 +341,20 @@ void NetworkSystem::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
                        std::to_string(controllerId));
             return;
         }
+    // A connection gets as many players as the game allows it; asking again for one of those
+    // (after a scene change destroyed it) is fine.
+    auto& granted = conn.m_GrantedPlayerIds;
+    if (std::find(granted.begin(), granted.end(), controllerId) == granted.end())
+    {
+        if (static_cast<int>(granted.size()) >= m_MaxPlayersPerConnection)
+        {
+            Log::Warning("[net] refused player " + std::to_string(controllerId) + " of connection " +
+                         std::to_string(conn.connectionId()) + ": a connection may add " +
+                         std::to_string(m_MaxPlayersPerConnection) + " player(s)");
+            return;
+        }
+        granted.push_back(controllerId);
+    }
     callbacks().OnServerAddPlayer(conn, controllerId);
 }
 
@@ -351,6 +371,7 @@ void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
             callbacks().OnServerRemovePlayer(conn, copy);
             std::erase_if(conn.m_PlayerControllers, [controllerId](const PlayerController& c)
                           { return c.playerControllerId == controllerId; });
+            std::erase(conn.m_GrantedPlayerIds, controllerId);
             return;
         }
     Log::Warning("[net] connection " + std::to_string(conn.connectionId()) + " has no player " +
@@ -820,6 +841,7 @@ void NetworkSystem::DestroyPlayersForConnection(NetworkConnection& conn)
         if (identity->m_NetId != 0)
             DestroyObject(*identity, true, true);
     conn.m_PlayerControllers.clear();
+    conn.m_GrantedPlayerIds.clear();
 }
 
 void NetworkSystem::SetClientReady(NetworkConnection& conn)

@@ -34,11 +34,81 @@ std::unordered_map<const ENetHost*, EnetEndpoint*>& Owners()
 }
 } // namespace
 
+namespace
+{
+bool HalfOpen(const ENetPeer& peer)
+{
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+           peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+// Whether a raw datagram opens with ENet's connect command (a new handshake).
+bool IsConnectRequest(const uint8_t* data, size_t length)
+{
+    if (length < 2)
+        return false;
+    uint16_t peerId = static_cast<uint16_t>((data[0] << 8) | data[1]);
+    size_t at = (peerId & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    if (peerId & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)
+        return false; // nobody here compresses; ENet refuses it anyway
+    return length > at && (data[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+} // namespace
+
+void EnetEndpoint::LimitHandshakes(int perAddress, uint32_t timeoutMs)
+{
+    m_HandshakesPerAddress = perAddress;
+    m_HandshakeTimeoutMs = timeoutMs;
+}
+
+int EnetEndpoint::HalfOpenFrom(uint32_t addressHost) const
+{
+    int count = 0;
+    if (m_Host)
+        for (size_t i = 0; i < m_Host->peerCount; ++i)
+            count += HalfOpen(m_Host->peers[i]) && m_Host->peers[i].address.host == addressHost;
+    return count;
+}
+
+bool EnetEndpoint::AdmitsConnect(const uint8_t* data, size_t length, uint32_t addressHost) const
+{
+    if (m_HandshakesPerAddress <= 0 || !IsConnectRequest(data, length))
+        return true;
+    return HalfOpenFrom(addressHost) < m_HandshakesPerAddress;
+}
+
+void EnetEndpoint::DropStaleHandshakes()
+{
+    if (m_HandshakeTimeoutMs == 0 || !m_Host)
+        return;
+    uint32_t now = enet_time_get();
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* peer = &m_Host->peers[i];
+        if (!HalfOpen(*peer))
+        {
+            m_Handshakes.erase(peer);
+            continue;
+        }
+        auto [it, fresh] = m_Handshakes.try_emplace(peer, Handshake{peer->connectID, now});
+        if (!fresh && it->second.connectId != peer->connectID)
+            it->second = Handshake{peer->connectID, now}; // the slot holds a new handshake
+        else if (now - it->second.since >= m_HandshakeTimeoutMs)
+        {
+            enet_peer_reset(peer); // quietly: a half-open peer was never announced
+            m_Handshakes.erase(peer);
+        }
+    }
+}
+
 int EnetEndpoint::Intercept(_ENetHost* host, void*)
 {
     auto it = Owners().find(host);
     if (it == Owners().end())
         return 0;
+    if (!it->second->AdmitsConnect(host->receivedData, host->receivedDataLength, host->receivedAddress.host))
+        return 1; // dropped: this address holds enough unfinished handshakes
     for (size_t i = 0; i < host->peerCount; ++i)
     {
         const ENetPeer& peer = host->peers[i];
@@ -154,6 +224,7 @@ void EnetEndpoint::CloseNow()
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     m_Traffic.clear();
+    m_Handshakes.clear();
 }
 
 void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
@@ -190,7 +261,10 @@ void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
     }
     m_Polling = false;
     if (m_Host)
+    {
         CountSent(bytes, datagrams, OnlyPeer());
+        DropStaleHandshakes();
+    }
     if (m_CloseRequested)
         CloseNow();
 }
@@ -310,6 +384,11 @@ std::string EnetEndpoint::PeerAddress(const _ENetPeer* peer)
     if (!peer || enet_address_get_host_ip(&peer->address, text, sizeof text) != 0)
         return "unknown";
     return text;
+}
+
+uint32_t EnetEndpoint::PeerAddressHost(const _ENetPeer* peer)
+{
+    return peer ? peer->address.host : 0;
 }
 
 uint16_t EnetEndpoint::FindFreePort()

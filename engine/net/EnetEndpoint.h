@@ -53,6 +53,11 @@ public:
 
     // bindAddress empty: every interface. port 0: a free port. Returns false with a log line.
     bool Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers);
+    // Unfinished ENet handshakes: at most `perAddress` from one address (further ones are
+    // ignored), each dropped after `timeoutMs`. Off until set; for a listening server.
+    void LimitHandshakes(int perAddress, uint32_t timeoutMs);
+    // Peers of this address that have not finished ENet's handshake.
+    int HalfOpenFrom(uint32_t addressHost) const;
     // One outgoing connection; the Connect event follows.
     _ENetPeer* Connect(const std::string& address, uint16_t port, uint32_t timeoutMs);
     void Close();
@@ -81,6 +86,7 @@ public:
     // a server sends as it polls are only in the totals.
     Traffic TrafficOf(const _ENetPeer* peer) const;
     static std::string PeerAddress(const _ENetPeer* peer);
+    static uint32_t PeerAddressHost(const _ENetPeer* peer);
     // A free UDP port on this machine, or 0.
     static uint16_t FindFreePort();
 
@@ -88,6 +94,8 @@ private:
     static int Intercept(_ENetHost* host, void* event);
     void CountSent(uint32_t bytesBefore, uint32_t datagramsBefore, const _ENetPeer* peer);
     const _ENetPeer* OnlyPeer() const;
+    bool AdmitsConnect(const uint8_t* data, size_t length, uint32_t addressHost) const;
+    void DropStaleHandshakes();
     void CloseNow();
 
     _ENetHost* m_Host = nullptr;
@@ -95,5 +103,13 @@ private:
     bool m_Polling = false;
     bool m_CloseRequested = false;
     std::unordered_map<const _ENetPeer*, Traffic> m_Traffic;
+    int m_HandshakesPerAddress = 0; // 0: no limit
+    uint32_t m_HandshakeTimeoutMs = 0;
+    struct Handshake
+    {
+        uint32_t connectId;
+        uint32_t since; // ENet time
+    };
+    std::unordered_map<const _ENetPeer*, Handshake> m_Handshakes;
 };
 } // namespace Engine::Net

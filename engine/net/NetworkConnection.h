@@ -91,6 +91,8 @@ private:
     bool m_Ready = false;
     bool m_Connected = true;
     bool m_DisconnectRequested = false;
+    bool m_Greeted = true;    // a remote client's is set by its hello
+    double m_ConnectedAt = 0; // real time since start
     NetworkError m_LastError = NetworkError::Ok;
     _ENetPeer* m_Peer = nullptr;
     std::vector<PlayerController> m_PlayerControllers;

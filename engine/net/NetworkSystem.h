@@ -161,6 +161,9 @@ private:
     // server internals
     void PollServer();
     void DropSilentConnections();
+    void DropConnectionsWithoutHello();
+    int UngreetedFrom(uint32_t addressHost) const;
+    void HandleHello(NetworkConnection& conn, NetReader& body);
     NetworkConnection& AddConnection(_ENetPeer* peer, bool local, const std::string& address);
     void HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body, uint8_t channel);
     void HandleCommand(NetworkConnection& conn, NetReader& body);
@@ -200,6 +203,7 @@ private:
     void CollectClientSceneObjects();
     void FlushClient();
     void ClientDisconnected(NetworkError error);
+    void SendHello();
     void DestroyAllClientObjects();
 
     // shared

@@ -155,6 +155,7 @@ void NetworkSystem::PollClient()
                 m_ClientConnectedSeen = true;
                 m_ClientToServer->m_Address = EnetEndpoint::PeerAddress(e.peer);
                 Log::Debug("[net] connected to the server");
+                SendHello();
                 callbacks().OnClientConnect(*m_ClientToServer);
                 break;
             case EnetEvent::Type::Disconnect:
@@ -181,6 +182,14 @@ void NetworkSystem::PollClient()
         m_ClientToServer->m_Peer = nullptr;
         ClientDisconnected(NetworkError::Timeout);
     }
+}
+
+void NetworkSystem::SendHello()
+{
+    NetWriter w;
+    w.WriteInt32(static_cast<int32_t>(HELLO_MAGIC));
+    w.WritePackedUInt32(PROTOCOL_VERSION);
+    m_ClientToServer->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Hello), w.span());
 }
 
 void NetworkSystem::ClientDisconnected(NetworkError error)
@@ -271,6 +280,7 @@ void NetworkSystem::HandleClientMessage(MsgType type, NetReader& body, uint8_t)
     case MsgType::AddPlayer:
     case MsgType::RemovePlayer:
     case MsgType::ClientTransform:
+    case MsgType::Hello:
         return ClientBad("a client-to-server message sent to a client");
     }
     ClientBad("unknown message type " + std::to_string(static_cast<int>(type)));

@@ -36,9 +36,12 @@ bool NetworkSystem::StartServer(World& world, const ServerSettings& settings)
         Log::Warning("[net] cannot start a server while a client runs in this world");
         return false;
     }
-    if (!m_ServerEndpoint.Listen(settings.bindAddress, settings.port,
-                                 static_cast<size_t>(std::max(1, settings.maxConnections)) + 1))
+    // Far more peer slots than players: unfinished handshakes must not fill the table.
+    int slots = std::clamp(std::max(1, settings.maxConnections) * Limits::PEER_SLOTS_PER_CONNECTION,
+                           Limits::MIN_PEER_SLOTS, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID));
+    if (!m_ServerEndpoint.Listen(settings.bindAddress, settings.port, static_cast<size_t>(slots)))
         return false;
+    m_ServerEndpoint.LimitHandshakes(Limits::PENDING_PEERS_PER_ADDRESS, Limits::HANDSHAKE_TIMEOUT_MS);
     m_Settings = settings;
     m_ServerActive = true;
     m_NextConnectionId = 1;
@@ -85,7 +88,7 @@ std::vector<NetworkConnection*> NetworkSystem::connections() const
     if (m_LocalToClient)
         result.push_back(m_LocalToClient.get());
     for (const auto& [id, conn] : m_Connections)
-        if (conn->m_Connected)
+        if (conn->m_Connected && conn->m_Greeted)
             result.push_back(conn.get());
     return result;
 }
@@ -116,6 +119,7 @@ NetworkConnection& NetworkSystem::AddConnection(_ENetPeer* peer, bool local, con
     auto conn = std::make_unique<NetworkConnection>(*this, id, address, local ? -1 : 0, local);
     conn->m_Peer = peer;
     conn->m_RateWindowStart = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    conn->m_ConnectedAt = conn->m_RateWindowStart;
     SetPeerConnectionId(peer, id);
     NetworkConnection& ref = *conn;
     if (local)
@@ -140,22 +144,17 @@ void NetworkSystem::PollServer()
             case EnetEvent::Type::Connect:
             {
                 std::string address = EnetEndpoint::PeerAddress(e.peer);
-                if (static_cast<int>(m_Connections.size()) >= m_Settings.maxConnections)
+                if (UngreetedFrom(EnetEndpoint::PeerAddressHost(e.peer)) >= Limits::PENDING_PEERS_PER_ADDRESS)
                 {
-                    Log::Warning("[net] refused a connection from " + address + ": the server is full");
+                    Log::Warning("[net] refused a connection from " + address +
+                                 ": too many connections from that address have not said hello");
                     m_ServerEndpoint.DisconnectPeerNow(e.peer);
                     return;
                 }
                 EnetEndpoint::SetSilenceTimeout(e.peer, m_SilenceTimeoutMs);
                 NetworkConnection& conn = AddConnection(e.peer, false, address);
+                conn.m_Greeted = false; // the game learns of it once it says hello
                 Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " from " + address);
-                callbacks().OnServerConnect(conn);
-                if (!conn.m_DisconnectRequested && !m_NetworkSceneName.empty())
-                {
-                    NetWriter w;
-                    w.WriteString(m_NetworkSceneName);
-                    conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
-                }
                 break;
             }
             case EnetEvent::Type::Disconnect:
@@ -179,7 +178,66 @@ void NetworkSystem::PollServer()
             }
         });
     DropSilentConnections();
+    DropConnectionsWithoutHello();
     ProcessPendingDisconnects();
+}
+
+int NetworkSystem::UngreetedFrom(uint32_t addressHost) const
+{
+    int count = 0;
+    for (const auto& [id, conn] : m_Connections)
+        count += !conn->m_Greeted && conn->m_Connected &&
+                 EnetEndpoint::PeerAddressHost(conn->m_Peer) == addressHost;
+    return count;
+}
+
+void NetworkSystem::DropConnectionsWithoutHello()
+{
+    double now = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    for (auto& [id, conn] : m_Connections)
+        if (!conn->m_Greeted && conn->m_Connected && !conn->m_DisconnectRequested &&
+            (now - conn->m_ConnectedAt) * 1000 >= Limits::HELLO_TIMEOUT_MS)
+        {
+            Log::Warning("[net] disconnecting connection " + std::to_string(id) + " from " + conn->address() +
+                         ": no hello within " + std::to_string(Limits::HELLO_TIMEOUT_MS) + " ms");
+            conn->m_LastError = NetworkError::Timeout;
+            conn->Disconnect();
+        }
+}
+
+void NetworkSystem::HandleHello(NetworkConnection& conn, NetReader& body)
+{
+    uint32_t magic = static_cast<uint32_t>(body.ReadInt32());
+    uint32_t version = body.ReadPackedUInt32();
+    auto refuse = [&](const std::string& why, NetworkError error)
+    {
+        Log::Warning("[net] refused connection " + std::to_string(conn.connectionId()) + " from " +
+                     conn.address() + ": " + why);
+        conn.m_LastError = error;
+        conn.Disconnect();
+    };
+    if (!body.finishedCleanly() || magic != HELLO_MAGIC)
+        return refuse("it is not a client of this game", NetworkError::BadMessage);
+    if (conn.m_Greeted)
+        return void(BadMessage(conn, "a second hello"));
+    if (version != PROTOCOL_VERSION)
+        return refuse("it speaks version " + std::to_string(version) + " of the wire forms, this host " +
+                          std::to_string(PROTOCOL_VERSION),
+                      NetworkError::VersionMismatch);
+    if (static_cast<int>(connections().size()) - (m_LocalToClient ? 1 : 0) >= m_Settings.maxConnections)
+    {
+        Log::Warning("[net] refused a connection from " + conn.address() + ": the server is full");
+        conn.Disconnect();
+        return;
+    }
+    conn.m_Greeted = true;
+    callbacks().OnServerConnect(conn);
+    if (!conn.m_DisconnectRequested && !m_NetworkSceneName.empty())
+    {
+        NetWriter w;
+        w.WriteString(m_NetworkSceneName);
+        conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
+    }
 }
 
 void NetworkSystem::DropSilentConnections()
@@ -264,6 +322,14 @@ void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
             conn.Disconnect();
             return;
         }
+        if (!conn.m_Greeted && static_cast<MsgType>(type) != MsgType::Hello)
+        {
+            Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
+                         ": it sent a message before its hello");
+            conn.m_LastError = NetworkError::BadMessage;
+            conn.Disconnect();
+            return;
+        }
         HandleServerMessage(conn, static_cast<MsgType>(type), body, channel);
     }
 }
@@ -273,6 +339,9 @@ void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, N
 {
     switch (type)
     {
+    case MsgType::Hello:
+        HandleHello(conn, body);
+        return;
     case MsgType::Ready:
         if (!body.finishedCleanly())
             return void(BadMessage(conn, "malformed ready message"));
@@ -441,7 +510,7 @@ void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error,
     if (error != NetworkError::Ok)
         conn.m_LastError = error;
     int id = conn.connectionId();
-    if (notify)
+    if (notify && conn.m_Greeted)
         callbacks().OnServerDisconnect(conn);
     // Whatever the callback did, a gone connection leaves no players or owned objects behind.
     DestroyPlayersForConnection(conn);
@@ -888,7 +957,7 @@ void NetworkSystem::ServerChangeScene(const std::string& sceneName)
     NetWriter w;
     w.WriteString(sceneName);
     for (auto& [id, conn] : m_Connections)
-        if (conn->m_Connected && !conn->m_DisconnectRequested)
+        if (conn->m_Connected && conn->m_Greeted && !conn->m_DisconnectRequested)
             conn->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
     m_World->LoadScene(sceneName);
 }

@@ -266,7 +266,8 @@ TEST_F(Security, AConnectionGetsOnlyThePlayersTheGameAllows)
         Settle(10);
         EXPECT_EQ(host.manager().numPlayers(), 2);
         EXPECT_EQ(conn->playerControllers().size(), 1u);
-        EXPECT_TRUE(PumpUntil([&] { return log.Contains(LogLevel::Warning, "refused player 31 of connection"); }));
+        EXPECT_TRUE(
+            PumpUntil([&] { return log.Contains(LogLevel::Warning, "refused player 31 of connection"); }));
     }
     EXPECT_EQ(a.net().localPlayers().size(), 1u);
 

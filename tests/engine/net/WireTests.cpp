@@ -266,6 +266,16 @@ TEST(PoseWire, QuantisedPosesRoundTripWithinTheStatedPrecision)
     EXPECT_EQ(moving, 16u);
 }
 
+TEST(PoseWire, APosesWireFormIsExact)
+{
+    // Flags (velocity, w dropped), then 17-bit positions, 10-bit rotation and 12-bit velocity
+    // steps, low bits first; the fuzz corpus's "transform" seed carries these bytes.
+    NetWriter w;
+    PoseCodec::Write(w, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}});
+    EXPECT_EQ(w.buffer(), (std::vector<uint8_t>{0x0e, 0x80, 0x00, 0x01, 0x02, 0x02, 0x06, 0x04, 0x10, 0x40,
+                                                0x00, 0x41, 0x10, 0x00, 0x01, 0x10}));
+}
+
 TEST(PoseWire, MalformedPosesAreRefused)
 {
     NetWriter good;

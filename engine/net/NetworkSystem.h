@@ -111,6 +111,7 @@ public:
     // Network ticks a second: what is queued for a peer goes out at the tick.
     double tickRate() const { return m_TickRate; }
     void SetTickRate(double perSecond) { m_TickRate = std::max(1.0, perSecond); }
+    uint64_t ticks() const { return m_Tick; } // network ticks so far
     // A peer silent for this long is disconnected (applies to links made afterwards).
     uint32_t silenceTimeoutMs() const { return m_SilenceTimeoutMs; }
     void SetSilenceTimeoutMs(uint32_t ms) { m_SilenceTimeoutMs = ms; }

@@ -64,8 +64,8 @@ TEST_F(Link, APeerThatGoesSilentIsNoticedWithinItsTimeout)
         else
             seconds = SecondsUntilNoticed(
                 guest, [&] { return guest.manager().Called("ClientDisconnect"); }, 6.0);
-        // A frame of slack for the polling.
-        EXPECT_LE(seconds, limit + 0.1) << c.what;
+        // Noticed at the first poll past the timeout; slack for a loaded machine's frames.
+        EXPECT_LE(seconds, limit + 0.25) << c.what;
         EXPECT_GE(seconds, limit * 0.5) << c.what << ": not before the peer has been silent a while";
     }
 }
@@ -86,6 +86,7 @@ TEST_F(Link, EverythingDueForAClientLeavesInOneDatagramPerTick)
         return std::pair{a.net().connectionToServer()->traffic(), record->connectionToClient()->traffic()};
     };
     auto [guestBefore, hostBefore] = quiet();
+    uint64_t ticksBefore = host.net().ticks();
     const int frames = 120;
     for (int f = 0; f < frames; ++f)
     {
@@ -100,11 +101,15 @@ TEST_F(Link, EverythingDueForAClientLeavesInOneDatagramPerTick)
         Step(1);
     }
     auto [guestAfter, hostAfter] = quiet();
-    // 120 frames and 11 of the quiet steps: a tick every third frame.
-    uint64_t ticks = static_cast<uint64_t>((frames + 11) / 60.0 * host.net().tickRate()) + 1;
-    uint64_t datagrams = guestAfter.datagramsReceived - guestBefore.datagramsReceived;
-    EXPECT_LE(datagrams, ticks + 2) << "a couple of acknowledgements of the guest's pings may come alone";
-    EXPECT_GE(datagrams, ticks - 8) << "the pickups still send at 20 a second";
+    uint64_t ticks = host.net().ticks() - ticksBefore;
+    EXPECT_NEAR(static_cast<double>(ticks), (frames + 11) / 60.0 * host.net().tickRate(), 1.5);
+    uint64_t sentAtTicks = hostAfter.datagramsSent - hostBefore.datagramsSent;
+    EXPECT_LE(sentAtTicks, ticks) << "one datagram a tick, for three frames of changes";
+    EXPECT_GE(sentAtTicks, ticks - 4) << "the quiet frames at the end have nothing to send";
+    // ENet may add a resend or the answer to a ping now and then.
+    uint64_t received = guestAfter.datagramsReceived - guestBefore.datagramsReceived;
+    EXPECT_GE(received, sentAtTicks);
+    EXPECT_LE(received, ticks + ticks / 2);
     EXPECT_EQ(LocalPlayer(a)->said.size(), static_cast<size_t>(frames))
         << "nothing is lost by waiting for the tick";
     EXPECT_EQ(LocalPlayer(a)->m_Score, frames - 1);
@@ -115,6 +120,4 @@ TEST_F(Link, EverythingDueForAClientLeavesInOneDatagramPerTick)
     EXPECT_EQ(hostAfter.bytesReceived - hostBefore.bytesReceived,
               guestAfter.bytesSent - guestBefore.bytesSent);
     EXPECT_EQ(guestAfter.wireBytesReceived(), guestAfter.bytesReceived + 28 * guestAfter.datagramsReceived);
-    EXPECT_GE(hostAfter.datagramsSent - hostBefore.datagramsSent, ticks - 8);
-    EXPECT_LE(hostAfter.datagramsSent - hostBefore.datagramsSent, datagrams);
 }

@@ -138,29 +138,43 @@ struct Devices
     }
 };
 
-void BM_FourDrivingTanks(benchmark::State& state)
+constexpr int kWarmUpFrames = 30;
+
+void WarmUp(Devices& d)
 {
-    Devices d;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < kWarmUpFrames; ++i)
     {
         d.Drive(i * kFrame);
         d.Step();
     }
-    NetworkSystem& host = d.worlds[0]->System<NetworkSystem>();
-    uint64_t bytes0 = host.serverBytesSent();
-    uint64_t packets0 = host.serverPacketsSent();
-    double net0 = host.stats().frameSeconds;
-    uint64_t frames0 = host.stats().frames;
+}
+
+// One frame per iteration at 60 frames a second of real time; the frames run.
+int RunPaced(Devices& d, benchmark::State& state)
+{
     int frames = 0;
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        d.Drive((30 + frames) * kFrame);
+        d.Drive((kWarmUpFrames + frames) * kFrame);
         d.Step();
         ++frames;
         next += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(next);
     }
+    return frames;
+}
+
+void BM_FourDrivingTanks(benchmark::State& state)
+{
+    Devices d;
+    WarmUp(d);
+    NetworkSystem& host = d.worlds[0]->System<NetworkSystem>();
+    uint64_t bytes0 = host.serverBytesSent();
+    uint64_t packets0 = host.serverPacketsSent();
+    double net0 = host.stats().frameSeconds;
+    uint64_t frames0 = host.stats().frames;
+    int frames = RunPaced(d, state);
     double seconds = frames * kFrame;
     double bytes = static_cast<double>(host.serverBytesSent() - bytes0);
     double packets = static_cast<double>(host.serverPacketsSent() - packets0);
@@ -230,25 +244,12 @@ void BM_NetTraffic(benchmark::State& state)
 {
     int tanks = static_cast<int>(state.range(0));
     Devices d(tanks - 1);
-    for (int i = 0; i < 30; ++i)
-    {
-        d.Drive(i * kFrame);
-        d.Step();
-    }
+    WarmUp(d);
     std::vector<Traffic> before;
     for (int i = 1; i <= d.guests; ++i)
         before.push_back(
             d.worlds[static_cast<size_t>(i)]->System<NetworkSystem>().connectionToServer()->traffic());
-    int frames = 0;
-    auto next = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        d.Drive((30 + frames) * kFrame);
-        d.Step();
-        ++frames;
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-    }
+    int frames = RunPaced(d, state);
     double seconds = frames * kFrame;
     double down = 0, up = 0, downWire = 0, upWire = 0, downDatagrams = 0, upDatagrams = 0;
     for (int i = 1; i <= d.guests; ++i)

@@ -26,16 +26,14 @@ bool InitialiseLibrary()
                    });
     return ready;
 }
+
 // Which endpoint owns a host, for ENet's receive hook (main thread only).
 std::unordered_map<const ENetHost*, EnetEndpoint*>& Owners()
 {
     static std::unordered_map<const ENetHost*, EnetEndpoint*> owners;
     return owners;
 }
-} // namespace
 
-namespace
-{
 bool HalfOpen(const ENetPeer& peer)
 {
     return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||

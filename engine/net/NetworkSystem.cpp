@@ -100,10 +100,9 @@ bool NetworkSystem::NextTick(double now)
     if (now + 1e-9 < m_NextTickTime)
         return false;
     double interval = 1.0 / std::max(1.0, m_TickRate);
-    // A long frame does not bring a burst of ticks: the next one is an interval away at most.
-    m_NextTickTime = std::max(m_NextTickTime + interval, now + 1e-6);
-    if (m_NextTickTime > now + interval)
-        m_NextTickTime = now + interval;
+    m_NextTickTime += interval;
+    if (m_NextTickTime <= now)
+        m_NextTickTime = now + interval; // after a stall, no burst of ticks
     ++m_Tick;
     m_TickTime = now;
     return true;

@@ -186,7 +186,8 @@ private:
     void FlushServer();
     void QueueFieldUpdates();
     void QueueServerPoses();
-    void SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint);
+    // Hands a connection's queued packets to ENet; true when there were any.
+    bool SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint);
     uint32_t NextNetId() { return m_NextNetId++; }
 
     // client internals

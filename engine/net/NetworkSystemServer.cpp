@@ -967,11 +967,8 @@ void NetworkSystem::FlushServer()
     QueueFieldUpdates();
     QueueServerPoses();
     for (auto& [id, conn] : m_Connections)
-        if (conn->m_Peer)
-        {
-            SendPackets(*conn, m_ServerEndpoint);
+        if (conn->m_Peer && SendPackets(*conn, m_ServerEndpoint))
             m_ServerEndpoint.FlushPeer(conn->m_Peer);
-        }
 }
 
 void NetworkSystem::QueueFieldUpdates()
@@ -1059,16 +1056,20 @@ void NetworkSystem::QueueServerPoses()
     }
 }
 
-void NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
+bool NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
 {
     if (conn.isLocal())
-        return;
+        return false;
     bool failed = false;
+    bool sent = false;
     auto sendAll = [&](std::vector<NetWriter>& packets, uint8_t channel)
     {
         for (NetWriter& p : packets)
-            if (p.size() > 0 && conn.m_Peer && !endpoint.Send(conn.m_Peer, channel, p.span()))
-                failed = true;
+            if (p.size() > 0 && conn.m_Peer)
+            {
+                sent = true;
+                failed |= !endpoint.Send(conn.m_Peer, channel, p.span());
+            }
         packets.clear();
     };
     sendAll(conn.m_ReliablePackets, 0);
@@ -1081,5 +1082,6 @@ void NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
         else
             callbacks().OnServerError(conn, static_cast<int>(NetworkError::NoResources));
     }
+    return sent;
 }
 } // namespace Engine::Net

@@ -19,7 +19,6 @@ ENGINE_REGISTER_COMPONENT(Engine::Net::NetworkTransform, "NetworkTransform");
 namespace
 {
 constexpr size_t MAX_BUFFERED = 16;
-
 } // namespace
 
 void NetworkTransform::Reflect(Fields<NetworkTransform>& f)

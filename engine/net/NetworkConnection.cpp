@@ -49,11 +49,7 @@ NetworkConnection::NetworkConnection(NetworkSystem& system, int connectionId, st
 
 Traffic NetworkConnection::traffic() const
 {
-    if (!m_Peer)
-        return m_FinalTraffic;
-    const EnetEndpoint& endpoint =
-        m_System->connectionToServer() == this ? m_System->m_ClientEndpoint : m_System->m_ServerEndpoint;
-    return endpoint.TrafficOf(m_Peer);
+    return m_Peer ? m_System->TrafficOf(*this) : m_FinalTraffic;
 }
 
 GameObject* NetworkConnection::firstPlayer() const
@@ -69,14 +65,7 @@ void NetworkConnection::Disconnect()
     if (m_DisconnectRequested || !m_Connected)
         return;
     m_DisconnectRequested = true;
-    bool clientSide = m_System->connectionToServer() == this;
-    m_System->m_PendingDisconnects.push_back(clientSide ? -1 : m_ConnectionId);
-    if (clientSide && m_Peer)
-    {
-        m_System->SendPackets(*this, m_System->m_ClientEndpoint); // queued commands go first
-        m_System->m_ClientEndpoint.DisconnectPeer(m_Peer);
-        m_System->m_ClientEndpoint.Flush();
-    }
+    m_System->RequestDisconnect(*this);
 }
 
 void NetworkConnection::Queue(Channel channel, uint8_t type, std::span<const uint8_t> body)

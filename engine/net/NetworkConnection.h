@@ -80,6 +80,9 @@ public:
 
 private:
     friend class NetworkSystem;
+    friend class ServerSide;
+    friend class ClientSide;
+    friend class WireLink;
 
     void Queue(Channel channel, uint8_t type, std::span<const uint8_t> body);
 

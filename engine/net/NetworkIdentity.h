@@ -49,6 +49,9 @@ public:
 
 private:
     friend class NetworkSystem;
+    friend class ServerSide;
+    friend class ClientSide;
+    friend class NetObjectTable;
     NetworkSystem* system() const;
 
     std::string m_TemplateId;

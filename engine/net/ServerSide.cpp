@@ -1,4 +1,5 @@
-// The server half of the NetworkSystem: connections, spawning, readiness, scene changes, flush.
+#include "net/ServerSide.h"
+
 #include "net/NetworkSystem.h"
 
 #include "core/Errors.h"
@@ -23,15 +24,15 @@ namespace Engine::Net
 {
 using namespace Internal;
 
-bool NetworkSystem::StartServer(World& world, const ServerSettings& settings)
+bool ServerSide::StartServer(World& world, const ServerSettings& settings)
 {
-    m_World = &world;
+    m_Net.m_World = &world;
     if (m_ServerActive)
     {
         Log::Warning("[net] the server is already running");
         return false;
     }
-    if (m_ClientActive)
+    if (m_Net.m_Client.active())
     {
         Log::Warning("[net] cannot start a server while a client runs in this world");
         return false;
@@ -46,19 +47,19 @@ bool NetworkSystem::StartServer(World& world, const ServerSettings& settings)
     m_ServerActive = true;
     m_NextConnectionId = 1;
     Log::Debug("[net] server listening on port " + std::to_string(m_ServerEndpoint.port()));
-    StampNetworkedTemplates();
-    if (!m_SceneAssigned)
-        AssignSceneIds();
+    m_Net.StampNetworkedTemplates();
+    if (!m_Net.m_Table.sceneAssigned())
+        m_Net.AssignSceneIds();
     SpawnSceneObjects();
     return true;
 }
 
-void NetworkSystem::StopServer()
+void ServerSide::StopServer()
 {
     if (!m_ServerActive)
         return;
-    if (m_LocalClientActive)
-        StopClient();
+    if (m_Net.m_Client.local())
+        m_Net.m_Client.StopClient();
     for (auto& [id, conn] : m_Connections)
         if (conn->m_Peer)
         {
@@ -66,23 +67,23 @@ void NetworkSystem::StopServer()
             m_ServerEndpoint.DisconnectPeerNow(conn->m_Peer);
         }
     m_ServerEndpoint.Flush();
-    std::vector<NetworkIdentity*> objects = spawnedObjects();
+    std::vector<NetworkIdentity*> objects = m_Net.m_Table.All();
     for (NetworkIdentity* identity : objects)
         DestroyObject(*identity, !identity->isSceneObject(), false);
-    m_Objects.clear();
+    m_Net.m_Table.Clear();
     for (auto& [id, conn] : m_Connections)
-        Retire(std::move(conn));
+        m_Net.Retire(std::move(conn));
     m_Connections.clear();
-    Retire(std::move(m_LocalToClient));
+    m_Net.Retire(std::move(m_LocalToClient));
     m_ReadyAfterLoad.clear();
-    m_PendingDisconnects.clear();
+    m_Net.m_PendingDisconnects.clear();
     m_ServerPendingScene.clear();
     m_ServerEndpoint.Close();
     m_ServerActive = false;
     Log::Debug("[net] server stopped");
 }
 
-std::vector<NetworkConnection*> NetworkSystem::connections() const
+std::vector<NetworkConnection*> ServerSide::connections() const
 {
     std::vector<NetworkConnection*> result;
     if (m_LocalToClient)
@@ -93,7 +94,7 @@ std::vector<NetworkConnection*> NetworkSystem::connections() const
     return result;
 }
 
-NetworkConnection* NetworkSystem::FindConnection(int connectionId) const
+NetworkConnection* ServerSide::FindConnection(int connectionId) const
 {
     if (connectionId < 0)
         return nullptr;
@@ -103,7 +104,7 @@ NetworkConnection* NetworkSystem::FindConnection(int connectionId) const
     return it == m_Connections.end() ? nullptr : it->second.get();
 }
 
-int NetworkSystem::numPlayers() const
+int ServerSide::numPlayers() const
 {
     int count = 0;
     for (NetworkConnection* conn : connections())
@@ -113,12 +114,12 @@ int NetworkSystem::numPlayers() const
     return count;
 }
 
-NetworkConnection& NetworkSystem::AddConnection(_ENetPeer* peer, bool local, const std::string& address)
+NetworkConnection& ServerSide::AddConnection(_ENetPeer* peer, bool local, const std::string& address)
 {
     int id = local ? 0 : m_NextConnectionId++;
-    auto conn = std::make_unique<NetworkConnection>(*this, id, address, local ? -1 : 0, local);
+    auto conn = std::make_unique<NetworkConnection>(m_Net, id, address, local ? -1 : 0, local);
     conn->m_Peer = peer;
-    conn->m_RateWindowStart = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    conn->m_RateWindowStart = m_Net.m_World ? m_Net.m_World->clock().realtimeSinceStartup : 0;
     conn->m_ConnectedAt = conn->m_RateWindowStart;
     SetPeerConnectionId(peer, id);
     NetworkConnection& ref = *conn;
@@ -129,12 +130,37 @@ NetworkConnection& NetworkSystem::AddConnection(_ENetPeer* peer, bool local, con
     return ref;
 }
 
-NetworkConnection& NetworkSystem::AcceptDetachedConnection(const std::string& address)
+std::unique_ptr<NetworkConnection> ServerSide::ReleaseLocalConnection()
+{
+    return std::move(m_LocalToClient);
+}
+
+void ServerSide::SceneLoaded(const std::string& name)
+{
+    SpawnSceneObjects();
+    std::vector<int> waiting;
+    waiting.swap(m_ReadyAfterLoad);
+    bool changed = name == m_ServerPendingScene;
+    if (changed)
+    {
+        m_ServerPendingScene.clear();
+        m_Net.callbacks().OnServerSceneChanged(name);
+    }
+    for (int id : waiting)
+        if (NetworkConnection* conn = FindConnection(id))
+            m_Net.callbacks().OnServerReady(*conn);
+    ClientSide& client = m_Net.m_Client;
+    if (changed && client.local() && client.connectionToServer())
+        m_Net.callbacks().OnClientSceneChanged(*client.connectionToServer());
+    client.DrainLocalClient();
+}
+
+NetworkConnection& ServerSide::AcceptDetachedConnection(const std::string& address)
 {
     return AddConnection(nullptr, false, address);
 }
 
-void NetworkSystem::PollServer()
+void ServerSide::PollServer()
 {
     m_ServerEndpoint.Poll(
         [this](const EnetEvent& e)
@@ -151,7 +177,7 @@ void NetworkSystem::PollServer()
                     m_ServerEndpoint.DisconnectPeerNow(e.peer);
                     return;
                 }
-                EnetEndpoint::SetSilenceTimeout(e.peer, m_SilenceTimeoutMs);
+                EnetEndpoint::SetSilenceTimeout(e.peer, m_Net.m_SilenceTimeoutMs);
                 NetworkConnection& conn = AddConnection(e.peer, false, address);
                 conn.m_Greeted = false; // the game learns of it once it says hello
                 Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " from " + address);
@@ -179,10 +205,10 @@ void NetworkSystem::PollServer()
         });
     DropSilentConnections();
     DropConnectionsWithoutHello();
-    ProcessPendingDisconnects();
+    m_Net.ProcessPendingDisconnects();
 }
 
-int NetworkSystem::UngreetedFrom(uint32_t addressHost) const
+int ServerSide::UngreetedFrom(uint32_t addressHost) const
 {
     int count = 0;
     for (const auto& [id, conn] : m_Connections)
@@ -191,9 +217,9 @@ int NetworkSystem::UngreetedFrom(uint32_t addressHost) const
     return count;
 }
 
-void NetworkSystem::DropConnectionsWithoutHello()
+void ServerSide::DropConnectionsWithoutHello()
 {
-    double now = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    double now = m_Net.m_World ? m_Net.m_World->clock().realtimeSinceStartup : 0;
     for (auto& [id, conn] : m_Connections)
         if (!conn->m_Greeted && conn->m_Connected && !conn->m_DisconnectRequested &&
             (now - conn->m_ConnectedAt) * 1000 >= Limits::HELLO_TIMEOUT_MS)
@@ -205,7 +231,7 @@ void NetworkSystem::DropConnectionsWithoutHello()
         }
 }
 
-void NetworkSystem::HandleHello(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleHello(NetworkConnection& conn, NetReader& body)
 {
     uint32_t magic = static_cast<uint32_t>(body.ReadInt32());
     uint32_t version = body.ReadPackedUInt32();
@@ -231,28 +257,28 @@ void NetworkSystem::HandleHello(NetworkConnection& conn, NetReader& body)
         return;
     }
     conn.m_Greeted = true;
-    callbacks().OnServerConnect(conn);
-    if (!conn.m_DisconnectRequested && !m_NetworkSceneName.empty())
+    m_Net.callbacks().OnServerConnect(conn);
+    if (!conn.m_DisconnectRequested && !m_Net.m_NetworkSceneName.empty())
     {
         NetWriter w;
-        w.WriteString(m_NetworkSceneName);
+        w.WriteString(m_Net.m_NetworkSceneName);
         conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
     }
 }
 
-void NetworkSystem::DropSilentConnections()
+void ServerSide::DropSilentConnections()
 {
     // ENet notices a dead peer only when a resend times out, which with its back-off can take
     // well past the timeout; a healthy link is never this quiet, as idle peers ping each other.
     std::vector<NetworkConnection*> silent;
     for (auto& [id, conn] : m_Connections)
         if (conn->m_Peer && conn->m_Connected &&
-            m_ServerEndpoint.SilentMs(conn->m_Peer) >= m_SilenceTimeoutMs)
+            m_ServerEndpoint.SilentMs(conn->m_Peer) >= m_Net.m_SilenceTimeoutMs)
             silent.push_back(conn.get());
     for (NetworkConnection* conn : silent)
     {
         Log::Warning("[net] connection " + std::to_string(conn->connectionId()) + " was silent for " +
-                     std::to_string(m_SilenceTimeoutMs) + " ms: disconnected");
+                     std::to_string(m_Net.m_SilenceTimeoutMs) + " ms: disconnected");
         conn->m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn->m_Peer);
         SetPeerConnectionId(conn->m_Peer, 0);
         m_ServerEndpoint.DisconnectPeerNow(conn->m_Peer);
@@ -261,9 +287,9 @@ void NetworkSystem::DropSilentConnections()
     }
 }
 
-bool NetworkSystem::RateLimited(NetworkConnection& conn)
+bool ServerSide::RateLimited(NetworkConnection& conn)
 {
-    double now = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    double now = m_Net.m_World ? m_Net.m_World->clock().realtimeSinceStartup : 0;
     if (now - conn.m_RateWindowStart >= 1.0)
     {
         conn.m_RateWindowStart = now;
@@ -272,9 +298,9 @@ bool NetworkSystem::RateLimited(NetworkConnection& conn)
     return ++conn.m_RateWindowMessages > Limits::MAX_MESSAGES_PER_SECOND;
 }
 
-bool NetworkSystem::BadMessage(NetworkConnection& conn, const std::string& why)
+bool ServerSide::BadMessage(NetworkConnection& conn, const std::string& why)
 {
-    ++m_Stats.badMessages;
+    ++m_Net.m_Stats.badMessages;
     ++conn.m_BadMessages;
     Log::Warning("[net] dropped a message from connection " + std::to_string(conn.connectionId()) + ": " +
                  why);
@@ -288,8 +314,7 @@ bool NetworkSystem::BadMessage(NetworkConnection& conn, const std::string& why)
     return false;
 }
 
-void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
-                                       std::span<const uint8_t> packet)
+void ServerSide::HandleServerPacket(NetworkConnection& conn, uint8_t channel, std::span<const uint8_t> packet)
 {
     if (channel >= EnetEndpoint::CHANNELS)
     {
@@ -314,7 +339,7 @@ void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
         NetReader body = reader.ReadBlock(length);
         if (RateLimited(conn))
         {
-            ++m_Stats.badMessages;
+            ++m_Net.m_Stats.badMessages;
             Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
                          ": flood of more than " + std::to_string(Limits::MAX_MESSAGES_PER_SECOND) +
                          " messages in a second");
@@ -334,8 +359,7 @@ void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
     }
 }
 
-void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body,
-                                        uint8_t channel)
+void ServerSide::HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body, uint8_t channel)
 {
     switch (type)
     {
@@ -378,7 +402,7 @@ void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, N
     BadMessage(conn, "unknown message type " + std::to_string(static_cast<int>(type)));
 }
 
-void NetworkSystem::HandleReady(NetworkConnection& conn)
+void ServerSide::HandleReady(NetworkConnection& conn)
 {
     if (conn.m_Ready)
     {
@@ -386,7 +410,7 @@ void NetworkSystem::HandleReady(NetworkConnection& conn)
         Log::Debug("[net] ignored a repeated ready from connection " + std::to_string(conn.connectionId()));
         return;
     }
-    if (m_World && m_World->isLoadingScene())
+    if (m_Net.m_World && m_Net.m_World->isLoadingScene())
     {
         // The server's own scene loads first; the client's ready waits for it.
         if (std::find(m_ReadyAfterLoad.begin(), m_ReadyAfterLoad.end(), conn.connectionId()) ==
@@ -394,10 +418,10 @@ void NetworkSystem::HandleReady(NetworkConnection& conn)
             m_ReadyAfterLoad.push_back(conn.connectionId());
         return;
     }
-    callbacks().OnServerReady(conn);
+    m_Net.callbacks().OnServerReady(conn);
 }
 
-void NetworkSystem::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
 {
     int16_t controllerId = 0;
     NetCodec<int16_t>::Read(body, controllerId);
@@ -424,10 +448,10 @@ void NetworkSystem::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
         }
         granted.push_back(controllerId);
     }
-    callbacks().OnServerAddPlayer(conn, controllerId);
+    m_Net.callbacks().OnServerAddPlayer(conn, controllerId);
 }
 
-void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
 {
     int16_t controllerId = 0;
     NetCodec<int16_t>::Read(body, controllerId);
@@ -437,7 +461,7 @@ void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
         if (p.playerControllerId == controllerId && p.IsValid())
         {
             PlayerController copy = p;
-            callbacks().OnServerRemovePlayer(conn, copy);
+            m_Net.callbacks().OnServerRemovePlayer(conn, copy);
             std::erase_if(conn.m_PlayerControllers, [controllerId](const PlayerController& c)
                           { return c.playerControllerId == controllerId; });
             std::erase(conn.m_GrantedPlayerIds, controllerId);
@@ -447,14 +471,14 @@ void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
                  std::to_string(controllerId) + " to remove");
 }
 
-void NetworkSystem::HandleCommand(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleCommand(NetworkConnection& conn, NetReader& body)
 {
     uint32_t netId = body.ReadPackedUInt32();
     uint32_t behaviourIndex = body.ReadPackedUInt32();
     uint32_t commandIndex = body.ReadPackedUInt32();
     if (body.failed())
         return void(BadMessage(conn, "truncated command"));
-    NetworkIdentity* identity = FindLocalObject(netId);
+    NetworkIdentity* identity = m_Net.m_Table.Find(netId);
     if (!identity || !identity->m_IsServer)
         return void(BadMessage(conn, "command for unknown net id " + Id(netId)));
     std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
@@ -476,10 +500,10 @@ void NetworkSystem::HandleCommand(NetworkConnection& conn, NetReader& body)
     }
     if (!command.invoke(behaviour, body))
         return void(BadMessage(conn, "bad arguments for command " + command.name));
-    ++m_Stats.commandsRun;
+    ++m_Net.m_Stats.commandsRun;
 }
 
-void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleClientTransform(NetworkConnection& conn, NetReader& body)
 {
     // Poses of the objects this client simulates: [net id, pose] until the end.
     while (!body.atEnd())
@@ -488,7 +512,7 @@ void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& bo
         NetPose pose;
         if (body.failed() || !PoseCodec::Read(body, pose))
             return void(BadMessage(conn, "malformed transform"));
-        NetworkIdentity* identity = FindLocalObject(netId);
+        NetworkIdentity* identity = m_Net.m_Table.Find(netId);
         if (!identity)
             return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
         if (identity->m_OwnerConnectionId != conn.connectionId())
@@ -497,11 +521,11 @@ void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& bo
         if (!t)
             return void(BadMessage(conn, "transform for net id " + Id(netId) +
                                              ", which has no transform synchroniser"));
-        t->ReceivePose(pose, m_World->clock().realtimeSinceStartup, m_World->clock().time);
+        t->ReceivePose(pose, m_Net.m_World->clock().realtimeSinceStartup, m_Net.m_World->clock().time);
     }
 }
 
-void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error, bool notify)
+void ServerSide::CloseConnection(NetworkConnection& conn, NetworkError error, bool notify)
 {
     if (!conn.m_Connected)
         return;
@@ -511,13 +535,13 @@ void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error,
         conn.m_LastError = error;
     int id = conn.connectionId();
     if (notify && conn.m_Greeted)
-        callbacks().OnServerDisconnect(conn);
+        m_Net.callbacks().OnServerDisconnect(conn);
     // Whatever the callback did, a gone connection leaves no players or owned objects behind.
     DestroyPlayersForConnection(conn);
     if (conn.m_Peer)
     {
         // What was queued for the next tick still goes, ahead of the disconnect.
-        SendPackets(conn, m_ServerEndpoint);
+        m_Net.SendPackets(conn, m_ServerEndpoint);
         conn.m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn.m_Peer);
         SetPeerConnectionId(conn.m_Peer, 0);
         m_ServerEndpoint.DisconnectPeer(conn.m_Peer);
@@ -527,123 +551,19 @@ void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error,
     if (id != 0)
         if (auto it = m_Connections.find(id); it != m_Connections.end())
         {
-            Retire(std::move(it->second));
+            m_Net.Retire(std::move(it->second));
             m_Connections.erase(it);
         }
 }
 
-void NetworkSystem::ProcessPendingDisconnects()
+void ServerSide::SpawnSceneObjects()
 {
-    while (!m_PendingDisconnects.empty())
-    {
-        int id = m_PendingDisconnects.front();
-        m_PendingDisconnects.erase(m_PendingDisconnects.begin());
-        if (id == -1)
-        {
-            // This client's own link was closed.
-            if (m_ClientToServer && m_ClientToServer->m_Connected)
-                ClientDisconnected(NetworkError::Ok);
-            continue;
-        }
-        NetworkConnection* conn = FindConnection(id);
-        if (!conn)
-            continue;
-        if (conn->isLocal())
-        {
-            // The host's own client stays connected.
-            conn->m_DisconnectRequested = false;
-            Log::Debug("[net] the host's local connection stays connected");
-            continue;
-        }
-        CloseConnection(*conn, conn->m_LastError, true);
-    }
-}
-
-void NetworkSystem::StampNetworkedTemplates()
-{
-    if (!m_World)
-        return;
-    namespace fs = std::filesystem;
-    fs::path root = m_World->content().root() / "templates";
-    std::error_code ec;
-    if (!fs::is_directory(root, ec))
-        return;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec))
-    {
-        if (ec)
-            break;
-        if (!it->is_regular_file() || it->path().extension() != ".json")
-            continue;
-        std::string path = fs::relative(it->path(), root).replace_extension().generic_string();
-        try
-        {
-            Json doc = Content::LoadJson(it->path());
-            bool networked = doc.contains("template");
-            if (doc.contains("components") && doc["components"].is_array())
-                for (const Json& c : doc["components"])
-                    if (c.is_object() && c.value("type", "") == "NetworkIdentity")
-                        networked = true;
-            if (!networked)
-                continue;
-            GameObject& prototype = m_World->content().Template(path);
-            if (NetworkIdentity* identity = prototype.GetComponent<NetworkIdentity>())
-                if (identity->m_TemplateId.empty())
-                    identity->m_TemplateId = path;
-        }
-        catch (const std::exception& e)
-        {
-            Log::Warning(std::string("[net] template '") + path + "' skipped: " + e.what());
-        }
-    }
-}
-
-std::vector<NetworkIdentity*> NetworkSystem::SceneIdentities() const
-{
-    std::vector<NetworkIdentity*> result;
-    if (!m_World)
-        return result;
-    for (GameObject* root : m_World->RootObjects())
-        if (root->sceneSlot() == SceneSlot::Active)
-            for (NetworkIdentity* identity : root->GetComponentsInChildren<NetworkIdentity>(true))
-                result.push_back(identity);
-    return result;
-}
-
-void NetworkSystem::AssignSceneIds()
-{
-    // Document order is the same on every device, so the n-th networked object of a scene
-    // has scene id n everywhere.
-    uint32_t next = 1;
-    for (NetworkIdentity* identity : SceneIdentities())
-    {
-        if (!IsSceneDocumentObject(*identity))
-            continue;
-        if (identity->m_NetId != 0 || identity->m_SceneIdAssigned)
-        {
-            ++next;
-            continue;
-        }
-        identity->m_SceneId = next++;
-        identity->m_SceneIdAssigned = true;
-    }
-    m_SceneAssigned = true;
-}
-
-bool NetworkSystem::IsSceneDocumentObject(const NetworkIdentity& identity) const
-{
-    // Everything built from the scene's document is older than the mark taken before its Awake.
-    return m_SceneMark == 0 || identity.instanceId() < m_SceneMark;
-}
-
-void NetworkSystem::SpawnSceneObjects()
-{
-    for (NetworkIdentity* identity : SceneIdentities())
+    for (NetworkIdentity* identity : m_Net.SceneIdentities())
         if (identity->isSceneObject() && identity->m_NetId == 0)
-            Spawn(identity->gameObject());
+            Spawn(identity->gameObject(), nullptr);
 }
 
-bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority)
+bool ServerSide::Spawn(GameObject& object, NetworkConnection* clientAuthority)
 {
     if (!m_ServerActive)
     {
@@ -656,7 +576,7 @@ bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority
         Log::Error("[net] cannot spawn '" + object.name() + "': it has no NetworkIdentity");
         return false;
     }
-    if (identity->m_NetId != 0 && FindLocalObject(identity->m_NetId) == identity)
+    if (identity->m_NetId != 0 && m_Net.m_Table.Find(identity->m_NetId) == identity)
         return true; // already on the network
     if (object.isTemplate())
     {
@@ -671,11 +591,11 @@ bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority
     identity->m_NetworkDestroyed = false;
     identity->m_OwnerConnectionId = clientAuthority ? clientAuthority->connectionId() : -1;
     identity->m_HasAuthority = !clientAuthority || clientAuthority->isLocal();
-    m_Objects[identity->m_NetId] = Ref<NetworkIdentity>(identity);
+    m_Net.m_Table.Add(*identity);
     for (NetworkBehaviour* b : identity->behaviours())
         b->ClearDirtyBits();
     RunOnStartServer(*identity);
-    if (identity->m_NetId == 0 || FindLocalObject(identity->m_NetId) != identity)
+    if (identity->m_NetId == 0 || m_Net.m_Table.Find(identity->m_NetId) != identity)
         return true; // destroyed from its own start
     for (NetworkBehaviour* b : identity->behaviours())
         b->ClearDirtyBits();
@@ -684,63 +604,18 @@ bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority
             SendSpawn(*conn, *identity);
     // The host's own client sees the object at once: no spawn message goes to it, so
     // isClient() holds on return and a hook set right after already sees a started client.
-    if (m_LocalClientActive && m_LocalToClient)
-        StartObjectOnClient(*identity, SpawnFlagsFor(*identity, *m_LocalToClient));
+    if (m_Net.m_Client.local() && m_LocalToClient)
+        m_Net.m_Client.StartObjectOnClient(*identity, SpawnFlagsFor(*identity, *m_LocalToClient));
     return true;
 }
 
-void NetworkSystem::RunOnStartServer(NetworkIdentity& identity)
+void ServerSide::RunOnStartServer(NetworkIdentity& identity)
 {
     for (NetworkBehaviour* b : identity.behaviours())
         b->OnStartServer();
 }
 
-void NetworkSystem::WriteInitialState(NetWriter& w, NetworkIdentity& identity)
-{
-    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
-    w.WritePackedUInt32(static_cast<uint32_t>(behaviours.size()));
-    NetWriter block;
-    for (NetworkBehaviour* b : behaviours)
-    {
-        block.Clear();
-        for (const FieldEntry& f : b->networkSchema().fields())
-            f.write(*b, block);
-        w.WritePackedUInt32(static_cast<uint32_t>(block.size()));
-        w.WriteBytes(block.span());
-    }
-}
-
-bool NetworkSystem::ApplyInitialState(NetworkIdentity& identity, NetReader& states)
-{
-    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
-    uint32_t count = states.ReadCount(Limits::MAX_BEHAVIOURS, 1);
-    if (states.failed() || count != behaviours.size())
-        return false;
-    // First check every value, then store: a bad message changes nothing.
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        NetReader r = states;
-        for (NetworkBehaviour* b : behaviours)
-        {
-            uint32_t length = r.ReadPackedUInt32();
-            NetReader block = r.ReadBlock(length);
-            for (const FieldEntry& f : b->networkSchema().fields())
-            {
-                if (pass == 0)
-                    f.skip(block);
-                else
-                    f.read(*b, block, false);
-            }
-            if (!block.finishedCleanly())
-                return false;
-        }
-        if (!r.finishedCleanly())
-            return false;
-    }
-    return true;
-}
-
-uint8_t NetworkSystem::SpawnFlagsFor(const NetworkIdentity& identity, const NetworkConnection& conn)
+uint8_t ServerSide::SpawnFlagsFor(const NetworkIdentity& identity, const NetworkConnection& conn)
 {
     bool owner = identity.m_OwnerConnectionId == conn.connectionId();
     uint8_t flags = 0;
@@ -751,7 +626,7 @@ uint8_t NetworkSystem::SpawnFlagsFor(const NetworkIdentity& identity, const Netw
     return flags;
 }
 
-void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn)
+void ServerSide::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn)
 {
     w.WritePackedUInt32(identity.m_NetId);
     w.WritePackedUInt32(identity.m_SceneId);
@@ -759,18 +634,18 @@ void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkC
     w.WriteByte(SpawnFlagsFor(identity, conn));
     NetCodec<glm::vec3>::Write(w, identity.transform().position());
     NetCodec<glm::quat>::Write(w, identity.transform().rotation());
-    WriteInitialState(w, identity);
+    NetObjectTable::WriteState(w, identity);
 }
 
-void NetworkSystem::SendSpawn(NetworkConnection& conn, NetworkIdentity& identity)
+void ServerSide::SendSpawn(NetworkConnection& conn, NetworkIdentity& identity)
 {
     NetWriter w;
     WriteSpawn(w, identity, conn);
     conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Spawn), w.span());
 }
 
-void NetworkSystem::SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel,
-                                const NetworkConnection* except, bool includeLocal)
+void ServerSide::SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel,
+                             const NetworkConnection* except, bool includeLocal)
 {
     for (auto& [id, conn] : m_Connections)
         if (conn.get() != except && conn->m_Ready && conn->m_Connected && !conn->m_DisconnectRequested)
@@ -779,7 +654,7 @@ void NetworkSystem::SendToReady(uint8_t type, std::span<const uint8_t> body, Cha
         m_LocalToClient->Queue(channel, type, body);
 }
 
-void NetworkSystem::Destroy(GameObject& object)
+void ServerSide::Destroy(GameObject& object)
 {
     if (!m_ServerActive)
     {
@@ -787,33 +662,24 @@ void NetworkSystem::Destroy(GameObject& object)
         return;
     }
     NetworkIdentity* identity = object.GetComponent<NetworkIdentity>();
-    if (!identity || identity->m_NetId == 0 || FindLocalObject(identity->m_NetId) != identity)
+    if (!identity || identity->m_NetId == 0 || m_Net.m_Table.Find(identity->m_NetId) != identity)
     {
-        if (m_World)
-            m_World->Destroy(object);
+        if (m_Net.m_World)
+            m_Net.m_World->Destroy(object);
         return;
     }
     DestroyObject(*identity, true, true);
 }
 
-void NetworkSystem::UnSpawn(GameObject& object)
+void ServerSide::UnSpawn(GameObject& object)
 {
     NetworkIdentity* identity = object.GetComponent<NetworkIdentity>();
-    if (!m_ServerActive || !identity || FindLocalObject(identity->m_NetId) != identity)
+    if (!m_ServerActive || !identity || m_Net.m_Table.Find(identity->m_NetId) != identity)
         return;
     DestroyObject(*identity, false, true);
 }
 
-void NetworkSystem::NetworkDestroyCallbacks(NetworkIdentity& identity)
-{
-    if (identity.m_NetworkDestroyed)
-        return;
-    identity.m_NetworkDestroyed = true;
-    for (NetworkBehaviour* b : identity.behaviours())
-        b->OnNetworkDestroy();
-}
-
-void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients)
+void ServerSide::DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients)
 {
     uint32_t netId = identity.m_NetId;
     if (tellClients && m_ServerActive)
@@ -822,13 +688,12 @@ void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObj
         w.WritePackedUInt32(netId);
         SendToReady(static_cast<uint8_t>(MsgType::Destroy), w.span(), Channel::Reliable, nullptr, false);
     }
-    NetworkDestroyCallbacks(identity);
-    m_Objects.erase(netId);
+    NetObjectTable::RunDestroyCallbacks(identity);
+    m_Net.m_Table.Remove(netId);
     if (NetworkConnection* owner = FindConnection(identity.m_OwnerConnectionId))
         std::erase_if(owner->m_PlayerControllers, [&identity](const PlayerController& p)
                       { return p.gameObject == &identity.gameObject(); });
-    std::erase_if(m_LocalPlayers,
-                  [&identity](const Ref<GameObject>& g) { return g == &identity.gameObject(); });
+    m_Net.m_Client.ForgetLocalPlayer(identity.gameObject());
     // A kept scene object can be spawned again later.
     identity.m_NetId = 0;
     identity.m_IsServer = false;
@@ -837,26 +702,14 @@ void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObj
     identity.m_HasAuthority = false;
     identity.m_OwnerConnectionId = -1;
     identity.m_IsPlayer = false;
-    if (destroyGameObject && m_World && !identity.gameObject().isDestroyed())
-        m_World->Destroy(identity.gameObject());
+    if (destroyGameObject && m_Net.m_World && !identity.gameObject().isDestroyed())
+        m_Net.m_World->Destroy(identity.gameObject());
     if (!destroyGameObject)
         identity.m_NetworkDestroyed = false;
 }
 
-void NetworkSystem::ForgetObject(NetworkIdentity& identity)
-{
-    if (identity.m_NetId == 0 || FindLocalObject(identity.m_NetId) != &identity)
-    {
-        if (identity.m_SceneId)
-            m_PendingSceneObjects.erase(identity.m_SceneId);
-        return;
-    }
-    // Destroyed locally without going through the network: the server still tells its clients.
-    DestroyObject(identity, false, m_ServerActive && identity.m_IsServer);
-}
-
-bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& player,
-                                           int16_t playerControllerId)
+bool ServerSide::AddPlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                        int16_t playerControllerId)
 {
     if (!m_ServerActive)
     {
@@ -887,18 +740,18 @@ bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& 
     return Spawn(player, &conn);
 }
 
-bool NetworkSystem::ReplacePlayerForConnection(NetworkConnection& conn, GameObject& player,
-                                               int16_t playerControllerId)
+bool ServerSide::ReplacePlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                            int16_t playerControllerId)
 {
     std::erase_if(conn.m_PlayerControllers, [playerControllerId](const PlayerController& p)
                   { return p.playerControllerId == playerControllerId; });
     return AddPlayerForConnection(conn, player, playerControllerId);
 }
 
-void NetworkSystem::DestroyPlayersForConnection(NetworkConnection& conn)
+void ServerSide::DestroyPlayersForConnection(NetworkConnection& conn)
 {
     std::vector<NetworkIdentity*> owned;
-    for (NetworkIdentity* identity : spawnedObjects())
+    for (NetworkIdentity* identity : m_Net.m_Table.All())
         if (identity->m_OwnerConnectionId == conn.connectionId())
             owned.push_back(identity);
     for (const PlayerController& p : conn.m_PlayerControllers)
@@ -913,17 +766,17 @@ void NetworkSystem::DestroyPlayersForConnection(NetworkConnection& conn)
     conn.m_GrantedPlayerIds.clear();
 }
 
-void NetworkSystem::SetClientReady(NetworkConnection& conn)
+void ServerSide::SetClientReady(NetworkConnection& conn)
 {
     if (!m_ServerActive)
         return;
     conn.m_Ready = true;
     // Every live object, in the order the server spawned them.
-    for (NetworkIdentity* identity : spawnedObjects())
+    for (NetworkIdentity* identity : m_Net.m_Table.All())
         SendSpawn(conn, *identity);
 }
 
-void NetworkSystem::SetClientNotReady(NetworkConnection& conn)
+void ServerSide::SetClientNotReady(NetworkConnection& conn)
 {
     if (!conn.m_Ready)
         return;
@@ -932,13 +785,13 @@ void NetworkSystem::SetClientNotReady(NetworkConnection& conn)
         conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::NotReady), {});
 }
 
-void NetworkSystem::SetAllClientsNotReady()
+void ServerSide::SetAllClientsNotReady()
 {
     for (NetworkConnection* conn : connections())
         SetClientNotReady(*conn);
 }
 
-void NetworkSystem::ServerChangeScene(const std::string& sceneName)
+void ServerSide::ServerChangeScene(const std::string& sceneName)
 {
     if (!m_ServerActive)
     {
@@ -950,37 +803,35 @@ void NetworkSystem::ServerChangeScene(const std::string& sceneName)
         Log::Error("[net] ServerChangeScene: empty scene name");
         return;
     }
-    m_NetworkSceneName = sceneName;
+    m_Net.m_NetworkSceneName = sceneName;
     m_ServerPendingScene = sceneName;
     SetAllClientsNotReady();
-    m_ClientReady = m_LocalClientActive ? false : m_ClientReady;
+    m_Net.m_Client.ServerChangingScene();
     NetWriter w;
     w.WriteString(sceneName);
     for (auto& [id, conn] : m_Connections)
         if (conn->m_Connected && conn->m_Greeted && !conn->m_DisconnectRequested)
             conn->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
-    m_World->LoadScene(sceneName);
+    m_Net.m_World->LoadScene(sceneName);
 }
 
-void NetworkSystem::FlushServer()
+void ServerSide::FlushServer()
 {
     QueueFieldUpdates();
     QueueServerPoses();
     for (auto& [id, conn] : m_Connections)
-        if (conn->m_Peer && SendPackets(*conn, m_ServerEndpoint))
+        if (conn->m_Peer && m_Net.SendPackets(*conn, m_ServerEndpoint))
             m_ServerEndpoint.FlushPeer(conn->m_Peer);
 }
 
-void NetworkSystem::QueueFieldUpdates()
+void ServerSide::QueueFieldUpdates()
 {
     // Replicated-field changes, once per object, to every ready remote client.
     NetWriter body;
     NetWriter block;
-    for (auto& [netId, ref] : m_Objects)
+    for (NetworkIdentity* identity : m_Net.m_Table.All())
     {
-        NetworkIdentity* identity = ref.Get();
-        if (!identity)
-            continue;
+        uint32_t netId = identity->m_NetId;
         std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
         uint32_t dirty = 0;
         for (NetworkBehaviour* b : behaviours)
@@ -1011,7 +862,7 @@ void NetworkSystem::QueueFieldUpdates()
     }
 }
 
-void NetworkSystem::QueueServerPoses()
+void ServerSide::QueueServerPoses()
 {
     // Every pose due at this tick, encoded once; each client gets those of objects it does
     // not simulate itself, in one message.
@@ -1022,10 +873,11 @@ void NetworkSystem::QueueServerPoses()
     };
     std::vector<Due> due;
     NetWriter poses;
-    for (NetworkTransform* t : m_Transforms)
+    for (NetworkTransform* t : m_Net.m_Table.transforms())
     {
         NetworkIdentity* identity = t->identity();
-        if (!identity || !identity->m_IsServer || !t->DueAtTick(m_Tick, m_TickRate, m_TickTime))
+        if (!identity || !identity->m_IsServer ||
+            !t->DueAtTick(m_Net.m_Wire.ticks(), m_Net.m_Wire.tickRate(), m_Net.m_Wire.tickTime()))
             continue;
         size_t begin = poses.size();
         poses.WritePackedUInt32(identity->m_NetId);
@@ -1056,32 +908,4 @@ void NetworkSystem::QueueServerPoses()
     }
 }
 
-bool NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
-{
-    if (conn.isLocal())
-        return false;
-    bool failed = false;
-    bool sent = false;
-    auto sendAll = [&](std::vector<NetWriter>& packets, uint8_t channel)
-    {
-        for (NetWriter& p : packets)
-            if (p.size() > 0 && conn.m_Peer)
-            {
-                sent = true;
-                failed |= !endpoint.Send(conn.m_Peer, channel, p.span());
-            }
-        packets.clear();
-    };
-    sendAll(conn.m_ReliablePackets, 0);
-    sendAll(conn.m_Unreliable, 1);
-    if (failed && conn.m_Peer)
-    {
-        conn.m_LastError = NetworkError::NoResources;
-        if (&conn == m_ClientToServer.get())
-            callbacks().OnClientError(conn, static_cast<int>(NetworkError::NoResources));
-        else
-            callbacks().OnServerError(conn, static_cast<int>(NetworkError::NoResources));
-    }
-    return sent;
-}
 } // namespace Engine::Net

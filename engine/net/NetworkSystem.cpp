@@ -1,21 +1,15 @@
 #include "net/NetworkSystem.h"
 
-#include "core/Errors.h"
 #include "core/Log.h"
-#include "net/NetCodec.h"
 #include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
-#include "scene/ComponentRegistry.h"
-#include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 
 #include <algorithm>
 #include <chrono>
-#include <enet/enet.h>
-#include <filesystem>
 
 namespace Engine::Net
 {

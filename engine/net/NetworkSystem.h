@@ -5,31 +5,14 @@
 // ServerSide, ClientSide, NetObjectTable and WireLink; this class runs them in the frame and
 // is what game code and networked components talk to.
 #include "net/ClientSide.h"
-#include "net/EnetEndpoint.h"
-#include "net/NetMessages.h"
 #include "net/NetObjectTable.h"
-#include "net/NetReader.h"
 #include "net/NetworkCallbacks.h"
-#include "net/NetworkConnection.h"
 #include "net/ServerSide.h"
 #include "net/WireLink.h"
-#include "scene/Ref.h"
 #include "scene/WorldSystem.h"
-
-#include <memory>
-#include <span>
-#include <string>
-#include <vector>
-
-namespace Engine
-{
-class World;
-class GameObject;
-} // namespace Engine
 
 namespace Engine::Net
 {
-class NetworkIdentity;
 class NetworkBehaviour;
 class NetworkTransform;
 

@@ -2,7 +2,6 @@
 
 #include "net/NetworkSystem.h"
 
-#include "core/Errors.h"
 #include "core/Log.h"
 #include "net/NetCodec.h"
 #include "net/NetInternal.h"
@@ -10,15 +9,12 @@
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
 #include "net/PoseCodec.h"
-#include "scene/ComponentRegistry.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 
 #include <algorithm>
-#include <chrono>
 #include <enet/enet.h>
-#include <filesystem>
 
 namespace Engine::Net
 {

@@ -1,60 +1,61 @@
-// The server half of the NetworkSystem: connections, spawning, readiness, scene changes, flush.
+#include "net/ServerSide.h"
+
 #include "net/NetworkSystem.h"
 
-#include "core/Errors.h"
 #include "core/Log.h"
 #include "net/NetCodec.h"
 #include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
-#include "scene/ComponentRegistry.h"
+#include "net/PoseCodec.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 
 #include <algorithm>
-#include <chrono>
 #include <enet/enet.h>
-#include <filesystem>
 
 namespace Engine::Net
 {
 using namespace Internal;
 
-bool NetworkSystem::StartServer(World& world, const ServerSettings& settings)
+bool ServerSide::StartServer(World& world, const ServerSettings& settings)
 {
-    m_World = &world;
+    m_Net.m_World = &world;
     if (m_ServerActive)
     {
         Log::Warning("[net] the server is already running");
         return false;
     }
-    if (m_ClientActive)
+    if (m_Net.m_Client.active())
     {
         Log::Warning("[net] cannot start a server while a client runs in this world");
         return false;
     }
-    if (!m_ServerEndpoint.Listen(settings.bindAddress, settings.port,
-                                 static_cast<size_t>(std::max(1, settings.maxConnections)) + 1))
+    // Far more peer slots than players: unfinished handshakes must not fill the table.
+    int slots = std::clamp(std::max(1, settings.maxConnections) * Limits::PEER_SLOTS_PER_CONNECTION,
+                           Limits::MIN_PEER_SLOTS, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID));
+    if (!m_ServerEndpoint.Listen(settings.bindAddress, settings.port, static_cast<size_t>(slots)))
         return false;
+    m_ServerEndpoint.LimitHandshakes(Limits::PENDING_PEERS_PER_ADDRESS, Limits::HANDSHAKE_TIMEOUT_MS);
     m_Settings = settings;
     m_ServerActive = true;
     m_NextConnectionId = 1;
     Log::Debug("[net] server listening on port " + std::to_string(m_ServerEndpoint.port()));
-    StampNetworkedTemplates();
-    if (!m_SceneAssigned)
-        AssignSceneIds();
+    m_Net.StampNetworkedTemplates();
+    if (!m_Net.m_Table.sceneAssigned())
+        m_Net.AssignSceneIds();
     SpawnSceneObjects();
     return true;
 }
 
-void NetworkSystem::StopServer()
+void ServerSide::StopServer()
 {
     if (!m_ServerActive)
         return;
-    if (m_LocalClientActive)
-        StopClient();
+    if (m_Net.m_Client.local())
+        m_Net.m_Client.StopClient();
     for (auto& [id, conn] : m_Connections)
         if (conn->m_Peer)
         {
@@ -62,34 +63,34 @@ void NetworkSystem::StopServer()
             m_ServerEndpoint.DisconnectPeerNow(conn->m_Peer);
         }
     m_ServerEndpoint.Flush();
-    std::vector<NetworkIdentity*> objects = spawnedObjects();
+    std::vector<NetworkIdentity*> objects = m_Net.m_Table.All();
     for (NetworkIdentity* identity : objects)
         DestroyObject(*identity, !identity->isSceneObject(), false);
-    m_Objects.clear();
+    m_Net.m_Table.Clear();
     for (auto& [id, conn] : m_Connections)
-        Retire(std::move(conn));
+        m_Net.Retire(std::move(conn));
     m_Connections.clear();
-    Retire(std::move(m_LocalToClient));
+    m_Net.Retire(std::move(m_LocalToClient));
     m_ReadyAfterLoad.clear();
-    m_PendingDisconnects.clear();
+    m_Net.m_PendingDisconnects.clear();
     m_ServerPendingScene.clear();
     m_ServerEndpoint.Close();
     m_ServerActive = false;
     Log::Debug("[net] server stopped");
 }
 
-std::vector<NetworkConnection*> NetworkSystem::connections() const
+std::vector<NetworkConnection*> ServerSide::connections() const
 {
     std::vector<NetworkConnection*> result;
     if (m_LocalToClient)
         result.push_back(m_LocalToClient.get());
     for (const auto& [id, conn] : m_Connections)
-        if (conn->m_Connected)
+        if (conn->m_Connected && conn->m_Greeted)
             result.push_back(conn.get());
     return result;
 }
 
-NetworkConnection* NetworkSystem::FindConnection(int connectionId) const
+NetworkConnection* ServerSide::FindConnection(int connectionId) const
 {
     if (connectionId < 0)
         return nullptr;
@@ -99,7 +100,7 @@ NetworkConnection* NetworkSystem::FindConnection(int connectionId) const
     return it == m_Connections.end() ? nullptr : it->second.get();
 }
 
-int NetworkSystem::numPlayers() const
+int ServerSide::numPlayers() const
 {
     int count = 0;
     for (NetworkConnection* conn : connections())
@@ -109,12 +110,13 @@ int NetworkSystem::numPlayers() const
     return count;
 }
 
-NetworkConnection& NetworkSystem::AddConnection(_ENetPeer* peer, bool local, const std::string& address)
+NetworkConnection& ServerSide::AddConnection(_ENetPeer* peer, bool local, const std::string& address)
 {
     int id = local ? 0 : m_NextConnectionId++;
-    auto conn = std::make_unique<NetworkConnection>(*this, id, address, local ? -1 : 0, local);
+    auto conn = std::make_unique<NetworkConnection>(m_Net, id, address, local ? -1 : 0, local);
     conn->m_Peer = peer;
-    conn->m_RateWindowStart = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    conn->m_RateWindowStart = m_Net.m_World ? m_Net.m_World->clock().realtimeSinceStartup : 0;
+    conn->m_ConnectedAt = conn->m_RateWindowStart;
     SetPeerConnectionId(peer, id);
     NetworkConnection& ref = *conn;
     if (local)
@@ -124,12 +126,37 @@ NetworkConnection& NetworkSystem::AddConnection(_ENetPeer* peer, bool local, con
     return ref;
 }
 
-NetworkConnection& NetworkSystem::AcceptDetachedConnection(const std::string& address)
+std::unique_ptr<NetworkConnection> ServerSide::ReleaseLocalConnection()
+{
+    return std::move(m_LocalToClient);
+}
+
+void ServerSide::SceneLoaded(const std::string& name)
+{
+    SpawnSceneObjects();
+    std::vector<int> waiting;
+    waiting.swap(m_ReadyAfterLoad);
+    bool changed = name == m_ServerPendingScene;
+    if (changed)
+    {
+        m_ServerPendingScene.clear();
+        m_Net.callbacks().OnServerSceneChanged(name);
+    }
+    for (int id : waiting)
+        if (NetworkConnection* conn = FindConnection(id))
+            m_Net.callbacks().OnServerReady(*conn);
+    ClientSide& client = m_Net.m_Client;
+    if (changed && client.local() && client.connectionToServer())
+        m_Net.callbacks().OnClientSceneChanged(*client.connectionToServer());
+    client.DrainLocalClient();
+}
+
+NetworkConnection& ServerSide::AcceptDetachedConnection(const std::string& address)
 {
     return AddConnection(nullptr, false, address);
 }
 
-void NetworkSystem::PollServer()
+void ServerSide::PollServer()
 {
     m_ServerEndpoint.Poll(
         [this](const EnetEvent& e)
@@ -139,21 +166,17 @@ void NetworkSystem::PollServer()
             case EnetEvent::Type::Connect:
             {
                 std::string address = EnetEndpoint::PeerAddress(e.peer);
-                if (static_cast<int>(m_Connections.size()) >= m_Settings.maxConnections)
+                if (UngreetedFrom(EnetEndpoint::PeerAddressHost(e.peer)) >= Limits::PENDING_PEERS_PER_ADDRESS)
                 {
-                    Log::Warning("[net] refused a connection from " + address + ": the server is full");
+                    Log::Warning("[net] refused a connection from " + address +
+                                 ": too many connections from that address have not said hello");
                     m_ServerEndpoint.DisconnectPeerNow(e.peer);
                     return;
                 }
+                EnetEndpoint::SetSilenceTimeout(e.peer, m_Net.m_SilenceTimeoutMs);
                 NetworkConnection& conn = AddConnection(e.peer, false, address);
+                conn.m_Greeted = false; // the game learns of it once it says hello
                 Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " from " + address);
-                callbacks().OnServerConnect(conn);
-                if (!conn.m_DisconnectRequested && !m_NetworkSceneName.empty())
-                {
-                    NetWriter w;
-                    w.WriteString(m_NetworkSceneName);
-                    conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
-                }
                 break;
             }
             case EnetEvent::Type::Disconnect:
@@ -161,6 +184,7 @@ void NetworkSystem::PollServer()
                 if (NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer));
                     conn && !conn->isLocal())
                 {
+                    conn->m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn->m_Peer);
                     conn->m_Peer = nullptr;
                     CloseConnection(*conn, NetworkError::Ok, true);
                 }
@@ -175,12 +199,93 @@ void NetworkSystem::PollServer()
             }
             }
         });
-    ProcessPendingDisconnects();
+    DropSilentConnections();
+    DropConnectionsWithoutHello();
+    m_Net.ProcessPendingDisconnects();
 }
 
-bool NetworkSystem::RateLimited(NetworkConnection& conn)
+int ServerSide::UngreetedFrom(uint32_t addressHost) const
 {
-    double now = m_World ? m_World->clock().realtimeSinceStartup : 0;
+    int count = 0;
+    for (const auto& [id, conn] : m_Connections)
+        count += !conn->m_Greeted && conn->m_Connected &&
+                 EnetEndpoint::PeerAddressHost(conn->m_Peer) == addressHost;
+    return count;
+}
+
+void ServerSide::DropConnectionsWithoutHello()
+{
+    double now = m_Net.m_World ? m_Net.m_World->clock().realtimeSinceStartup : 0;
+    for (auto& [id, conn] : m_Connections)
+        if (!conn->m_Greeted && conn->m_Connected && !conn->m_DisconnectRequested &&
+            (now - conn->m_ConnectedAt) * 1000 >= Limits::HELLO_TIMEOUT_MS)
+        {
+            Log::Warning("[net] disconnecting connection " + std::to_string(id) + " from " + conn->address() +
+                         ": no hello within " + std::to_string(Limits::HELLO_TIMEOUT_MS) + " ms");
+            conn->m_LastError = NetworkError::Timeout;
+            conn->Disconnect();
+        }
+}
+
+void ServerSide::HandleHello(NetworkConnection& conn, NetReader& body)
+{
+    uint32_t magic = static_cast<uint32_t>(body.ReadInt32());
+    uint32_t version = body.ReadPackedUInt32();
+    auto refuse = [&](const std::string& why, NetworkError error)
+    {
+        Log::Warning("[net] refused connection " + std::to_string(conn.connectionId()) + " from " +
+                     conn.address() + ": " + why);
+        conn.m_LastError = error;
+        conn.Disconnect();
+    };
+    if (!body.finishedCleanly() || magic != HELLO_MAGIC)
+        return refuse("it is not a client of this game", NetworkError::BadMessage);
+    if (conn.m_Greeted)
+        return void(BadMessage(conn, "a second hello"));
+    if (version != PROTOCOL_VERSION)
+        return refuse("it speaks version " + std::to_string(version) + " of the wire forms, this host " +
+                          std::to_string(PROTOCOL_VERSION),
+                      NetworkError::VersionMismatch);
+    if (static_cast<int>(connections().size()) - (m_LocalToClient ? 1 : 0) >= m_Settings.maxConnections)
+    {
+        Log::Warning("[net] refused a connection from " + conn.address() + ": the server is full");
+        conn.Disconnect();
+        return;
+    }
+    conn.m_Greeted = true;
+    m_Net.callbacks().OnServerConnect(conn);
+    if (!conn.m_DisconnectRequested && !m_Net.m_NetworkSceneName.empty())
+    {
+        NetWriter w;
+        w.WriteString(m_Net.m_NetworkSceneName);
+        conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
+    }
+}
+
+void ServerSide::DropSilentConnections()
+{
+    // ENet notices a dead peer only when a resend times out, which with its back-off can take
+    // well past the timeout; a healthy link is never this quiet, as idle peers ping each other.
+    std::vector<NetworkConnection*> silent;
+    for (auto& [id, conn] : m_Connections)
+        if (conn->m_Peer && conn->m_Connected &&
+            m_ServerEndpoint.SilentMs(conn->m_Peer) >= m_Net.m_SilenceTimeoutMs)
+            silent.push_back(conn.get());
+    for (NetworkConnection* conn : silent)
+    {
+        Log::Warning("[net] connection " + std::to_string(conn->connectionId()) + " was silent for " +
+                     std::to_string(m_Net.m_SilenceTimeoutMs) + " ms: disconnected");
+        conn->m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn->m_Peer);
+        SetPeerConnectionId(conn->m_Peer, 0);
+        m_ServerEndpoint.DisconnectPeerNow(conn->m_Peer);
+        conn->m_Peer = nullptr;
+        CloseConnection(*conn, NetworkError::Timeout, true);
+    }
+}
+
+bool ServerSide::RateLimited(NetworkConnection& conn)
+{
+    double now = m_Net.m_World ? m_Net.m_World->clock().realtimeSinceStartup : 0;
     if (now - conn.m_RateWindowStart >= 1.0)
     {
         conn.m_RateWindowStart = now;
@@ -189,9 +294,9 @@ bool NetworkSystem::RateLimited(NetworkConnection& conn)
     return ++conn.m_RateWindowMessages > Limits::MAX_MESSAGES_PER_SECOND;
 }
 
-bool NetworkSystem::BadMessage(NetworkConnection& conn, const std::string& why)
+bool ServerSide::BadMessage(NetworkConnection& conn, const std::string& why)
 {
-    ++m_Stats.badMessages;
+    ++m_Net.m_Stats.badMessages;
     ++conn.m_BadMessages;
     Log::Warning("[net] dropped a message from connection " + std::to_string(conn.connectionId()) + ": " +
                  why);
@@ -205,8 +310,7 @@ bool NetworkSystem::BadMessage(NetworkConnection& conn, const std::string& why)
     return false;
 }
 
-void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
-                                       std::span<const uint8_t> packet)
+void ServerSide::HandleServerPacket(NetworkConnection& conn, uint8_t channel, std::span<const uint8_t> packet)
 {
     if (channel >= EnetEndpoint::CHANNELS)
     {
@@ -231,10 +335,18 @@ void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
         NetReader body = reader.ReadBlock(length);
         if (RateLimited(conn))
         {
-            ++m_Stats.badMessages;
+            ++m_Net.m_Stats.badMessages;
             Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
                          ": flood of more than " + std::to_string(Limits::MAX_MESSAGES_PER_SECOND) +
                          " messages in a second");
+            conn.m_LastError = NetworkError::BadMessage;
+            conn.Disconnect();
+            return;
+        }
+        if (!conn.m_Greeted && static_cast<MsgType>(type) != MsgType::Hello)
+        {
+            Log::Warning("[net] disconnecting connection " + std::to_string(conn.connectionId()) +
+                         ": it sent a message before its hello");
             conn.m_LastError = NetworkError::BadMessage;
             conn.Disconnect();
             return;
@@ -243,11 +355,13 @@ void NetworkSystem::HandleServerPacket(NetworkConnection& conn, uint8_t channel,
     }
 }
 
-void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body,
-                                        uint8_t channel)
+void ServerSide::HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body, uint8_t channel)
 {
     switch (type)
     {
+    case MsgType::Hello:
+        HandleHello(conn, body);
+        return;
     case MsgType::Ready:
         if (!body.finishedCleanly())
             return void(BadMessage(conn, "malformed ready message"));
@@ -284,9 +398,15 @@ void NetworkSystem::HandleServerMessage(NetworkConnection& conn, MsgType type, N
     BadMessage(conn, "unknown message type " + std::to_string(static_cast<int>(type)));
 }
 
-void NetworkSystem::HandleReady(NetworkConnection& conn)
+void ServerSide::HandleReady(NetworkConnection& conn)
 {
-    if (m_World && m_World->isLoadingScene())
+    if (conn.m_Ready)
+    {
+        // Re-sending every object on each repeat would let one peer stall the host.
+        Log::Debug("[net] ignored a repeated ready from connection " + std::to_string(conn.connectionId()));
+        return;
+    }
+    if (m_Net.m_World && m_Net.m_World->isLoadingScene())
     {
         // The server's own scene loads first; the client's ready waits for it.
         if (std::find(m_ReadyAfterLoad.begin(), m_ReadyAfterLoad.end(), conn.connectionId()) ==
@@ -294,10 +414,10 @@ void NetworkSystem::HandleReady(NetworkConnection& conn)
             m_ReadyAfterLoad.push_back(conn.connectionId());
         return;
     }
-    callbacks().OnServerReady(conn);
+    m_Net.callbacks().OnServerReady(conn);
 }
 
-void NetworkSystem::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
 {
     int16_t controllerId = 0;
     NetCodec<int16_t>::Read(body, controllerId);
@@ -310,10 +430,24 @@ void NetworkSystem::HandleAddPlayer(NetworkConnection& conn, NetReader& body)
                        std::to_string(controllerId));
             return;
         }
-    callbacks().OnServerAddPlayer(conn, controllerId);
+    // A connection gets as many players as the game allows it; asking again for one of those
+    // (after a scene change destroyed it) is fine.
+    auto& granted = conn.m_GrantedPlayerIds;
+    if (std::find(granted.begin(), granted.end(), controllerId) == granted.end())
+    {
+        if (static_cast<int>(granted.size()) >= m_MaxPlayersPerConnection)
+        {
+            Log::Warning("[net] refused player " + std::to_string(controllerId) + " of connection " +
+                         std::to_string(conn.connectionId()) + ": a connection may add " +
+                         std::to_string(m_MaxPlayersPerConnection) + " player(s)");
+            return;
+        }
+        granted.push_back(controllerId);
+    }
+    m_Net.callbacks().OnServerAddPlayer(conn, controllerId);
 }
 
-void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
 {
     int16_t controllerId = 0;
     NetCodec<int16_t>::Read(body, controllerId);
@@ -323,23 +457,24 @@ void NetworkSystem::HandleRemovePlayer(NetworkConnection& conn, NetReader& body)
         if (p.playerControllerId == controllerId && p.IsValid())
         {
             PlayerController copy = p;
-            callbacks().OnServerRemovePlayer(conn, copy);
+            m_Net.callbacks().OnServerRemovePlayer(conn, copy);
             std::erase_if(conn.m_PlayerControllers, [controllerId](const PlayerController& c)
                           { return c.playerControllerId == controllerId; });
+            std::erase(conn.m_GrantedPlayerIds, controllerId);
             return;
         }
     Log::Warning("[net] connection " + std::to_string(conn.connectionId()) + " has no player " +
                  std::to_string(controllerId) + " to remove");
 }
 
-void NetworkSystem::HandleCommand(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleCommand(NetworkConnection& conn, NetReader& body)
 {
     uint32_t netId = body.ReadPackedUInt32();
     uint32_t behaviourIndex = body.ReadPackedUInt32();
     uint32_t commandIndex = body.ReadPackedUInt32();
     if (body.failed())
         return void(BadMessage(conn, "truncated command"));
-    NetworkIdentity* identity = FindLocalObject(netId);
+    NetworkIdentity* identity = m_Net.m_Table.Find(netId);
     if (!identity || !identity->m_IsServer)
         return void(BadMessage(conn, "command for unknown net id " + Id(netId)));
     std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
@@ -361,28 +496,32 @@ void NetworkSystem::HandleCommand(NetworkConnection& conn, NetReader& body)
     }
     if (!command.invoke(behaviour, body))
         return void(BadMessage(conn, "bad arguments for command " + command.name));
-    ++m_Stats.commandsRun;
+    ++m_Net.m_Stats.commandsRun;
 }
 
-void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& body)
+void ServerSide::HandleClientTransform(NetworkConnection& conn, NetReader& body)
 {
-    uint32_t netId = body.ReadPackedUInt32();
-    if (body.failed())
-        return void(BadMessage(conn, "truncated transform"));
-    NetworkIdentity* identity = FindLocalObject(netId);
-    if (!identity)
-        return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
-    if (identity->m_OwnerConnectionId != conn.connectionId())
-        return void(BadMessage(conn, "transform for an object the sender does not own"));
-    NetworkTransform* t = identity->GetComponent<NetworkTransform>();
-    if (!t)
-        return void(
-            BadMessage(conn, "transform for net id " + Id(netId) + ", which has no transform synchroniser"));
-    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup, m_World->clock().time))
-        return void(BadMessage(conn, "malformed pose for net id " + Id(netId)));
+    // Poses of the objects this client simulates: [net id, pose] until the end.
+    while (!body.atEnd())
+    {
+        uint32_t netId = body.ReadPackedUInt32();
+        NetPose pose;
+        if (body.failed() || !PoseCodec::Read(body, pose))
+            return void(BadMessage(conn, "malformed transform"));
+        NetworkIdentity* identity = m_Net.m_Table.Find(netId);
+        if (!identity)
+            return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
+        if (identity->m_OwnerConnectionId != conn.connectionId())
+            return void(BadMessage(conn, "transform for an object the sender does not own"));
+        NetworkTransform* t = identity->GetComponent<NetworkTransform>();
+        if (!t)
+            return void(BadMessage(conn, "transform for net id " + Id(netId) +
+                                             ", which has no transform synchroniser"));
+        t->ReceivePose(pose, m_Net.m_World->clock().realtimeSinceStartup, m_Net.m_World->clock().time);
+    }
 }
 
-void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error, bool notify)
+void ServerSide::CloseConnection(NetworkConnection& conn, NetworkError error, bool notify)
 {
     if (!conn.m_Connected)
         return;
@@ -391,12 +530,15 @@ void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error,
     if (error != NetworkError::Ok)
         conn.m_LastError = error;
     int id = conn.connectionId();
-    if (notify)
-        callbacks().OnServerDisconnect(conn);
+    if (notify && conn.m_Greeted)
+        m_Net.callbacks().OnServerDisconnect(conn);
     // Whatever the callback did, a gone connection leaves no players or owned objects behind.
     DestroyPlayersForConnection(conn);
     if (conn.m_Peer)
     {
+        // What was queued for the next tick still goes, ahead of the disconnect.
+        m_Net.SendPackets(conn, m_ServerEndpoint);
+        conn.m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn.m_Peer);
         SetPeerConnectionId(conn.m_Peer, 0);
         m_ServerEndpoint.DisconnectPeer(conn.m_Peer);
         conn.m_Peer = nullptr;
@@ -405,123 +547,19 @@ void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error,
     if (id != 0)
         if (auto it = m_Connections.find(id); it != m_Connections.end())
         {
-            Retire(std::move(it->second));
+            m_Net.Retire(std::move(it->second));
             m_Connections.erase(it);
         }
 }
 
-void NetworkSystem::ProcessPendingDisconnects()
+void ServerSide::SpawnSceneObjects()
 {
-    while (!m_PendingDisconnects.empty())
-    {
-        int id = m_PendingDisconnects.front();
-        m_PendingDisconnects.erase(m_PendingDisconnects.begin());
-        if (id == -1)
-        {
-            // This client's own link was closed.
-            if (m_ClientToServer && m_ClientToServer->m_Connected)
-                ClientDisconnected(NetworkError::Ok);
-            continue;
-        }
-        NetworkConnection* conn = FindConnection(id);
-        if (!conn)
-            continue;
-        if (conn->isLocal())
-        {
-            // The host's own client stays connected.
-            conn->m_DisconnectRequested = false;
-            Log::Debug("[net] the host's local connection stays connected");
-            continue;
-        }
-        CloseConnection(*conn, conn->m_LastError, true);
-    }
-}
-
-void NetworkSystem::StampNetworkedTemplates()
-{
-    if (!m_World)
-        return;
-    namespace fs = std::filesystem;
-    fs::path root = m_World->content().root() / "templates";
-    std::error_code ec;
-    if (!fs::is_directory(root, ec))
-        return;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec))
-    {
-        if (ec)
-            break;
-        if (!it->is_regular_file() || it->path().extension() != ".json")
-            continue;
-        std::string path = fs::relative(it->path(), root).replace_extension().generic_string();
-        try
-        {
-            Json doc = Content::LoadJson(it->path());
-            bool networked = doc.contains("template");
-            if (doc.contains("components") && doc["components"].is_array())
-                for (const Json& c : doc["components"])
-                    if (c.is_object() && c.value("type", "") == "NetworkIdentity")
-                        networked = true;
-            if (!networked)
-                continue;
-            GameObject& prototype = m_World->content().Template(path);
-            if (NetworkIdentity* identity = prototype.GetComponent<NetworkIdentity>())
-                if (identity->m_TemplateId.empty())
-                    identity->m_TemplateId = path;
-        }
-        catch (const std::exception& e)
-        {
-            Log::Warning(std::string("[net] template '") + path + "' skipped: " + e.what());
-        }
-    }
-}
-
-std::vector<NetworkIdentity*> NetworkSystem::SceneIdentities() const
-{
-    std::vector<NetworkIdentity*> result;
-    if (!m_World)
-        return result;
-    for (GameObject* root : m_World->RootObjects())
-        if (root->sceneSlot() == SceneSlot::Active)
-            for (NetworkIdentity* identity : root->GetComponentsInChildren<NetworkIdentity>(true))
-                result.push_back(identity);
-    return result;
-}
-
-void NetworkSystem::AssignSceneIds()
-{
-    // Document order is the same on every device, so the n-th networked object of a scene
-    // has scene id n everywhere.
-    uint32_t next = 1;
-    for (NetworkIdentity* identity : SceneIdentities())
-    {
-        if (!IsSceneDocumentObject(*identity))
-            continue;
-        if (identity->m_NetId != 0 || identity->m_SceneIdAssigned)
-        {
-            ++next;
-            continue;
-        }
-        identity->m_SceneId = next++;
-        identity->m_SceneIdAssigned = true;
-    }
-    m_SceneAssigned = true;
-}
-
-bool NetworkSystem::IsSceneDocumentObject(const NetworkIdentity& identity) const
-{
-    // Everything built from the scene's document is older than the mark taken before its Awake.
-    return m_SceneMark == 0 || identity.instanceId() < m_SceneMark;
-}
-
-void NetworkSystem::SpawnSceneObjects()
-{
-    for (NetworkIdentity* identity : SceneIdentities())
+    for (NetworkIdentity* identity : m_Net.SceneIdentities())
         if (identity->isSceneObject() && identity->m_NetId == 0)
-            Spawn(identity->gameObject());
+            Spawn(identity->gameObject(), nullptr);
 }
 
-bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority)
+bool ServerSide::Spawn(GameObject& object, NetworkConnection* clientAuthority)
 {
     if (!m_ServerActive)
     {
@@ -534,7 +572,7 @@ bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority
         Log::Error("[net] cannot spawn '" + object.name() + "': it has no NetworkIdentity");
         return false;
     }
-    if (identity->m_NetId != 0 && FindLocalObject(identity->m_NetId) == identity)
+    if (identity->m_NetId != 0 && m_Net.m_Table.Find(identity->m_NetId) == identity)
         return true; // already on the network
     if (object.isTemplate())
     {
@@ -549,11 +587,11 @@ bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority
     identity->m_NetworkDestroyed = false;
     identity->m_OwnerConnectionId = clientAuthority ? clientAuthority->connectionId() : -1;
     identity->m_HasAuthority = !clientAuthority || clientAuthority->isLocal();
-    m_Objects[identity->m_NetId] = Ref<NetworkIdentity>(identity);
+    m_Net.m_Table.Add(*identity);
     for (NetworkBehaviour* b : identity->behaviours())
         b->ClearDirtyBits();
     RunOnStartServer(*identity);
-    if (identity->m_NetId == 0 || FindLocalObject(identity->m_NetId) != identity)
+    if (identity->m_NetId == 0 || m_Net.m_Table.Find(identity->m_NetId) != identity)
         return true; // destroyed from its own start
     for (NetworkBehaviour* b : identity->behaviours())
         b->ClearDirtyBits();
@@ -562,63 +600,18 @@ bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority
             SendSpawn(*conn, *identity);
     // The host's own client sees the object at once: no spawn message goes to it, so
     // isClient() holds on return and a hook set right after already sees a started client.
-    if (m_LocalClientActive && m_LocalToClient)
-        StartObjectOnClient(*identity, SpawnFlagsFor(*identity, *m_LocalToClient));
+    if (m_Net.m_Client.local() && m_LocalToClient)
+        m_Net.m_Client.StartObjectOnClient(*identity, SpawnFlagsFor(*identity, *m_LocalToClient));
     return true;
 }
 
-void NetworkSystem::RunOnStartServer(NetworkIdentity& identity)
+void ServerSide::RunOnStartServer(NetworkIdentity& identity)
 {
     for (NetworkBehaviour* b : identity.behaviours())
         b->OnStartServer();
 }
 
-void NetworkSystem::WriteInitialState(NetWriter& w, NetworkIdentity& identity)
-{
-    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
-    w.WritePackedUInt32(static_cast<uint32_t>(behaviours.size()));
-    NetWriter block;
-    for (NetworkBehaviour* b : behaviours)
-    {
-        block.Clear();
-        for (const FieldEntry& f : b->networkSchema().fields())
-            f.write(*b, block);
-        w.WritePackedUInt32(static_cast<uint32_t>(block.size()));
-        w.WriteBytes(block.span());
-    }
-}
-
-bool NetworkSystem::ApplyInitialState(NetworkIdentity& identity, NetReader& states)
-{
-    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
-    uint32_t count = states.ReadCount(Limits::MAX_BEHAVIOURS, 1);
-    if (states.failed() || count != behaviours.size())
-        return false;
-    // First check every value, then store: a bad message changes nothing.
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        NetReader r = states;
-        for (NetworkBehaviour* b : behaviours)
-        {
-            uint32_t length = r.ReadPackedUInt32();
-            NetReader block = r.ReadBlock(length);
-            for (const FieldEntry& f : b->networkSchema().fields())
-            {
-                if (pass == 0)
-                    f.skip(block);
-                else
-                    f.read(*b, block, false);
-            }
-            if (!block.finishedCleanly())
-                return false;
-        }
-        if (!r.finishedCleanly())
-            return false;
-    }
-    return true;
-}
-
-uint8_t NetworkSystem::SpawnFlagsFor(const NetworkIdentity& identity, const NetworkConnection& conn)
+uint8_t ServerSide::SpawnFlagsFor(const NetworkIdentity& identity, const NetworkConnection& conn)
 {
     bool owner = identity.m_OwnerConnectionId == conn.connectionId();
     uint8_t flags = 0;
@@ -629,7 +622,7 @@ uint8_t NetworkSystem::SpawnFlagsFor(const NetworkIdentity& identity, const Netw
     return flags;
 }
 
-void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn)
+void ServerSide::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn)
 {
     w.WritePackedUInt32(identity.m_NetId);
     w.WritePackedUInt32(identity.m_SceneId);
@@ -637,18 +630,18 @@ void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkC
     w.WriteByte(SpawnFlagsFor(identity, conn));
     NetCodec<glm::vec3>::Write(w, identity.transform().position());
     NetCodec<glm::quat>::Write(w, identity.transform().rotation());
-    WriteInitialState(w, identity);
+    NetObjectTable::WriteState(w, identity);
 }
 
-void NetworkSystem::SendSpawn(NetworkConnection& conn, NetworkIdentity& identity)
+void ServerSide::SendSpawn(NetworkConnection& conn, NetworkIdentity& identity)
 {
     NetWriter w;
     WriteSpawn(w, identity, conn);
     conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Spawn), w.span());
 }
 
-void NetworkSystem::SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel,
-                                const NetworkConnection* except, bool includeLocal)
+void ServerSide::SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel,
+                             const NetworkConnection* except, bool includeLocal)
 {
     for (auto& [id, conn] : m_Connections)
         if (conn.get() != except && conn->m_Ready && conn->m_Connected && !conn->m_DisconnectRequested)
@@ -657,7 +650,7 @@ void NetworkSystem::SendToReady(uint8_t type, std::span<const uint8_t> body, Cha
         m_LocalToClient->Queue(channel, type, body);
 }
 
-void NetworkSystem::Destroy(GameObject& object)
+void ServerSide::Destroy(GameObject& object)
 {
     if (!m_ServerActive)
     {
@@ -665,33 +658,24 @@ void NetworkSystem::Destroy(GameObject& object)
         return;
     }
     NetworkIdentity* identity = object.GetComponent<NetworkIdentity>();
-    if (!identity || identity->m_NetId == 0 || FindLocalObject(identity->m_NetId) != identity)
+    if (!identity || identity->m_NetId == 0 || m_Net.m_Table.Find(identity->m_NetId) != identity)
     {
-        if (m_World)
-            m_World->Destroy(object);
+        if (m_Net.m_World)
+            m_Net.m_World->Destroy(object);
         return;
     }
     DestroyObject(*identity, true, true);
 }
 
-void NetworkSystem::UnSpawn(GameObject& object)
+void ServerSide::UnSpawn(GameObject& object)
 {
     NetworkIdentity* identity = object.GetComponent<NetworkIdentity>();
-    if (!m_ServerActive || !identity || FindLocalObject(identity->m_NetId) != identity)
+    if (!m_ServerActive || !identity || m_Net.m_Table.Find(identity->m_NetId) != identity)
         return;
     DestroyObject(*identity, false, true);
 }
 
-void NetworkSystem::NetworkDestroyCallbacks(NetworkIdentity& identity)
-{
-    if (identity.m_NetworkDestroyed)
-        return;
-    identity.m_NetworkDestroyed = true;
-    for (NetworkBehaviour* b : identity.behaviours())
-        b->OnNetworkDestroy();
-}
-
-void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients)
+void ServerSide::DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients)
 {
     uint32_t netId = identity.m_NetId;
     if (tellClients && m_ServerActive)
@@ -700,13 +684,12 @@ void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObj
         w.WritePackedUInt32(netId);
         SendToReady(static_cast<uint8_t>(MsgType::Destroy), w.span(), Channel::Reliable, nullptr, false);
     }
-    NetworkDestroyCallbacks(identity);
-    m_Objects.erase(netId);
+    NetObjectTable::RunDestroyCallbacks(identity);
+    m_Net.m_Table.Remove(netId);
     if (NetworkConnection* owner = FindConnection(identity.m_OwnerConnectionId))
         std::erase_if(owner->m_PlayerControllers, [&identity](const PlayerController& p)
                       { return p.gameObject == &identity.gameObject(); });
-    std::erase_if(m_LocalPlayers,
-                  [&identity](const Ref<GameObject>& g) { return g == &identity.gameObject(); });
+    m_Net.m_Client.ForgetLocalPlayer(identity.gameObject());
     // A kept scene object can be spawned again later.
     identity.m_NetId = 0;
     identity.m_IsServer = false;
@@ -715,26 +698,14 @@ void NetworkSystem::DestroyObject(NetworkIdentity& identity, bool destroyGameObj
     identity.m_HasAuthority = false;
     identity.m_OwnerConnectionId = -1;
     identity.m_IsPlayer = false;
-    if (destroyGameObject && m_World && !identity.gameObject().isDestroyed())
-        m_World->Destroy(identity.gameObject());
+    if (destroyGameObject && m_Net.m_World && !identity.gameObject().isDestroyed())
+        m_Net.m_World->Destroy(identity.gameObject());
     if (!destroyGameObject)
         identity.m_NetworkDestroyed = false;
 }
 
-void NetworkSystem::ForgetObject(NetworkIdentity& identity)
-{
-    if (identity.m_NetId == 0 || FindLocalObject(identity.m_NetId) != &identity)
-    {
-        if (identity.m_SceneId)
-            m_PendingSceneObjects.erase(identity.m_SceneId);
-        return;
-    }
-    // Destroyed locally without going through the network: the server still tells its clients.
-    DestroyObject(identity, false, m_ServerActive && identity.m_IsServer);
-}
-
-bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& player,
-                                           int16_t playerControllerId)
+bool ServerSide::AddPlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                        int16_t playerControllerId)
 {
     if (!m_ServerActive)
     {
@@ -765,18 +736,18 @@ bool NetworkSystem::AddPlayerForConnection(NetworkConnection& conn, GameObject& 
     return Spawn(player, &conn);
 }
 
-bool NetworkSystem::ReplacePlayerForConnection(NetworkConnection& conn, GameObject& player,
-                                               int16_t playerControllerId)
+bool ServerSide::ReplacePlayerForConnection(NetworkConnection& conn, GameObject& player,
+                                            int16_t playerControllerId)
 {
     std::erase_if(conn.m_PlayerControllers, [playerControllerId](const PlayerController& p)
                   { return p.playerControllerId == playerControllerId; });
     return AddPlayerForConnection(conn, player, playerControllerId);
 }
 
-void NetworkSystem::DestroyPlayersForConnection(NetworkConnection& conn)
+void ServerSide::DestroyPlayersForConnection(NetworkConnection& conn)
 {
     std::vector<NetworkIdentity*> owned;
-    for (NetworkIdentity* identity : spawnedObjects())
+    for (NetworkIdentity* identity : m_Net.m_Table.All())
         if (identity->m_OwnerConnectionId == conn.connectionId())
             owned.push_back(identity);
     for (const PlayerController& p : conn.m_PlayerControllers)
@@ -788,19 +759,20 @@ void NetworkSystem::DestroyPlayersForConnection(NetworkConnection& conn)
         if (identity->m_NetId != 0)
             DestroyObject(*identity, true, true);
     conn.m_PlayerControllers.clear();
+    conn.m_GrantedPlayerIds.clear();
 }
 
-void NetworkSystem::SetClientReady(NetworkConnection& conn)
+void ServerSide::SetClientReady(NetworkConnection& conn)
 {
     if (!m_ServerActive)
         return;
     conn.m_Ready = true;
     // Every live object, in the order the server spawned them.
-    for (NetworkIdentity* identity : spawnedObjects())
+    for (NetworkIdentity* identity : m_Net.m_Table.All())
         SendSpawn(conn, *identity);
 }
 
-void NetworkSystem::SetClientNotReady(NetworkConnection& conn)
+void ServerSide::SetClientNotReady(NetworkConnection& conn)
 {
     if (!conn.m_Ready)
         return;
@@ -809,13 +781,13 @@ void NetworkSystem::SetClientNotReady(NetworkConnection& conn)
         conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::NotReady), {});
 }
 
-void NetworkSystem::SetAllClientsNotReady()
+void ServerSide::SetAllClientsNotReady()
 {
     for (NetworkConnection* conn : connections())
         SetClientNotReady(*conn);
 }
 
-void NetworkSystem::ServerChangeScene(const std::string& sceneName)
+void ServerSide::ServerChangeScene(const std::string& sceneName)
 {
     if (!m_ServerActive)
     {
@@ -827,28 +799,35 @@ void NetworkSystem::ServerChangeScene(const std::string& sceneName)
         Log::Error("[net] ServerChangeScene: empty scene name");
         return;
     }
-    m_NetworkSceneName = sceneName;
+    m_Net.m_NetworkSceneName = sceneName;
     m_ServerPendingScene = sceneName;
     SetAllClientsNotReady();
-    m_ClientReady = m_LocalClientActive ? false : m_ClientReady;
+    m_Net.m_Client.ServerChangingScene();
     NetWriter w;
     w.WriteString(sceneName);
     for (auto& [id, conn] : m_Connections)
-        if (conn->m_Connected && !conn->m_DisconnectRequested)
+        if (conn->m_Connected && conn->m_Greeted && !conn->m_DisconnectRequested)
             conn->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::SceneChange), w.span());
-    m_World->LoadScene(sceneName);
+    m_Net.m_World->LoadScene(sceneName);
 }
 
-void NetworkSystem::FlushServer()
+void ServerSide::FlushServer()
+{
+    QueueFieldUpdates();
+    QueueServerPoses();
+    for (auto& [id, conn] : m_Connections)
+        if (conn->m_Peer && m_Net.SendPackets(*conn, m_ServerEndpoint))
+            m_ServerEndpoint.FlushPeer(conn->m_Peer);
+}
+
+void ServerSide::QueueFieldUpdates()
 {
     // Replicated-field changes, once per object, to every ready remote client.
     NetWriter body;
     NetWriter block;
-    for (auto& [netId, ref] : m_Objects)
+    for (NetworkIdentity* identity : m_Net.m_Table.All())
     {
-        NetworkIdentity* identity = ref.Get();
-        if (!identity)
-            continue;
+        uint32_t netId = identity->m_NetId;
         std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
         uint32_t dirty = 0;
         for (NetworkBehaviour* b : behaviours)
@@ -877,48 +856,52 @@ void NetworkSystem::FlushServer()
         }
         SendToReady(static_cast<uint8_t>(MsgType::Update), body.span(), Channel::Reliable, nullptr, false);
     }
+}
 
-    // Poses on the unreliable channel; a client-owned object's pose does not go back to its owner.
-    double now = m_World->clock().realtimeSinceStartup;
-    NetWriter pose;
-    for (NetworkTransform* t : m_Transforms)
+void ServerSide::QueueServerPoses()
+{
+    // Every pose due at this tick, encoded once; each client gets those of objects it does
+    // not simulate itself, in one message.
+    struct Due
+    {
+        int owner;
+        size_t begin, end;
+    };
+    std::vector<Due> due;
+    NetWriter poses;
+    for (NetworkTransform* t : m_Net.m_Table.transforms())
     {
         NetworkIdentity* identity = t->identity();
-        if (!identity || !identity->m_IsServer || !t->DueForSend(now, true))
+        if (!identity || !identity->m_IsServer ||
+            !t->DueAtTick(m_Net.m_Wire.ticks(), m_Net.m_Wire.tickRate(), m_Net.m_Wire.tickTime()))
             continue;
-        pose.Clear();
-        pose.WritePackedUInt32(identity->m_NetId);
-        t->WritePose(pose);
-        NetworkConnection* owner = FindConnection(identity->m_OwnerConnectionId);
-        SendToReady(static_cast<uint8_t>(MsgType::Transform), pose.span(), Channel::Unreliable, owner, false);
+        size_t begin = poses.size();
+        poses.WritePackedUInt32(identity->m_NetId);
+        t->WritePose(poses);
+        due.push_back({identity->m_OwnerConnectionId, begin, poses.size()});
     }
-
-    for (auto& [id, conn] : m_Connections)
-        SendPackets(*conn, m_ServerEndpoint);
-    m_ServerEndpoint.Flush();
-}
-
-void NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
-{
-    if (conn.isLocal())
+    if (due.empty())
         return;
-    bool failed = false;
-    auto sendAll = [&](std::vector<NetWriter>& packets, uint8_t channel)
+    NetWriter body;
+    for (auto& [id, conn] : m_Connections)
     {
-        for (NetWriter& p : packets)
-            if (p.size() > 0 && conn.m_Peer && !endpoint.Send(conn.m_Peer, channel, p.span()))
-                failed = true;
-        packets.clear();
-    };
-    sendAll(conn.m_ReliablePackets, 0);
-    sendAll(conn.m_Unreliable, 1);
-    if (failed && conn.m_Peer)
-    {
-        conn.m_LastError = NetworkError::NoResources;
-        if (&conn == m_ClientToServer.get())
-            callbacks().OnClientError(conn, static_cast<int>(NetworkError::NoResources));
-        else
-            callbacks().OnServerError(conn, static_cast<int>(NetworkError::NoResources));
+        if (!conn->m_Ready || !conn->m_Connected || conn->m_DisconnectRequested)
+            continue;
+        body.Clear();
+        for (const Due& d : due)
+        {
+            if (d.owner == conn->connectionId())
+                continue;
+            if (body.size() + (d.end - d.begin) > Limits::UNRELIABLE_PACKET_BYTES - 8)
+            {
+                conn->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::Transform), body.span());
+                body.Clear();
+            }
+            body.WriteBytes(poses.span().subspan(d.begin, d.end - d.begin));
+        }
+        if (body.size() > 0)
+            conn->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::Transform), body.span());
     }
 }
+
 } // namespace Engine::Net

@@ -1,36 +1,33 @@
-// The client half of the NetworkSystem: connecting, decoding the server's messages, the local client.
+#include "net/ClientSide.h"
+
 #include "net/NetworkSystem.h"
 
-#include "core/Errors.h"
 #include "core/Log.h"
 #include "net/NetCodec.h"
 #include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
-#include "scene/ComponentRegistry.h"
+#include "net/PoseCodec.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 
 #include <algorithm>
-#include <chrono>
-#include <enet/enet.h>
-#include <filesystem>
 
 namespace Engine::Net
 {
 using namespace Internal;
 
-bool NetworkSystem::StartClient(World& world, const std::string& address, uint16_t port, uint32_t timeoutMs)
+bool ClientSide::StartClient(World& world, const std::string& address, uint16_t port, uint32_t timeoutMs)
 {
-    m_World = &world;
+    m_Net.m_World = &world;
     if (m_ClientActive)
     {
         Log::Warning("[net] the client is already running");
         return false;
     }
-    if (m_ServerActive)
+    if (m_Net.m_Server.active())
     {
         Log::Warning("[net] a world that runs a server uses its local client");
         return false;
@@ -38,24 +35,24 @@ bool NetworkSystem::StartClient(World& world, const std::string& address, uint16
     _ENetPeer* peer = m_ClientEndpoint.Connect(address, port, timeoutMs);
     if (!peer)
         return false;
-    Retire(std::move(m_ClientToServer));
-    m_ClientToServer = std::make_unique<NetworkConnection>(*this, 0, address, 0, false);
+    m_Net.Retire(std::move(m_ClientToServer));
+    m_ClientToServer = std::make_unique<NetworkConnection>(m_Net, 0, address, 0, false);
     m_ClientToServer->m_Peer = peer;
     m_ClientActive = true;
     m_LocalClientActive = false;
     m_ClientReady = false;
     m_ClientConnectedSeen = false;
-    if (!m_SceneAssigned)
-        AssignSceneIds();
+    if (!m_Net.m_Table.sceneAssigned())
+        m_Net.AssignSceneIds();
     CollectClientSceneObjects();
     Log::Debug("[net] connecting to " + address + ":" + std::to_string(port));
     return true;
 }
 
-bool NetworkSystem::StartLocalClient(World& world)
+bool ClientSide::StartLocalClient(World& world)
 {
-    m_World = &world;
-    if (!m_ServerActive)
+    m_Net.m_World = &world;
+    if (!m_Net.m_Server.active())
     {
         Log::Warning("[net] the local client needs a running server");
         return false;
@@ -68,18 +65,18 @@ bool NetworkSystem::StartLocalClient(World& world)
     m_ClientActive = true;
     m_LocalClientActive = true;
     m_ClientReady = false;
-    Retire(std::move(m_ClientToServer));
-    m_ClientToServer = std::make_unique<NetworkConnection>(*this, 0, "localServer", -1, true);
-    NetworkConnection& serverSide = AddConnection(nullptr, true, "localClient");
-    callbacks().OnServerConnect(serverSide);
+    m_Net.Retire(std::move(m_ClientToServer));
+    m_ClientToServer = std::make_unique<NetworkConnection>(m_Net, 0, "localServer", -1, true);
+    NetworkConnection& serverSide = m_Net.m_Server.AddConnection(nullptr, true, "localClient");
+    m_Net.callbacks().OnServerConnect(serverSide);
     m_ClientConnectedSeen = true;
-    callbacks().OnClientConnect(*m_ClientToServer);
-    ProcessPendingDisconnects();
+    m_Net.callbacks().OnClientConnect(*m_ClientToServer);
+    m_Net.ProcessPendingDisconnects();
     DrainLocalClient();
     return true;
 }
 
-void NetworkSystem::StopClient()
+void ClientSide::StopClient()
 {
     if (!m_ClientActive)
         return;
@@ -87,15 +84,15 @@ void NetworkSystem::StopClient()
     {
         m_LocalClientActive = false;
         m_ClientActive = false;
-        for (NetworkIdentity* identity : spawnedObjects())
+        for (NetworkIdentity* identity : m_Net.m_Table.All())
         {
             identity->m_IsClient = false;
             identity->m_IsLocalPlayer = false;
         }
-        if (m_LocalToClient)
+        if (m_Net.m_Server.localConnection())
         {
-            CloseConnection(*m_LocalToClient, NetworkError::Ok, true);
-            Retire(std::move(m_LocalToClient));
+            m_Net.m_Server.CloseConnection(*m_Net.m_Server.localConnection(), NetworkError::Ok, true);
+            m_Net.Retire(m_Net.m_Server.ReleaseLocalConnection());
         }
     }
     else
@@ -103,7 +100,11 @@ void NetworkSystem::StopClient()
         m_ClientActive = false;
         DestroyAllClientObjects();
         if (m_ClientToServer && m_ClientToServer->m_Peer)
+        {
+            m_ClientToServer->m_FinalTraffic = m_ClientEndpoint.TrafficOf(m_ClientToServer->m_Peer);
             m_ClientEndpoint.DisconnectPeerNow(m_ClientToServer->m_Peer);
+            m_ClientToServer->m_Peer = nullptr;
+        }
         m_ClientEndpoint.Close();
     }
     m_ClientReady = false;
@@ -112,31 +113,31 @@ void NetworkSystem::StopClient()
     m_HeldPackets.clear();
     m_ClientPendingScene.clear();
     m_PendingSceneObjects.clear();
-    Retire(std::move(m_ClientToServer));
-    std::erase(m_PendingDisconnects, -1);
+    m_Net.Retire(std::move(m_ClientToServer));
+    std::erase(m_Net.m_PendingDisconnects, -1);
     Log::Debug("[net] client stopped");
 }
 
-void NetworkSystem::DestroyAllClientObjects()
+void ClientSide::DestroyAllClientObjects()
 {
-    std::vector<NetworkIdentity*> objects = spawnedObjects();
+    std::vector<NetworkIdentity*> objects = m_Net.m_Table.All();
     for (NetworkIdentity* identity : objects)
     {
-        NetworkDestroyCallbacks(*identity);
-        m_Objects.erase(identity->m_NetId);
+        NetObjectTable::RunDestroyCallbacks(*identity);
+        m_Net.m_Table.Remove(identity->m_NetId);
         identity->m_NetId = 0;
         identity->m_IsClient = false;
         identity->m_IsLocalPlayer = false;
         identity->m_HasAuthority = false;
         if (identity->isSceneObject())
             identity->m_NetworkDestroyed = false;
-        else if (m_World)
-            m_World->Destroy(identity->gameObject());
+        else if (m_Net.m_World)
+            m_Net.m_World->Destroy(identity->gameObject());
     }
-    m_Objects.clear();
+    m_Net.m_Table.Clear();
 }
 
-void NetworkSystem::PollClient()
+void ClientSide::PollClient()
 {
     m_ClientEndpoint.Poll(
         [this](const EnetEvent& e)
@@ -146,12 +147,15 @@ void NetworkSystem::PollClient()
             switch (e.type)
             {
             case EnetEvent::Type::Connect:
+                EnetEndpoint::SetSilenceTimeout(e.peer, m_Net.m_SilenceTimeoutMs);
                 m_ClientConnectedSeen = true;
                 m_ClientToServer->m_Address = EnetEndpoint::PeerAddress(e.peer);
                 Log::Debug("[net] connected to the server");
-                callbacks().OnClientConnect(*m_ClientToServer);
+                SendHello();
+                m_Net.callbacks().OnClientConnect(*m_ClientToServer);
                 break;
             case EnetEvent::Type::Disconnect:
+                m_ClientToServer->m_FinalTraffic = m_ClientEndpoint.TrafficOf(e.peer);
                 m_ClientToServer->m_Peer = nullptr;
                 ClientDisconnected(m_ClientConnectedSeen ? NetworkError::Ok : NetworkError::Timeout);
                 break;
@@ -163,9 +167,28 @@ void NetworkSystem::PollClient()
                 break;
             }
         });
+    // As on the server: a host that stopped answering is given up at the timeout.
+    if (m_ClientActive && m_ClientToServer && m_ClientToServer->m_Peer && m_ClientConnectedSeen &&
+        m_ClientEndpoint.SilentMs(m_ClientToServer->m_Peer) >= m_Net.m_SilenceTimeoutMs)
+    {
+        Log::Warning("[net] the server was silent for " + std::to_string(m_Net.m_SilenceTimeoutMs) +
+                     " ms: disconnected");
+        m_ClientToServer->m_FinalTraffic = m_ClientEndpoint.TrafficOf(m_ClientToServer->m_Peer);
+        m_ClientEndpoint.DisconnectPeerNow(m_ClientToServer->m_Peer);
+        m_ClientToServer->m_Peer = nullptr;
+        ClientDisconnected(NetworkError::Timeout);
+    }
 }
 
-void NetworkSystem::ClientDisconnected(NetworkError error)
+void ClientSide::SendHello()
+{
+    NetWriter w;
+    w.WriteInt32(static_cast<int32_t>(HELLO_MAGIC));
+    w.WritePackedUInt32(PROTOCOL_VERSION);
+    m_ClientToServer->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Hello), w.span());
+}
+
+void ClientSide::ClientDisconnected(NetworkError error)
 {
     if (!m_ClientToServer || !m_ClientToServer->m_Connected)
         return;
@@ -173,33 +196,78 @@ void NetworkSystem::ClientDisconnected(NetworkError error)
     if (error != NetworkError::Ok)
         m_ClientToServer->m_LastError = error;
     Log::Debug("[net] disconnected from the server");
-    callbacks().OnClientDisconnect(*m_ClientToServer);
+    m_Net.callbacks().OnClientDisconnect(*m_ClientToServer);
 }
 
-void NetworkSystem::DrainLocalClient()
+void ClientSide::DrainLocalClient()
 {
-    if (!m_LocalClientActive || !m_LocalToClient || m_Draining)
+    if (!m_LocalClientActive || !m_Net.m_Server.localConnection() || m_Draining)
         return;
     m_Draining = true;
-    while (m_LocalClientActive && m_LocalToClient && !m_LocalToClient->m_ReliablePackets.empty())
+    while (m_LocalClientActive && m_Net.m_Server.localConnection() &&
+           !m_Net.m_Server.localConnection()->m_ReliablePackets.empty())
     {
         std::vector<NetWriter> packets;
-        packets.swap(m_LocalToClient->m_ReliablePackets);
+        packets.swap(m_Net.m_Server.localConnection()->m_ReliablePackets);
         for (NetWriter& p : packets)
             HandleClientPacket(0, p.span());
     }
-    if (m_LocalToClient)
-        m_LocalToClient->m_Unreliable.clear();
+    if (m_Net.m_Server.localConnection())
+        m_Net.m_Server.localConnection()->m_Unreliable.clear();
     m_Draining = false;
 }
 
-void NetworkSystem::ClientBad(const std::string& why)
+void ClientSide::ServerChangingScene()
 {
-    ++m_Stats.badMessages;
+    if (m_LocalClientActive)
+        m_ClientReady = false;
+}
+
+void ClientSide::ForgetLocalPlayer(const GameObject& player)
+{
+    std::erase_if(m_LocalPlayers, [&player](const Ref<GameObject>& g) { return g == &player; });
+}
+
+void ClientSide::GiveUpFailedScene(World& world)
+{
+    if (m_ClientPendingScene.empty() || world.isLoadingScene() ||
+        world.activeSceneName() == m_ClientPendingScene)
+        return;
+    Log::Error("[net] the server's scene '" + m_ClientPendingScene + "' could not be loaded");
+    m_ClientPendingScene.clear();
+    if (m_ClientToServer)
+        m_Net.callbacks().OnClientError(*m_ClientToServer, static_cast<int>(NetworkError::WrongOperation));
+}
+
+void ClientSide::ReplayHeldPackets()
+{
+    while (m_ClientActive && m_ClientPendingScene.empty() && !m_HeldPackets.empty())
+    {
+        auto held = std::move(m_HeldPackets.front());
+        m_HeldPackets.pop_front();
+        HandleClientPacket(held.first, held.second);
+    }
+}
+
+void ClientSide::SceneLoaded(const std::string& name)
+{
+    CollectClientSceneObjects();
+    if (name == m_ClientPendingScene)
+    {
+        m_ClientPendingScene.clear();
+        if (m_ClientToServer)
+            m_Net.callbacks().OnClientSceneChanged(*m_ClientToServer);
+    }
+    ReplayHeldPackets();
+}
+
+void ClientSide::ClientBad(const std::string& why)
+{
+    ++m_Net.m_Stats.badMessages;
     Log::Warning("[net] dropped a message from the server: " + why);
 }
 
-void NetworkSystem::HandleClientPacket(uint8_t channel, std::span<const uint8_t> packet)
+void ClientSide::HandleClientPacket(uint8_t channel, std::span<const uint8_t> packet)
 {
     if (!m_ClientActive)
         return;
@@ -225,7 +293,7 @@ void NetworkSystem::HandleClientPacket(uint8_t channel, std::span<const uint8_t>
     }
 }
 
-void NetworkSystem::HandleClientMessage(MsgType type, NetReader& body, uint8_t)
+void ClientSide::HandleClientMessage(MsgType type, NetReader& body, uint8_t)
 {
     switch (type)
     {
@@ -242,7 +310,7 @@ void NetworkSystem::HandleClientMessage(MsgType type, NetReader& body, uint8_t)
     case MsgType::NotReady:
         m_ClientReady = false;
         if (m_ClientToServer)
-            callbacks().OnClientNotReady(*m_ClientToServer);
+            m_Net.callbacks().OnClientNotReady(*m_ClientToServer);
         return;
     case MsgType::Transform:
         return HandleTransform(body);
@@ -253,12 +321,13 @@ void NetworkSystem::HandleClientMessage(MsgType type, NetReader& body, uint8_t)
     case MsgType::AddPlayer:
     case MsgType::RemovePlayer:
     case MsgType::ClientTransform:
+    case MsgType::Hello:
         return ClientBad("a client-to-server message sent to a client");
     }
     ClientBad("unknown message type " + std::to_string(static_cast<int>(type)));
 }
 
-void NetworkSystem::HandleSceneChange(NetReader& body)
+void ClientSide::HandleSceneChange(NetReader& body)
 {
     std::string name = body.ReadString(Limits::MAX_SCENE_NAME_BYTES);
     if (!body.finishedCleanly() || !IsSafeContentName(name))
@@ -267,16 +336,16 @@ void NetworkSystem::HandleSceneChange(NetReader& body)
         return;
     m_ClientReady = false;
     m_ClientPendingScene = name;
-    m_NetworkSceneName = name;
-    m_World->LoadScene(name);
+    m_Net.m_NetworkSceneName = name;
+    m_Net.m_World->LoadScene(name);
 }
 
-void NetworkSystem::CollectClientSceneObjects()
+void ClientSide::CollectClientSceneObjects()
 {
     if (m_LocalClientActive)
         return;
     m_PendingSceneObjects.clear();
-    for (NetworkIdentity* identity : SceneIdentities())
+    for (NetworkIdentity* identity : m_Net.SceneIdentities())
     {
         if (!identity->isSceneObject() || identity->m_NetId != 0)
             continue;
@@ -291,7 +360,7 @@ void NetworkSystem::CollectClientSceneObjects()
     }
 }
 
-void NetworkSystem::StartObjectOnClient(NetworkIdentity& identity, uint8_t flags)
+void ClientSide::StartObjectOnClient(NetworkIdentity& identity, uint8_t flags)
 {
     if (identity.m_IsClient)
         return;
@@ -302,7 +371,7 @@ void NetworkSystem::StartObjectOnClient(NetworkIdentity& identity, uint8_t flags
         identity.m_HasAuthority = authority;
     identity.m_IsLocalPlayer = localPlayer;
     uint32_t netId = identity.m_NetId;
-    auto stillHere = [&] { return FindLocalObject(netId) == &identity && identity.m_IsClient; };
+    auto stillHere = [&] { return m_Net.m_Table.Find(netId) == &identity && identity.m_IsClient; };
     for (NetworkBehaviour* b : identity.behaviours())
         if (stillHere())
             b->OnStartClient();
@@ -319,7 +388,7 @@ void NetworkSystem::StartObjectOnClient(NetworkIdentity& identity, uint8_t flags
                 b->OnStartAuthority();
 }
 
-void NetworkSystem::HandleSpawn(NetReader& body)
+void ClientSide::HandleSpawn(NetReader& body)
 {
     uint32_t netId = body.ReadPackedUInt32();
     uint32_t sceneId = body.ReadPackedUInt32();
@@ -332,12 +401,12 @@ void NetworkSystem::HandleSpawn(NetReader& body)
     if (body.failed() || netId == 0 || (flags & ~(SpawnHasAuthority | SpawnIsLocalPlayer)) != 0)
         return ClientBad("malformed spawn");
 
-    if (NetworkIdentity* existing = FindLocalObject(netId))
+    if (NetworkIdentity* existing = m_Net.m_Table.Find(netId))
     {
         if (m_LocalClientActive)
             return StartObjectOnClient(*existing, flags);
         // Sent again after a ready: the state is refreshed, the object not restarted.
-        if (!ApplyInitialState(*existing, body))
+        if (!NetObjectTable::ApplyState(*existing, body))
             ClientBad("bad state in spawn of net id " + Id(netId));
         return;
     }
@@ -360,7 +429,7 @@ void NetworkSystem::HandleSpawn(NetReader& body)
         GameObject* prototype = nullptr;
         try
         {
-            prototype = &m_World->content().Template(templateId);
+            prototype = &m_Net.m_World->content().Template(templateId);
         }
         catch (const std::exception& e)
         {
@@ -368,15 +437,15 @@ void NetworkSystem::HandleSpawn(NetReader& body)
         }
         if (!prototype->GetComponent<NetworkIdentity>())
             return ClientBad("spawn of template '" + templateId + "', which is not networked");
-        GameObject& go = m_World->Instantiate(*prototype, position, glm::normalize(rotation));
+        GameObject& go = m_Net.m_World->Instantiate(*prototype, position, glm::normalize(rotation));
         identity = go.GetComponent<NetworkIdentity>();
         identity->m_TemplateId = templateId;
         created = true;
     }
-    if (!ApplyInitialState(*identity, body))
+    if (!NetObjectTable::ApplyState(*identity, body))
     {
         if (created)
-            m_World->Destroy(identity->gameObject());
+            m_Net.m_World->Destroy(identity->gameObject());
         return ClientBad("bad state in spawn of net id " + Id(netId));
     }
     if (sceneId != 0)
@@ -386,7 +455,7 @@ void NetworkSystem::HandleSpawn(NetReader& body)
     }
     identity->m_NetId = netId;
     identity->m_NetworkDestroyed = false;
-    m_Objects[netId] = Ref<NetworkIdentity>(identity);
+    m_Net.m_Table.Add(*identity);
     if (identity->m_DeactivatedForSpawn)
     {
         identity->m_DeactivatedForSpawn = false;
@@ -395,24 +464,24 @@ void NetworkSystem::HandleSpawn(NetReader& body)
     StartObjectOnClient(*identity, flags);
 }
 
-void NetworkSystem::HandleDestroy(NetReader& body)
+void ClientSide::HandleDestroy(NetReader& body)
 {
     uint32_t netId = body.ReadPackedUInt32();
     if (!body.finishedCleanly())
         return ClientBad("malformed destroy");
-    NetworkIdentity* identity = FindLocalObject(netId);
+    NetworkIdentity* identity = m_Net.m_Table.Find(netId);
     if (!identity)
         return; // already gone here (a scene change got there first)
-    NetworkDestroyCallbacks(*identity);
-    m_Objects.erase(netId);
+    NetObjectTable::RunDestroyCallbacks(*identity);
+    m_Net.m_Table.Remove(netId);
     std::erase_if(m_LocalPlayers,
                   [identity](const Ref<GameObject>& g) { return g == &identity->gameObject(); });
     identity->m_NetId = 0;
     identity->m_IsClient = false;
-    m_World->Destroy(identity->gameObject());
+    m_Net.m_World->Destroy(identity->gameObject());
 }
 
-void NetworkSystem::HandleUpdate(NetReader& body)
+void ClientSide::HandleUpdate(NetReader& body)
 {
     uint32_t netId = body.ReadPackedUInt32();
     uint32_t count = body.ReadCount(Limits::MAX_BEHAVIOURS, 2);
@@ -420,7 +489,7 @@ void NetworkSystem::HandleUpdate(NetReader& body)
         return ClientBad("malformed update");
     if (m_LocalClientActive)
         return;
-    NetworkIdentity* identity = FindLocalObject(netId);
+    NetworkIdentity* identity = m_Net.m_Table.Find(netId);
     if (!identity)
         return ClientBad("update for unknown net id " + Id(netId));
     std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
@@ -445,7 +514,7 @@ void NetworkSystem::HandleUpdate(NetReader& body)
                 {
                     if (pass == 0)
                         fields[f].skip(block);
-                    else if (FindLocalObject(netId) == identity)
+                    else if (m_Net.m_Table.Find(netId) == identity)
                         fields[f].read(*b, block, fields[f].hasHook);
                 }
             if (pass == 0 && !block.finishedCleanly())
@@ -454,17 +523,17 @@ void NetworkSystem::HandleUpdate(NetReader& body)
         if (pass == 0 && !r.finishedCleanly())
             return ClientBad("malformed update for net id " + Id(netId));
     }
-    ++m_Stats.updatesApplied;
+    ++m_Net.m_Stats.updatesApplied;
 }
 
-void NetworkSystem::HandleRpc(NetReader& body)
+void ClientSide::HandleRpc(NetReader& body)
 {
     uint32_t netId = body.ReadPackedUInt32();
     uint32_t behaviourIndex = body.ReadPackedUInt32();
     uint32_t rpcIndex = body.ReadPackedUInt32();
     if (body.failed())
         return ClientBad("truncated RPC");
-    NetworkIdentity* identity = FindLocalObject(netId);
+    NetworkIdentity* identity = m_Net.m_Table.Find(netId);
     if (!identity || !identity->m_IsClient)
         return ClientBad("RPC for unknown net id " + Id(netId));
     std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
@@ -476,25 +545,29 @@ void NetworkSystem::HandleRpc(NetReader& body)
         return ClientBad("unknown RPC " + Id(rpcIndex) + " of " + BehaviourName(b));
     if (!rpcs[rpcIndex].invoke(b, body))
         return ClientBad("bad arguments for " + rpcs[rpcIndex].name);
-    ++m_Stats.rpcsRun;
+    ++m_Net.m_Stats.rpcsRun;
 }
 
-void NetworkSystem::HandleTransform(NetReader& body)
+void ClientSide::HandleTransform(NetReader& body)
 {
-    uint32_t netId = body.ReadPackedUInt32();
-    if (body.failed() || m_LocalClientActive)
+    if (m_LocalClientActive)
         return;
-    NetworkIdentity* identity = FindLocalObject(netId);
-    if (!identity)
-        return; // unreliable: may overtake its spawn
-    NetworkTransform* t = identity->GetComponent<NetworkTransform>();
-    if (!t || identity->m_HasAuthority)
-        return;
-    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup, m_World->clock().time))
-        ClientBad("malformed pose for net id " + Id(netId));
+    // [net id, pose] until the end; poses of objects this client does not know are skipped
+    // (unreliable: they may overtake their spawn).
+    while (!body.atEnd())
+    {
+        uint32_t netId = body.ReadPackedUInt32();
+        NetPose pose;
+        if (body.failed() || !PoseCodec::Read(body, pose))
+            return ClientBad("malformed pose");
+        NetworkIdentity* identity = m_Net.m_Table.Find(netId);
+        NetworkTransform* t = identity ? identity->GetComponent<NetworkTransform>() : nullptr;
+        if (t && !identity->m_HasAuthority)
+            t->ReceivePose(pose, m_Net.m_World->clock().realtimeSinceStartup, m_Net.m_World->clock().time);
+    }
 }
 
-bool NetworkSystem::ClientReady(NetworkConnection& conn)
+bool ClientSide::ClientReady(NetworkConnection& conn)
 {
     if (!m_ClientActive)
     {
@@ -504,14 +577,14 @@ bool NetworkSystem::ClientReady(NetworkConnection& conn)
     if (m_ClientReady)
         return false;
     m_ClientReady = true;
-    if (m_LocalClientActive && m_LocalToClient)
-        HandleReady(*m_LocalToClient);
+    if (m_LocalClientActive && m_Net.m_Server.localConnection())
+        m_Net.m_Server.HandleReady(*m_Net.m_Server.localConnection());
     else
         conn.Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Ready), {});
     return true;
 }
 
-bool NetworkSystem::AddPlayer(NetworkConnection& conn, int16_t playerControllerId)
+bool ClientSide::AddPlayer(NetworkConnection& conn, int16_t playerControllerId)
 {
     if (!m_ClientActive)
     {
@@ -524,12 +597,12 @@ bool NetworkSystem::AddPlayer(NetworkConnection& conn, int16_t playerControllerI
                    " is outside 0..31");
         return false;
     }
-    if (m_LocalClientActive && m_LocalToClient)
+    if (m_LocalClientActive && m_Net.m_Server.localConnection())
     {
         NetWriter w;
         NetCodec<int16_t>::Write(w, playerControllerId);
         NetReader r(w.span());
-        HandleAddPlayer(*m_LocalToClient, r);
+        m_Net.m_Server.HandleAddPlayer(*m_Net.m_Server.localConnection(), r);
         DrainLocalClient();
         return true;
     }
@@ -539,42 +612,48 @@ bool NetworkSystem::AddPlayer(NetworkConnection& conn, int16_t playerControllerI
     return true;
 }
 
-bool NetworkSystem::RemovePlayer(int16_t playerControllerId)
+bool ClientSide::RemovePlayer(int16_t playerControllerId)
 {
     if (!m_ClientActive || !m_ClientToServer)
         return false;
     NetWriter w;
     NetCodec<int16_t>::Write(w, playerControllerId);
-    if (m_LocalClientActive && m_LocalToClient)
+    if (m_LocalClientActive && m_Net.m_Server.localConnection())
     {
         NetReader r(w.span());
-        HandleRemovePlayer(*m_LocalToClient, r);
+        m_Net.m_Server.HandleRemovePlayer(*m_Net.m_Server.localConnection(), r);
         return true;
     }
     m_ClientToServer->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::RemovePlayer), w.span());
     return true;
 }
 
-void NetworkSystem::FlushClient()
+void ClientSide::FlushClient()
 {
     if (!m_ClientToServer)
         return;
-    double now = m_World->clock().realtimeSinceStartup;
-    NetWriter pose;
-    for (NetworkTransform* t : m_Transforms)
+    NetWriter poses;
+    for (NetworkTransform* t : m_Net.m_Table.transforms())
     {
         NetworkIdentity* identity = t->identity();
-        if (!identity || !identity->m_IsClient || !identity->m_HasAuthority || !t->DueForSend(now, false))
+        if (!identity || !identity->m_IsClient || !identity->m_HasAuthority ||
+            !t->DueAtTick(m_Net.m_Wire.ticks(), m_Net.m_Wire.tickRate(), m_Net.m_Wire.tickTime()))
             continue;
-        pose.Clear();
-        pose.WritePackedUInt32(identity->m_NetId);
-        t->WritePose(pose);
-        m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
-                                pose.span());
+        if (poses.size() + PoseCodec::MAX_BYTES + 5 > Limits::UNRELIABLE_PACKET_BYTES - 8)
+        {
+            m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
+                                    poses.span());
+            poses.Clear();
+        }
+        poses.WritePackedUInt32(identity->m_NetId);
+        t->WritePose(poses);
     }
+    if (poses.size() > 0)
+        m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
+                                poses.span());
     if (m_ClientConnectedSeen)
     {
-        SendPackets(*m_ClientToServer, m_ClientEndpoint);
+        m_Net.SendPackets(*m_ClientToServer, m_ClientEndpoint);
         m_ClientEndpoint.Flush();
     }
 }

@@ -73,6 +73,8 @@ void HostMatch::StartLobby(const std::vector<std::string>& names, const std::str
     ASSERT_EQ(settings().mode()->id(), modeId);
     net().SetNetworkPort(0);
     net().SetServerBindAddress("127.0.0.1");
+    // One process seats every player on the host's own connection, so it allows them all.
+    net().SetMaxPlayersPerConnection(static_cast<int>(names.size()));
     net().StartMultiplayerServer(nullptr);
     auto* connection = m_World->System<Engine::Net::NetworkSystem>().connectionToServer();
     ASSERT_NE(connection, nullptr);

@@ -180,13 +180,12 @@ public:
             if (fd < 0)
                 throw FileError(target, "cannot create a temporary file in " + dir.string() + ": " +
                                             SystemError(errno));
-            if (!LockExclusively(fd))
+            // Held by another writer's clean-up, which removes it: make another. Without locks on
+            // this file system the write goes on unguarded.
+            if (!LockExclusively(fd) && errno == EWOULDBLOCK)
             {
-                int error = errno;
                 ::close(fd);
-                ::unlink(name.data());
-                throw FileError(target, "cannot lock the temporary file " + std::string(name.data()) + ": " +
-                                            SystemError(error));
+                continue;
             }
             if (StillNamed(fd, name.data()))
             {

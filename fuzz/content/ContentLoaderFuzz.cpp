@@ -4,11 +4,11 @@
 // one is a missing file. The loader either builds the scene or refuses it with a
 // ContentError; any other exception escaping it is a finding.
 // Built as a libFuzzer target (VOSTREL_FUZZ) and as a standalone replay tool.
-#include "../common/ScratchFolder.h"
 #include "ContentFuzzTypes.h"
 #include "core/Log.h"
 #include "scene/Layers.h"
 #include "scene/World.h"
+#include "support/TempDir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +32,9 @@ uint64_t s_Loaded = 0;
 uint64_t s_Refused = 0;
 uint64_t s_Skipped = 0;
 
-const Fuzz::ScratchFolder& TheContent()
+const Testing::TempDir& TheContent()
 {
-    static const Fuzz::ScratchFolder folder("vostrel-content-fuzz");
+    static const Testing::TempDir folder;
     return folder;
 }
 
@@ -124,7 +124,7 @@ template <typename F> void Play(F&& frames)
 
 void RunOne(const uint8_t* data, size_t size)
 {
-    const Fuzz::ScratchFolder& folder = TheContent();
+    const Testing::TempDir& folder = TheContent();
     std::vector<std::string_view> documents = SplitDocuments(data, size);
     if (KnownCrash(documents))
     {
@@ -133,9 +133,9 @@ void RunOne(const uint8_t* data, size_t size)
     }
     for (size_t i = 0; i < std::size(FILES); ++i)
         if (i < documents.size())
-            folder.Write(FILES[i], documents[i]);
+            folder.Write(FILES[i], std::string(documents[i]));
         else
-            folder.Remove(FILES[i]);
+            std::filesystem::remove(folder.path() / FILES[i]);
     for (int layer = 1; layer < Layers::kCount; ++layer)
         Layers::SetName(layer, "");
     Fuzz::ResetSpawnBudget();
@@ -175,14 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 int main(int argc, char** argv)
 {
-    int result = Engine::Fuzz::ReplayMain(
+    return Engine::Fuzz::ReplayMain(
         argc, argv, "content_loader_replay",
-        "Feeds each file (documents separated by NUL bytes: scene, template, asset, layers) to the "
-        "content loader; exits 0 when none crashed.",
-        [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
-    if (result == 0 && argc > 1 && std::string(argv[1]) != "--help")
-        std::cout << "scenes loaded: " << s_Loaded << ", refused: " << s_Refused
-                  << ", skipped (a template holding itself): " << s_Skipped << "\n";
-    return result;
+        "Feeds each file (documents separated by NUL bytes: scene, template, asset, "
+        "layers) to the content loader; exits 0 when none crashed.",
+        []
+        {
+            std::cout << "scenes loaded: " << s_Loaded << ", refused: " << s_Refused
+                      << ", skipped (a template holding itself): " << s_Skipped << "\n";
+            return 0;
+        });
 }
 #endif

@@ -105,12 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 int main(int argc, char** argv)
 {
-    int result = Engine::Fuzz::ReplayMain(
+    return Engine::Fuzz::ReplayMain(
         argc, argv, "guest_decoder_replay",
         "Feeds each file to a guest's decoder of the host's messages; exits 0 when none crashed.",
-        [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
-    if (result == 0 && argc > 1 && std::string(argv[1]) != "--help")
-        std::cout << "objects alive after the inputs: " << s_Spawned << "\n";
-    return result;
+        []
+        {
+            std::cout << "objects alive after the inputs: " << s_Spawned << "\n";
+            return 0;
+        });
 }
 #endif

@@ -286,13 +286,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 int main(int argc, char** argv)
 {
-    int result = Engine::Fuzz::ReplayMain(
+    return Engine::Fuzz::ReplayMain(
         argc, argv, "matchmaker_replay",
         "Runs each file as a script of matchmaking requests (fuzz/matchmaker/MatchScript.h); exits 0 when "
         "no request broke the service's rules.",
-        [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
-    if (result == 0 && argc > 1 && std::string(argv[1]) != "--help")
-        std::cout << "requests accepted: " << s_Accepted << ", refused: " << s_Refused << "\n";
-    return result;
+        []
+        {
+            std::cout << "requests accepted: " << s_Accepted << ", refused: " << s_Refused << "\n";
+            return 0;
+        });
 }
 #endif

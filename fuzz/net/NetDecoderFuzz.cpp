@@ -5,7 +5,6 @@
 // reaching commands): the server's object is net id 1, the fuzzer's player net id 2.
 // Built as a libFuzzer target (VOSTREL_FUZZ), as a standalone replay tool, and into the net
 // tests, which run it over the corpus in fuzz/net/corpus.
-#include "../common/ScratchFolder.h"
 #include "FuzzRecord.h"
 #include "core/Log.h"
 #include "net/NetworkIdentity.h"
@@ -13,6 +12,7 @@
 #include "net/NetworkTransform.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "support/TempDir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +34,9 @@ struct RunTotals
 } s_Totals;
 
 // A content folder of one template: the server reads every template when it starts.
-const Fuzz::ScratchFolder& TheContent()
+const Testing::TempDir& TheContent()
 {
-    static const Fuzz::ScratchFolder folder("vostrel-net-fuzz");
+    static const Testing::TempDir folder;
     static const bool written =
         (folder.Write("templates/fuzz/Record.json", R"({"name": "Record", "components": [
         {"type": "NetworkIdentity"}, {"type": "FuzzRecord"}, {"type": "NetworkTransform"}]})"),
@@ -115,21 +115,21 @@ int main(int argc, char** argv)
         ++argv;
         --argc;
     }
-    int result = Engine::Fuzz::ReplayMain(
+    return Engine::Fuzz::ReplayMain(
         argc, argv, "net_decoder_replay [--expect-commands]",
         "Feeds each file to the server's message decoder; exits 0 when none crashed.\n"
         "--expect-commands: also fail unless the inputs ran at least one command.",
-        [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
-    if (result != 0 || argc < 2 || std::string(argv[1]) == "--help")
-        return result;
-    std::cout << "server running: " << (s_Totals.serverRunning ? "yes" : "no")
-              << ", commands run: " << s_Totals.commandsRun << "\n";
-    if (expectCommands && s_Totals.commandsRun == 0)
-    {
-        std::cerr << "net_decoder_replay: no input ran a command; the seeds no longer reach the command "
-                     "decoder (regenerate them: see fuzz/README.md)\n";
-        return 1;
-    }
-    return s_Totals.serverRunning ? 0 : 1;
+        [expectCommands]
+        {
+            std::cout << "server running: " << (s_Totals.serverRunning ? "yes" : "no")
+                      << ", commands run: " << s_Totals.commandsRun << "\n";
+            if (expectCommands && s_Totals.commandsRun == 0)
+            {
+                std::cerr << "net_decoder_replay: no input ran a command; the seeds no longer reach the "
+                             "command decoder (regenerate them: see fuzz/README.md)\n";
+                return 1;
+            }
+            return s_Totals.serverRunning ? 0 : 1;
+        });
 }
 #endif

@@ -102,7 +102,6 @@ int main(int argc, char** argv)
 {
     return Engine::Fuzz::ReplayMain(
         argc, argv, "records_replay",
-        "Feeds each file to the record reader; aborts on a record a read corrupted.",
-        [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
+        "Feeds each file to the record reader; aborts on a record a read corrupted.");
 }
 #endif

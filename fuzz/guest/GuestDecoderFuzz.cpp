@@ -63,8 +63,9 @@ private:
     uint16_t m_Port = 0;
 };
 
-uint64_t s_Inputs = 0;
 uint64_t s_Spawned = 0;
+uint64_t s_RpcsRun = 0;
+uint64_t s_UpdatesApplied = 0;
 
 void RunOne(const uint8_t* data, size_t size)
 {
@@ -89,8 +90,9 @@ void RunOne(const uint8_t* data, size_t size)
         world.Step(1.0f / 60.0f);
     }
     world.Step(1.0f / 60.0f);
-    ++s_Inputs;
     s_Spawned += net.spawnedObjects().size();
+    s_RpcsRun += net.stats().rpcsRun;
+    s_UpdatesApplied += net.stats().updatesApplied;
 }
 } // namespace
 
@@ -110,7 +112,8 @@ int main(int argc, char** argv)
         "Feeds each file to a guest's decoder of the host's messages; exits 0 when none crashed.",
         []
         {
-            std::cout << "objects alive after the inputs: " << s_Spawned << "\n";
+            std::cout << "objects alive after the inputs: " << s_Spawned << ", RPCs run: " << s_RpcsRun
+                      << ", updates applied: " << s_UpdatesApplied << "\n";
             return 0;
         });
 }

@@ -10,6 +10,7 @@
 #include "net/NetworkSystem.h"
 #include "scene/World.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,6 @@
 #include "core/Log.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkSystem.h"
-#include "net/NetworkTransform.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "support/TempDir.h"
@@ -28,7 +27,6 @@ using namespace Engine::Net;
 
 struct RunTotals
 {
-    uint64_t inputs = 0;
     uint64_t commandsRun = 0;
     bool serverRunning = true;
 } s_Totals;
@@ -81,7 +79,6 @@ void RunOne(const uint8_t* data, size_t size)
     // Two frames: what the packet queued is flushed, a disconnect it asked for is carried out.
     world.Step(1.0f / 60.0f);
     world.Step(1.0f / 60.0f);
-    ++s_Totals.inputs;
     s_Totals.commandsRun += net.stats().commandsRun;
     s_Totals.serverRunning = net.serverActive();
 }

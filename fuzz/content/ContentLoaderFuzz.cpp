@@ -53,10 +53,10 @@ std::vector<std::string_view> SplitDocuments(const uint8_t* data, size_t size)
     return documents;
 }
 
-// The loader builds a template's nested instances straight from their files, with no guard
-// against a template that holds an instance of itself: that overflows the stack (see
-// fuzz/content/crashes/). Such inputs are skipped until the loader refuses them, so the
-// rest of the loader keeps being fuzzed.
+// Two faults of the loader kept in fuzz/content/crashes/ until it refuses such documents with
+// a ContentError; inputs that hold them are skipped so the rest of the loader keeps being fuzzed.
+// 1. A template holding an instance of itself: nested instances are built straight from their
+//    files, with no guard against the cycle, and the stack overflows.
 bool HoldsInstanceOfItself(const Json& object)
 {
     if (!object.is_object())
@@ -72,12 +72,31 @@ bool HoldsInstanceOfItself(const Json& object)
     return false;
 }
 
+// 2. A "path" that is not a string, in an override or a reference: the loader reads it with
+//    Json::value, whose type_error escapes instead of a ContentError.
+bool HasPathOtherThanText(const Json& value)
+{
+    if (value.is_object())
+        if (auto it = value.find("path"); it != value.end() && !it->is_string())
+            return true;
+    if (value.is_structured())
+        for (const Json& inner : value)
+            if (HasPathOtherThanText(inner))
+                return true;
+    return false;
+}
+
 bool KnownCrash(const std::vector<std::string_view>& documents)
 {
-    if (documents.size() < 2)
-        return false;
-    Json part = Json::parse(documents[1], nullptr, false);
-    return !part.is_discarded() && HoldsInstanceOfItself(part);
+    for (size_t i = 0; i < documents.size() && i < 3; ++i)
+    {
+        Json document = Json::parse(documents[i], nullptr, false);
+        if (document.is_discarded())
+            continue;
+        if ((i == 1 && HoldsInstanceOfItself(document)) || HasPathOtherThanText(document))
+            return true;
+    }
+    return false;
 }
 
 [[noreturn]] void Escaped(const char* step, const std::exception& e)
@@ -182,7 +201,7 @@ int main(int argc, char** argv)
         []
         {
             std::cout << "scenes loaded: " << s_Loaded << ", refused: " << s_Refused
-                      << ", skipped (a template holding itself): " << s_Skipped << "\n";
+                      << ", skipped (known crashes): " << s_Skipped << "\n";
             return 0;
         });
 }

@@ -224,8 +224,12 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
     };
 
     server.Get("/v1/health",
-               [this](const httplib::Request&, httplib::Response& res) {
-                   Reply(res, Status::OK, json{{"status", "ok"}, {"matches", m_Service.store().Count()}});
+               [this](const httplib::Request&, httplib::Response& res)
+               {
+                   Outcome<std::size_t> count = m_Service.CountMatches();
+                   if (!count)
+                       return ReplyError(res, count.error.status, count.error.message);
+                   Reply(res, Status::OK, json{{"status", "ok"}, {"matches", *count.value}});
                });
 
     server.Post("/v1/matches",
@@ -322,6 +326,23 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
                             return ReplyError(res, Status::BAD_REQUEST, body.error());
                         ReplyOutcome(res, m_Service.Refresh(id, token), Status::OK,
                                      json{{"expiresInSeconds", m_Service.expirySeconds()}});
+                    }));
+
+    server.Post(R"(/v1/matches/([^/]+)/nodes)",
+                withId(
+                    [this](NetworkId id, BodyReader& body, httplib::Response& res)
+                    {
+                        std::string token = body.String("hostToken");
+                        if (!body.ok())
+                            return ReplyError(res, Status::BAD_REQUEST, body.error());
+                        Outcome<std::vector<SeatInfo>> outcome = m_Service.Seats(id, token);
+                        if (!outcome)
+                            return ReplyError(res, outcome.error.status, outcome.error.message);
+                        json nodes = json::array();
+                        for (const SeatInfo& seat : *outcome.value)
+                            nodes.push_back(json{{"nodeId", seat.nodeId},
+                                                 {"secondsSinceJoined", seat.secondsSinceJoined}});
+                        Reply(res, Status::OK, json{{"nodes", std::move(nodes)}});
                     }));
 
     // Every 4xx/5xx without a body of its own (no route, body too large) still answers JSON.

@@ -152,7 +152,7 @@ TEST_F(MatchmakingHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
         ASSERT_TRUE(body.contains("error") && body["error"].is_string()) << res->body;
         EXPECT_NE(body["error"].get<std::string>().find(c.fragment), std::string::npos) << res->body;
 
-        EXPECT_EQ(service->store().Count(), 1u);
+        EXPECT_EQ(service->store().Count(service->Clock()), 1u);
         json page = ListPage();
         ASSERT_EQ(page["matches"].size(), 1u);
         EXPECT_EQ(page["matches"][0]["currentSize"], 1);

@@ -326,7 +326,7 @@ TEST_F(MatchmakingClientTest, RefusedCreateReportsTheServicesReason)
     EXPECT_FALSE(refused.success);
     EXPECT_NE(refused.text.find("HTTP 400"), std::string::npos) << refused.text;
     EXPECT_NE(refused.text.find("name"), std::string::npos) << refused.text;
-    EXPECT_EQ(service->store().Count(), 0u);
+    EXPECT_EQ(service->store().Count(service->Clock()), 0u);
 }
 
 TEST(MatchmakingClientAlone, ServiceDownGivesAFailureDeliveredOnlyByPoll)

@@ -1,5 +1,6 @@
 #include "RedisTestServer.h"
 
+#include "core/Log.h"
 #include "matchmaking/RedisMatchStore.h"
 
 #include <chrono>
@@ -48,6 +49,8 @@ void RedisTestServer::Start()
         args.insert(args.end(), {"--appendonly", "no"});
     m_Process = std::make_unique<ChildProcess>(args);
 
+    // The probe's 'unavailable' warnings while the server starts are expected.
+    Engine::LogCapture quiet;
     Engine::Matchmaking::RedisMatchStore probe(address());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;)

@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 // Waits are cut in slices this long so a stopping server is noticed soon.
 constexpr int SLICE_MS = 100;
 constexpr std::size_t READ_CHUNK = 4096;
+constexpr int LISTEN_BACKLOG = 1024;
 // Chunk-size lines and their line ends around a body of at most the limit.
 constexpr std::size_t CHUNK_FRAMING_ALLOWANCE = 1024;
 
@@ -173,8 +174,14 @@ public:
         return ::send(m_Socket, ptr, size, MSG_NOSIGNAL);
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_Socket, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_Socket, false, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        AddressOf(m_Socket, true, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        AddressOf(m_Socket, false, ip, port);
+    }
     socket_t socket() const override { return m_Socket; }
 
     // Drops what the finished request consumed, keeping what a pipelining client sent after it.
@@ -233,9 +240,10 @@ bool DeclaresMoreThan(const std::string& length, std::size_t limit)
 void WriteRefusal(socket_t sock, int status, const char* reason, const std::string& message)
 {
     std::string body = "{\"error\":\"" + message + "\"}";
-    std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reason +
-                         "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string answer =
+        "HTTP/1.1 " + std::to_string(status) + " " + reason +
+        "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
     ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL);
 }
 
@@ -309,6 +317,15 @@ RequestCut GuardedHttpServer::CurrentCut()
     return t_Cut;
 }
 
+void GuardedHttpServer::WidenBacklog()
+{
+    // httplib listens with a backlog of 5: a burst of connections beyond it waits out SYN
+    // retries of a second and more. Listening again on the bound socket widens it.
+    socket_t sock = svr_sock_.load();
+    if (sock != INVALID_SOCKET)
+        ::listen(sock, LISTEN_BACKLOG);
+}
+
 void GuardedHttpServer::CloseUnservedSocket()
 {
     socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
@@ -343,7 +360,9 @@ void GuardedHttpServer::ServeConnection(socket_t sock)
     for (std::size_t served = 0; served < m_Limits.keepAliveRequests && is_running(); ++served)
     {
         if (!stream.WaitForRequest())
+        {
             return;
+        }
         switch (stream.ReadHead())
         {
         case GuardedStream::Head::Closed:

@@ -43,6 +43,8 @@ public:
     // The cut of the request served on the calling thread (inside a handler).
     static RequestCut CurrentCut();
     const ConnectionLimits& limits() const { return m_Limits; }
+    // Call after binding.
+    void WidenBacklog();
     // httplib closes its listening socket only once it has served; a bound server that
     // never ran would keep it open.
     void CloseUnservedSocket();

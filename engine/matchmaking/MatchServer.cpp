@@ -208,7 +208,8 @@ MatchServer::MatchServer(MatchService& service, MatchServerSettings settings)
 {
     if (!(settings.requestDeadlineSeconds > 0.0) || settings.maxConnectionsPerAddress < 1 ||
         settings.maxConnections < 1)
-        throw ArgumentError("settings", "[matchmaking] the request deadline and connection limits must be above 0");
+        throw ArgumentError("settings",
+                            "[matchmaking] the request deadline and connection limits must be above 0");
     GuardedHttpServer& server = m_Routes->server;
     // Answers are small; without this each one waits out a delayed ACK.
     server.set_tcp_nodelay(true);
@@ -417,7 +418,7 @@ MatchServer::~MatchServer()
 
 int MatchServer::Bind(const std::string& address, int port)
 {
-    httplib::Server& server = m_Routes->server;
+    GuardedHttpServer& server = m_Routes->server;
     bool bound = false;
     if (port == 0)
     {
@@ -433,6 +434,7 @@ int MatchServer::Bind(const std::string& address, int port)
         throw std::runtime_error(
             "[matchmaking] cannot listen on " + address + ":" + std::to_string(port) +
             ": the port is taken or the address is not on this machine; pick another --port or --bind");
+    server.WidenBacklog();
     m_Address = address;
     m_Port = port;
     return port;

@@ -65,8 +65,8 @@ struct Instance
 
 json NewMatch(Instance& on, int size, const std::string& name = "|FFA| Shared")
 {
-    auto [status, body] =
-        on.Call("POST", "/v1/matches", json{{"name", name}, {"size", size}, {"listed", true}, {"port", 7777}});
+    auto [status, body] = on.Call("POST", "/v1/matches",
+                                  json{{"name", name}, {"size", size}, {"listed", true}, {"port", 7777}});
     EXPECT_EQ(status, 201) << body.dump();
     return body;
 }
@@ -97,7 +97,8 @@ TEST(MatchmakingRedisInstances, WhatOneInstanceDoesTheOtherSees)
     EXPECT_EQ(a.Call("GET", "/v1/matches?page=0&size=10").second["matches"][0]["currentSize"], 2);
 
     json unlist{{"hostToken", match["hostToken"]}, {"listed", false}};
-    EXPECT_EQ(b.Call("POST", MatchPath(match, "listed"), json{{"hostToken", joined["nodeToken"]}, {"listed", false}})
+    EXPECT_EQ(b.Call("POST", MatchPath(match, "listed"),
+                     json{{"hostToken", joined["nodeToken"]}, {"listed", false}})
                   .first,
               403)
         << "a guest's token unlisted the match";
@@ -109,11 +110,14 @@ TEST(MatchmakingRedisInstances, WhatOneInstanceDoesTheOtherSees)
     json expiring = NewMatch(a, 2, "|FFA| Expiring");
     auto created = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ASSERT_EQ(b.Call("POST", MatchPath(expiring, "refresh"), json{{"hostToken", expiring["hostToken"]}}).first, 200);
+    ASSERT_EQ(
+        b.Call("POST", MatchPath(expiring, "refresh"), json{{"hostToken", expiring["hostToken"]}}).first,
+        200);
     std::this_thread::sleep_until(created + std::chrono::milliseconds(2500));
     EXPECT_TRUE(Contains(a.ListedIds(), expiring)) << "gone though refreshed";
     auto deadline = created + std::chrono::seconds(6);
-    while ((Contains(a.ListedIds(), expiring) || Contains(b.ListedIds(), expiring)) && Clock::now() < deadline)
+    while ((Contains(a.ListedIds(), expiring) || Contains(b.ListedIds(), expiring)) &&
+           Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(Contains(a.ListedIds(), expiring));
     EXPECT_FALSE(Contains(b.ListedIds(), expiring));
@@ -161,12 +165,15 @@ TEST(MatchmakingRedisInstances, AStoreRestartIsA503ThenServiceAsBefore)
     json match = NewMatch(a, 3);
 
     redis.Kill();
-    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"GET", "/v1/matches?page=0&size=10"}, {"POST", "/v1/matches"}, {"POST", MatchPath(match, "join")},
-             {"GET", "/v1/health"}})
+    for (const auto& [method, path] :
+         std::vector<std::pair<std::string, std::string>>{{"GET", "/v1/matches?page=0&size=10"},
+                                                          {"POST", "/v1/matches"},
+                                                          {"POST", MatchPath(match, "join")},
+                                                          {"GET", "/v1/health"}})
     {
         SCOPED_TRACE(method + " " + path);
-        json body = path == "/v1/matches" ? json{{"name", "x"}, {"size", 2}, {"listed", true}, {"port", 1}} : json{};
+        json body =
+            path == "/v1/matches" ? json{{"name", "x"}, {"size", 2}, {"listed", true}, {"port", 1}} : json{};
         auto [status, answer] = a.Call(method, path, body);
         EXPECT_EQ(status, 503) << answer.dump();
         ASSERT_TRUE(answer.is_object() && answer["error"].is_string()) << answer.dump();

@@ -36,6 +36,9 @@ Options:
   --creates-per-minute N
                      matches one address may create a minute (default 30; 0: no limit)
   --max-listed N     listed matches at once (default 10000; 0: no limit)
+  --connections-per-address N
+                     open connections one address may hold (default 32; raise it
+                     behind a proxy, whose address every client then shares)
   --verbose          log every created, destroyed and expired match
   --help             show this text and exit
 
@@ -57,6 +60,7 @@ struct Options
     std::string store = "memory";
     int createsPerMinute = 30;
     int maxListed = 10000;
+    int connectionsPerAddress = 32;
     bool verbose = false;
 };
 
@@ -149,6 +153,13 @@ int main(int argc, char** argv)
                             std::string(text ? text : "") + "'");
             options.store = text;
         }
+        else if (arg == "--connections-per-address")
+        {
+            const char* text = value();
+            if (!text || !ParseInt(text, options.connectionsPerAddress) || options.connectionsPerAddress < 1)
+                return Fail("--connections-per-address needs a number above 0, got '" +
+                            std::string(text ? text : "") + "'");
+        }
         else if (arg == "--creates-per-minute" || arg == "--max-listed")
         {
             const char* text = value();
@@ -179,7 +190,9 @@ int main(int argc, char** argv)
         settings.quotas.createWindowSeconds = 60.0;
         settings.quotas.maxListedMatches = options.maxListed;
         MatchService service(MakeStore(options.store), settings);
-        MatchServer server(service);
+        MatchServerSettings limits;
+        limits.maxConnectionsPerAddress = options.connectionsPerAddress;
+        MatchServer server(service, limits);
         int port = server.Bind(options.bind, options.port);
         // The first line on stdout is the address, so a script that asked for port 0 learns the port.
         std::cout << "[matchmaking] listening on http://" << options.bind << ":" << port

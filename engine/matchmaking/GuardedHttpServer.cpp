@@ -118,7 +118,8 @@ public:
     std::string HeaderValue(std::string_view name) const
     {
         std::string head = Lower(m_Head);
-        std::string key = "\n" + Lower(name) + ":";
+        std::string key(1, '\n');
+        key.append(Lower(name)).push_back(':');
         std::size_t at = head.find(key);
         if (at == std::string::npos)
             return {};

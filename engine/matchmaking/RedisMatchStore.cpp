@@ -235,16 +235,24 @@ std::vector<MatchInfoSnapshot> RedisMatchStore::ListListed(std::size_t offset, s
     if (count == 0)
         return page;
     RedisReply reply = Run(RedisScripts::List(), {std::to_string(offset), std::to_string(count)});
-    if (reply->type != REDIS_REPLY_ARRAY || reply->elements % 4 != 0)
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements % 2 != 0)
         Nonsense(Describe());
-    page.reserve(reply->elements / 4);
-    for (std::size_t i = 0; i < reply->elements; i += 4)
+    page.reserve(reply->elements / 2);
+    for (std::size_t i = 0; i < reply->elements; i += 2)
     {
         std::optional<NetworkId> id = ParseNetworkId(Text(reply->element[i]));
-        if (!id)
+        // current:max:name
+        std::string summary = Text(reply->element[i + 1]);
+        std::size_t first = summary.find(':');
+        std::size_t second = first == std::string::npos ? first : summary.find(':', first + 1);
+        if (!id || second == std::string::npos)
             Nonsense(Describe());
-        page.push_back({Text(reply->element[i + 1]), static_cast<int>(Number(reply->element[i + 2])),
-                        static_cast<int>(Number(reply->element[i + 3])), *id});
+        MatchInfoSnapshot match;
+        match.networkId = *id;
+        std::from_chars(summary.data(), summary.data() + first, match.currentSize);
+        std::from_chars(summary.data() + first + 1, summary.data() + second, match.maxSize);
+        match.name = summary.substr(second + 1);
+        page.push_back(std::move(match));
     }
     return page;
 }

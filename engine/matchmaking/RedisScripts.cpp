@@ -16,6 +16,7 @@ local function now_ms()
 end
 local function forget(id)
   redis.call('DEL', P .. 'm:' .. id)
+  redis.call('HDEL', P .. 'summary', id)
   redis.call('ZREM', P .. 'listed', id)
   redis.call('ZREM', P .. 'expiry', id)
 end
@@ -30,6 +31,10 @@ local function host_key(id, digest)
   if not host then return nil, 'notfound' end
   if host ~= digest then return nil, 'forbidden' end
   return key
+end
+-- What a list page shows of a match, in one field: 'current:max:name'.
+local function summarize(id, current, max, name)
+  redis.call('HSET', P .. 'summary', id, current .. ':' .. max .. ':' .. name)
 end
 local function listed_full(limit)
   return limit > 0 and redis.call('ZCARD', P .. 'listed') >= limit
@@ -75,6 +80,7 @@ redis.call('HSET', key, 'name', name, 'max', max, 'listed', listed, 'addr', addr
   'host', digest, 'hnode', 1, 'last', 1, 'cur', 1, 'seq', seq, 'n:1', digest, 'j:1', now)
 redis.call('PEXPIRE', key, ttl)
 redis.call('ZADD', P .. 'expiry', now + ttl, id)
+summarize(id, 1, max, name)
 if listed == '1' then redis.call('ZADD', P .. 'listed', seq, id) end
 return 'ok'
 )LUA");
@@ -86,7 +92,7 @@ const Script& Join()
 {
     static const Script s_Script = Make(R"LUA(
 local key = P .. 'm:' .. ARGV[2]
-local v = redis.call('HMGET', key, 'cur', 'max', 'last', 'addr', 'port')
+local v = redis.call('HMGET', key, 'cur', 'max', 'last', 'addr', 'port', 'name')
 if not v[1] then return {'notfound'} end
 if tonumber(v[1]) >= tonumber(v[2]) then return {'full'} end
 local node = tonumber(v[3])
@@ -94,7 +100,7 @@ repeat
   node = (node + 1) % 65536
 until node ~= 0 and redis.call('HEXISTS', key, 'n:' .. node) == 0
 redis.call('HSET', key, 'last', node, 'n:' .. node, ARGV[3], 'j:' .. node, now_ms())
-redis.call('HINCRBY', key, 'cur', 1)
+summarize(ARGV[2], redis.call('HINCRBY', key, 'cur', 1), v[2], v[6])
 return {'ok', node, v[4], v[5]}
 )LUA");
     return s_Script;
@@ -151,7 +157,7 @@ const Script& DropNode()
 {
     static const Script s_Script = Make(R"LUA(
 local key = P .. 'm:' .. ARGV[2]
-local v = redis.call('HMGET', key, 'host', 'hnode', 'n:' .. ARGV[3])
+local v = redis.call('HMGET', key, 'host', 'hnode', 'n:' .. ARGV[3], 'max', 'name')
 if not v[1] then return 'notfound' end
 if not v[3] then return 'nosuchnode' end
 if v[1] ~= ARGV[4] and v[3] ~= ARGV[4] then return 'forbidden' end
@@ -160,7 +166,7 @@ if v[2] == ARGV[3] then
   return 'ended'
 end
 redis.call('HDEL', key, 'n:' .. ARGV[3], 'j:' .. ARGV[3])
-redis.call('HINCRBY', key, 'cur', -1)
+summarize(ARGV[2], redis.call('HINCRBY', key, 'cur', -1), v[4], v[5])
 return 'ok'
 )LUA");
     return s_Script;
@@ -202,23 +208,22 @@ return fields
     return s_Script;
 }
 
-// offset count -> {id, name, current, max, ...}
+// offset count -> {id, summary, ...}. A fixed number of calls whatever the page: expired
+// matches the sweep has not reached yet are left out by their expiry time.
 const Script& List()
 {
     static const Script s_Script = Make(R"LUA(
-sweep(now_ms(), 100)
 local first = tonumber(ARGV[2])
 local ids = redis.call('ZRANGE', P .. 'listed', first, first + tonumber(ARGV[3]) - 1)
+if #ids == 0 then return {} end
+local summaries = redis.call('HMGET', P .. 'summary', unpack(ids))
+local expiries = redis.call('ZMSCORE', P .. 'expiry', unpack(ids))
+local now = now_ms()
 local out = {}
-for _, id in ipairs(ids) do
-  local v = redis.call('HMGET', P .. 'm:' .. id, 'name', 'cur', 'max')
-  if v[1] then
+for i, id in ipairs(ids) do
+  if summaries[i] and expiries[i] and tonumber(expiries[i]) > now then
     table.insert(out, id)
-    table.insert(out, v[1])
-    table.insert(out, v[2])
-    table.insert(out, v[3])
-  else
-    forget(id)
+    table.insert(out, summaries[i])
   end
 end
 return out

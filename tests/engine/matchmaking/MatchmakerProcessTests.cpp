@@ -28,6 +28,7 @@ TEST(MatchmakingProcess, CommandLineAnswersAndRefusals)
         {{"--store", "redis://127.0.0.1:6379/99"}, 2, "database 0-15"},
         {{"--store", "postgres://127.0.0.1:5432"}, 2, "--store needs"},
         {{"--max-listed", "-1"}, 2, "--max-listed needs a number"},
+        {{"--connections-per-address", "0"}, 2, "--connections-per-address needs a number above 0"},
         {{"--creates-per-minute", "x"}, 2, "--creates-per-minute needs a number"},
     };
     for (const Case& c : cases)

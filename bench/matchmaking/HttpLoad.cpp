@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -69,7 +70,8 @@ void StartPinned(const cpu_set_t& cpus, const std::function<void()>& start)
 LoadFigures RunLoad(const std::vector<std::string>& urls, int threadsPerUrl, double seconds,
                     const std::function<Request(int thread, std::uint64_t i)>& next, const cpu_set_t* cpus)
 {
-    std::atomic<bool> go{false};
+    std::promise<void> start;
+    std::shared_future<void> go = start.get_future().share();
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::size_t> failures{0};
@@ -85,8 +87,7 @@ LoadFigures RunLoad(const std::vector<std::string>& urls, int threadsPerUrl, dou
                 client.set_keep_alive(true);
                 client.set_tcp_nodelay(true);
                 client.Get("/v1/health");
-                while (!go)
-                    std::this_thread::yield();
+                go.wait();
                 std::uint64_t mine = 0;
                 for (std::uint64_t i = 0; !stop; ++i)
                 {
@@ -104,7 +105,7 @@ LoadFigures RunLoad(const std::vector<std::string>& urls, int threadsPerUrl, dou
     // Every connection is open before the clock starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto started = std::chrono::steady_clock::now();
-    go = true;
+    start.set_value();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
     for (std::thread& thread : threads)

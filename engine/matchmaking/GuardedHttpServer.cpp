@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -117,20 +119,22 @@ public:
     // The value of a header of the buffered head, lower-cased; empty when absent.
     std::string HeaderValue(std::string_view name) const
     {
-        std::string head = Lower(m_Head);
-        std::string key(1, '\n');
-        key.append(Lower(name)).push_back(':');
-        std::size_t at = head.find(key);
-        if (at == std::string::npos)
-            return {};
-        std::size_t start = head.find_first_not_of(" \t", at + key.size());
-        std::size_t end = head.find("\r\n", at + key.size());
-        if (start == std::string::npos || start >= end)
-            return {};
-        std::string value = head.substr(start, end - start);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-            value.pop_back();
-        return value;
+        std::string_view head = m_Head;
+        for (std::size_t line = head.find("\r\n"); line != std::string_view::npos && line + 2 < head.size();
+             line = head.find("\r\n", line + 2))
+        {
+            std::string_view rest = head.substr(line + 2);
+            if (rest.size() <= name.size() || rest[name.size()] != ':' ||
+                strncasecmp(rest.data(), name.data(), name.size()) != 0)
+                continue;
+            std::string_view value = rest.substr(name.size() + 1, rest.find("\r\n") - name.size() - 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.remove_suffix(1);
+            return Lower(value);
+        }
+        return {};
     }
 
     bool is_readable() const override
@@ -170,9 +174,15 @@ public:
 
     ssize_t write(const char* ptr, size_t size) override
     {
-        if (!is_writable())
-            return -1;
-        return ::send(m_Socket, ptr, size, MSG_NOSIGNAL);
+        // Send at once when the socket takes it; wait for room only when it does not.
+        for (;;)
+        {
+            ssize_t sent = ::send(m_Socket, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return sent;
+            if (errno != EINTR && !is_writable())
+                return -1;
+        }
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override
@@ -198,6 +208,16 @@ private:
     // Reads what has arrived, waiting until `until` at most; false on timeout, close or stop.
     bool Fill(Clock::time_point until)
     {
+        // Most reads find their bytes waiting: take them without a poll first.
+        char chunk[READ_CHUNK];
+        ssize_t waiting = ::recv(m_Socket, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (waiting > 0)
+        {
+            m_Buffer.append(chunk, static_cast<std::size_t>(waiting));
+            return true;
+        }
+        if (waiting == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return false;
         for (;;)
         {
             if (!m_Server.is_running())
@@ -206,7 +226,6 @@ private:
             int ready = ::poll(&pfd, 1, MillisecondsUntil(until));
             if (ready > 0)
             {
-                char chunk[READ_CHUNK];
                 ssize_t got = ::recv(m_Socket, chunk, sizeof chunk, 0);
                 if (got <= 0)
                     return false;

@@ -4,6 +4,7 @@
 // never come apart, so a store shared by several instances can take the same place.
 #include "matchmaking/MatchInfoSnapshot.h"
 #include "matchmaking/MatchRecord.h"
+#include "matchmaking/SeatInfo.h"
 
 #include <cstddef>
 #include <optional>
@@ -63,13 +64,6 @@ struct JoinedSeat
     NodeId nodeId = 0;
     std::string address;
     int port = 0;
-};
-
-struct SeatInfo
-{
-    NodeId nodeId = 0;
-    // How long ago the node joined (0 for the host's own node).
-    double secondsSinceJoined = 0.0;
 };
 
 class MatchStore

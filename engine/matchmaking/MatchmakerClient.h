@@ -3,7 +3,7 @@
 // thread and each answer's callback runs on the thread that calls Poll().
 #include "matchmaking/MatchInfo.h"
 #include "matchmaking/MatchInfoSnapshot.h"
-#include "matchmaking/MatchStore.h"
+#include "matchmaking/SeatInfo.h"
 
 #include <atomic>
 #include <condition_variable>

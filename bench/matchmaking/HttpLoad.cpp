@@ -165,6 +165,14 @@ RedisProcess::~RedisProcess()
     }
 }
 
+Engine::Matchmaking::MatchServiceSettings UnlimitedServiceSettings()
+{
+    Engine::Matchmaking::MatchServiceSettings settings;
+    settings.expirySeconds = 3600.0;
+    settings.quotas = {0, 60.0, 0};
+    return settings;
+}
+
 double LoadAverage()
 {
     std::ifstream file("/proc/loadavg");

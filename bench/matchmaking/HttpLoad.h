@@ -1,6 +1,8 @@
 #pragma once
 // Load for the matchmaker benchmarks: client threads on kept-alive connections, CPU sets that
 // keep servers and clients on separate cores, and a redis-server of the benchmark's own.
+#include "matchmaking/MatchService.h"
+
 #include <sched.h>
 
 #include <functional>
@@ -53,6 +55,9 @@ private:
     int m_Pid = -1;
     int m_Port = 0;
 };
+
+// Service settings for load: matches that outlive the run, no quotas.
+Engine::Matchmaking::MatchServiceSettings UnlimitedServiceSettings();
 
 // The one-minute load average, to print beside figures from a shared machine.
 double LoadAverage();

@@ -30,17 +30,11 @@ constexpr int ROUNDS = 8;
 struct Listing
 {
     explicit Listing(int listed)
-        : service(std::make_unique<InMemoryMatchStore>(), Settings()), server(service)
+        : service(std::make_unique<InMemoryMatchStore>(), UnlimitedServiceSettings()), server(service)
     {
         for (int i = 0; i < listed; ++i)
             service.Create({"|FFA| host " + std::to_string(i), 4, true, 7000 + i % 1000}, "127.0.0.1");
         port = server.Bind("127.0.0.1", 0);
-    }
-    static MatchServiceSettings Settings()
-    {
-        MatchServiceSettings settings{3600.0, SteadyServiceClock(), {}};
-        settings.quotas = {0, 60.0, 0};
-        return settings;
     }
     MatchService service;
     MatchServer server;

@@ -26,17 +26,11 @@ constexpr double SECONDS = 0.5;
 struct Instance
 {
     explicit Instance(std::unique_ptr<MatchStore> store)
-        : service(std::move(store), Settings()), server(service)
+        : service(std::move(store), UnlimitedServiceSettings()), server(service)
     {
         int port = server.Bind("127.0.0.1", 0);
         server.Start();
         url = "http://127.0.0.1:" + std::to_string(port);
-    }
-    static MatchServiceSettings Settings()
-    {
-        MatchServiceSettings settings{3600.0, SteadyServiceClock(), {}};
-        settings.quotas = {0, 60.0, 0};
-        return settings;
     }
     MatchService service;
     MatchServer server;

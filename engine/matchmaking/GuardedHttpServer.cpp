@@ -1,5 +1,7 @@
 #include "matchmaking/GuardedHttpServer.h"
 
+#include "matchmaking/GrowingThreadPool.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
@@ -10,10 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <list>
 #include <string_view>
 #include <thread>
 
@@ -267,62 +266,6 @@ void WriteRefusal(socket_t sock, int status, const char* reason, const std::stri
     ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL);
 }
 
-// Worker threads made as connections need them, up to a cap: a connection holds its thread
-// for as long as it is open, so a fixed small pool is what slow clients exhaust.
-class GrowingThreadPool final : public httplib::TaskQueue
-{
-public:
-    explicit GrowingThreadPool(std::size_t maxThreads) : m_MaxThreads(maxThreads) {}
-
-    void enqueue(std::function<void()> job) override
-    {
-        std::lock_guard lock(m_Mutex);
-        m_Jobs.push_back(std::move(job));
-        if (m_Idle > 0 || m_Threads.size() >= m_MaxThreads)
-            m_Ready.notify_one();
-        else
-            m_Threads.emplace_back([this] { Work(); });
-    }
-
-    void shutdown() override
-    {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Stopping = true;
-        }
-        m_Ready.notify_all();
-        for (std::thread& thread : m_Threads)
-            thread.join();
-    }
-
-private:
-    void Work()
-    {
-        std::unique_lock lock(m_Mutex);
-        for (;;)
-        {
-            ++m_Idle;
-            m_Ready.wait(lock, [this] { return m_Stopping || !m_Jobs.empty(); });
-            --m_Idle;
-            if (m_Jobs.empty())
-                return;
-            std::function<void()> job = std::move(m_Jobs.front());
-            m_Jobs.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-
-    std::size_t m_MaxThreads;
-    std::mutex m_Mutex;
-    std::condition_variable m_Ready;
-    std::deque<std::function<void()>> m_Jobs;
-    // Only enqueue (the accept thread) adds threads, and only shutdown joins them.
-    std::list<std::thread> m_Threads;
-    std::size_t m_Idle = 0;
-    bool m_Stopping = false;
-};
 } // namespace
 
 GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : m_Limits(limits)

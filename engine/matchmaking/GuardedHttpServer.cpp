@@ -323,9 +323,7 @@ void GuardedHttpServer::ServeConnection(socket_t sock)
     for (std::size_t served = 0; served < m_Limits.keepAliveRequests && is_running(); ++served)
     {
         if (!stream.WaitForRequest())
-        {
             return;
-        }
         switch (stream.ReadHead())
         {
         case GuardedStream::Head::Closed:
@@ -362,11 +360,7 @@ bool GuardedHttpServer::Admit(const std::string& address)
     std::lock_guard lock(m_AddressesMutex);
     int& open = m_OpenByAddress[address];
     if (open >= m_Limits.maxConnectionsPerAddress)
-    {
-        if (open == 0)
-            m_OpenByAddress.erase(address);
         return false;
-    }
     ++open;
     return true;
 }

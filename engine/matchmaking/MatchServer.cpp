@@ -213,7 +213,6 @@ MatchServer::MatchServer(MatchService& service, MatchServerSettings settings)
     GuardedHttpServer& server = m_Routes->server;
     // Answers are small; without this each one waits out a delayed ACK.
     server.set_tcp_nodelay(true);
-    server.set_write_timeout(5);
 
     // A route's id segment: a network id, else 400 before the handler runs.
     auto withId = [](auto handler)

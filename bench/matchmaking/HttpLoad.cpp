@@ -2,6 +2,8 @@
 
 #include "matchmaking/RedisMatchStore.h"
 
+#include <hiredis/hiredis.h>
+
 #include <httplib.h>
 #include <pthread.h>
 
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <stdexcept>
@@ -171,6 +174,21 @@ Engine::Matchmaking::MatchServiceSettings UnlimitedServiceSettings()
     settings.expirySeconds = 3600.0;
     settings.quotas = {0, 60.0, 0};
     return settings;
+}
+
+double RedisProcess::CpuSeconds() const
+{
+    Engine::Matchmaking::RedisConnectionPool pool({"127.0.0.1", m_Port, 0});
+    Engine::Matchmaking::RedisReply reply = pool.Command({"INFO", "cpu"});
+    std::string text = reply->str ? std::string(reply->str, reply->len) : std::string();
+    double total = 0.0;
+    for (const char* key : {"used_cpu_sys:", "used_cpu_user:"})
+    {
+        std::size_t at = text.find(key);
+        if (at != std::string::npos)
+            total += std::atof(text.c_str() + at + std::strlen(key));
+    }
+    return total;
 }
 
 double LoadAverage()

@@ -50,6 +50,8 @@ public:
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
     int port() const { return m_Port; }
+    // CPU time the server has used so far (INFO cpu), to tell when the store is the limit.
+    double CpuSeconds() const;
 
 private:
     int m_Pid = -1;

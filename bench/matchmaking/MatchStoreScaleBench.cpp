@@ -56,7 +56,9 @@ std::vector<std::unique_ptr<Instance>> Instances(int count, const RedisProcess* 
     return instances;
 }
 
-double Rate(const std::vector<std::unique_ptr<Instance>>& instances, bool create)
+// Requests per second, and the share of one core the store used meanwhile.
+double Rate(const std::vector<std::unique_ptr<Instance>>& instances, bool create,
+            const RedisProcess* redis = nullptr, double* storeBusy = nullptr)
 {
     std::vector<std::string> urls;
     for (const auto& instance : instances)
@@ -70,7 +72,10 @@ double Rate(const std::vector<std::unique_ptr<Instance>>& instances, bool create
         return Request{
             "GET", "/v1/matches?page=" + std::to_string(page) + "&size=" + std::to_string(PAGE_SIZE), {}};
     };
+    double cpuBefore = redis ? redis->CpuSeconds() : 0.0;
     LoadFigures figures = RunLoad(urls, CLIENT_THREADS_PER_INSTANCE, SECONDS, request, nullptr);
+    if (redis && storeBusy)
+        *storeBusy = (redis->CpuSeconds() - cpuBefore) / SECONDS;
     return figures.failures == 0 ? figures.requestsPerSecond : 0.0;
 }
 
@@ -82,11 +87,15 @@ void BM_RedisScaleOut(benchmark::State& state)
     double memory = 0.0;
     double one = 0.0;
     double ours = 0.0;
+    double busy = 0.0;
     for (auto _ : state)
     {
         memory = Rate(Instances(1, nullptr, {}), create);
-        one = Rate(Instances(1, &redis, "one:"), create);
-        ours = count == 1 ? one : Rate(Instances(count, &redis, "many:"), create);
+        one = Rate(Instances(1, &redis, "one:"), create, &redis, &busy);
+        if (count > 1)
+            ours = Rate(Instances(count, &redis, "many:"), create, &redis, &busy);
+        else
+            ours = one;
     }
     if (memory == 0.0 || one == 0.0 || ours == 0.0)
         return state.SkipWithError("some requests failed");
@@ -94,6 +103,7 @@ void BM_RedisScaleOut(benchmark::State& state)
     state.counters["memory_one_instance_per_s"] = memory;
     state.counters["ratio_to_raw"] = memory / ours;
     state.counters["scale_to_one_instance"] = ours / one;
+    state.counters["store_core_share"] = busy;
     state.counters["load_average"] = LoadAverage();
 }
 BENCHMARK(BM_RedisScaleOut)

@@ -86,7 +86,8 @@ public:
     {
         if (m_Position < m_Buffer.size())
             return true;
-        return Fill(After(m_Limits.idleSeconds));
+        // Right after an answer the next request has rarely arrived: wait for it at once.
+        return Fill(After(m_Limits.idleSeconds), false);
     }
 
     // Reads ahead until the whole head is buffered, within the limits.
@@ -205,18 +206,21 @@ public:
 
 private:
     // Reads what has arrived, waiting until `until` at most; false on timeout, close or stop.
-    bool Fill(Clock::time_point until)
+    // likelyWaiting: the bytes are probably there already, so try before polling.
+    bool Fill(Clock::time_point until, bool likelyWaiting = true)
     {
-        // Most reads find their bytes waiting: take them without a poll first.
         char chunk[READ_CHUNK];
-        ssize_t waiting = ::recv(m_Socket, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (waiting > 0)
+        if (likelyWaiting)
         {
-            m_Buffer.append(chunk, static_cast<std::size_t>(waiting));
-            return true;
+            ssize_t waiting = ::recv(m_Socket, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (waiting > 0)
+            {
+                m_Buffer.append(chunk, static_cast<std::size_t>(waiting));
+                return true;
+            }
+            if (waiting == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return false;
         }
-        if (waiting == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            return false;
         for (;;)
         {
             if (!m_Server.is_running())

@@ -109,5 +109,33 @@ TEST_F(MatchmakingServiceTest, RefusesUnusableSettings)
     EXPECT_THROW(MatchService(nullptr), Engine::ArgumentError);
 }
 
+TEST(MatchmakingInMemoryStore, ExpiredMatchesHoldNoPlaceInPages)
+{
+    // All alive when inserted; by the time of the listing 2 and 4 have expired.
+    InMemoryMatchStore store;
+    for (NetworkId id : {1, 2, 3, 4, 5})
+    {
+        MatchRecord record;
+        record.networkId = id;
+        record.name = "m" + std::to_string(id);
+        record.maxSize = 2;
+        record.nodes.push_back({1, "digest", 0.0});
+        record.lastRefreshed = id % 2 == 0 ? 10.0 : 100.0;
+        ASSERT_EQ(store.Insert(record, {0, 60.0, 0}, {20.0, 60.0}), StoreResult::Ok);
+    }
+    const StoreClock later{120.0, 60.0};
+    auto ids = [&](std::size_t offset, std::size_t count)
+    {
+        std::vector<NetworkId> out;
+        for (const MatchInfoSnapshot& match : store.ListListed(offset, count, later))
+            out.push_back(match.networkId);
+        return out;
+    };
+    EXPECT_EQ(ids(0, 2), (std::vector<NetworkId>{1, 3}));
+    EXPECT_EQ(ids(2, 2), (std::vector<NetworkId>{5}));
+    EXPECT_EQ(store.Count(later), 3u);
+    EXPECT_FALSE(store.Find(2, later));
+    EXPECT_EQ(store.Join(4, "guest", later).result, StoreResult::NotFound);
+}
 } // namespace
 } // namespace MatchmakingTest

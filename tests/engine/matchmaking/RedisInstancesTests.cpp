@@ -19,9 +19,8 @@ using Clock = std::chrono::steady_clock;
 // One service process on the shared store; its URL comes from the banner it prints.
 struct Instance
 {
-    Instance(const std::string& storeUrl, double expirySeconds)
-        : process({VOSTREL_MATCHMAKER_EXE, "--port", "0", "--store", storeUrl, "--expiry",
-                   std::to_string(expirySeconds)})
+    Instance(const std::string& storeUrl, double expirySeconds, std::vector<std::string> extra = {})
+        : process(Arguments(storeUrl, expirySeconds, std::move(extra)))
     {
         std::string banner = process.ReadLine();
         std::smatch match;
@@ -36,6 +35,16 @@ struct Instance
         http.reset();
         process.Signal(SIGTERM);
         process.Wait();
+    }
+
+    static std::vector<std::string> Arguments(const std::string& storeUrl, double expirySeconds,
+                                              std::vector<std::string> extra)
+    {
+        std::vector<std::string> args{
+            VOSTREL_MATCHMAKER_EXE,       "--port", "0", "--store", storeUrl, "--expiry",
+            std::to_string(expirySeconds)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
     }
 
     // status and parsed body of one request.
@@ -156,6 +165,25 @@ TEST(MatchmakingRedisInstances, FortyGuestsRacingForTheLastTwoSeatsThroughBothIn
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 2);
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 409), GUESTS - 2);
     EXPECT_EQ(b.Call("GET", "/v1/matches?page=0&size=10").second["matches"][0]["currentSize"], 4);
+}
+
+TEST(MatchmakingRedisInstances, QuotasHoldAcrossInstances)
+{
+    RedisTestServer redis;
+    std::vector<std::string> quotas{"--creates-per-minute", "3"};
+    Instance a(redis.url(), 60.0, quotas);
+    Instance b(redis.url(), 60.0, quotas);
+    auto create = [](Instance& on, bool listed) {
+        return on.Call("POST", "/v1/matches",
+                       json{{"name", "q"}, {"size", 2}, {"listed", listed}, {"port", 1}});
+    };
+    ASSERT_EQ(create(a, true).first, 201);
+    ASSERT_EQ(create(b, true).first, 201);
+    ASSERT_EQ(create(a, true).first, 201);
+    auto [status, refusal] = create(b, true);
+    EXPECT_EQ(status, 429) << "the address made a fourth match a minute through another instance";
+    EXPECT_NE(refusal["error"].get<std::string>().find("limit of 3 matches"), std::string::npos)
+        << refusal.dump();
 }
 
 TEST(MatchmakingRedisInstances, AStoreRestartIsA503ThenServiceAsBefore)

@@ -22,7 +22,8 @@ void AnalyticsHelper::PlayerUsedTankInGame(const std::string& tankId, bool isSin
 
 void AnalyticsHelper::PlayerUsedDecorationInGame(const std::string& decorationId, bool isSinglePlayer)
 {
-    LogCustomEvent("PlayerUsedDecorationInGame", {{"decorationId", decorationId}, {"isSinglePlayer", isSinglePlayer}});
+    LogCustomEvent("PlayerUsedDecorationInGame",
+                   {{"decorationId", decorationId}, {"isSinglePlayer", isSinglePlayer}});
 }
 
 void AnalyticsHelper::SinglePlayerLevelStarted(const std::string& mapId)
@@ -80,8 +81,9 @@ void AnalyticsHelper::MultiplayerGamePlayerBailed(const std::string& mapId, cons
 void AnalyticsHelper::MultiplayerSuicide(const std::string& mapId, const std::string& modeId,
                                          const std::string& playerTankId, const std::string& weaponId)
 {
-    LogCustomEvent("MultiplayerSuicide",
-                   {{"mapId", mapId}, {"modeId", modeId}, {"playerTankId", playerTankId}, {"weaponId", weaponId}});
+    LogCustomEvent(
+        "MultiplayerSuicide",
+        {{"mapId", mapId}, {"modeId", modeId}, {"playerTankId", playerTankId}, {"weaponId", weaponId}});
 }
 
 void AnalyticsHelper::MultiplayerTankKilled(const std::string& mapId, const std::string& modeId,

@@ -21,9 +21,11 @@ public:
     static void SinglePlayerLevelQuit(const std::string& mapId);
     static void SinglePlayerSuicide(const std::string& mapId, const std::string& weaponId);
 
-    static void MultiplayerGameStarted(const std::string& mapId, const std::string& modeId, int numberOfPlayers);
-    static void MultiplayerGameCompleted(const std::string& mapId, const std::string& modeId, int numberOfPlayers,
-                                         int timeInSeconds, const std::string& winningTankId);
+    static void MultiplayerGameStarted(const std::string& mapId, const std::string& modeId,
+                                       int numberOfPlayers);
+    static void MultiplayerGameCompleted(const std::string& mapId, const std::string& modeId,
+                                         int numberOfPlayers, int timeInSeconds,
+                                         const std::string& winningTankId);
     static void MultiplayerGamePlayerBailed(const std::string& mapId, const std::string& modeId,
                                             int numberOfPlayers, int timeInSeconds, int playerPosition,
                                             const std::string& playerTankId);
@@ -33,11 +35,12 @@ public:
                                       const std::string& killedTankId, const std::string& killerTankId,
                                       const std::string& weaponId);
 
-    static void LogCustomEvent(const std::string& eventName, const Engine::App::AnalyticsParameters& eventData);
+    static void LogCustomEvent(const std::string& eventName,
+                               const Engine::App::AnalyticsParameters& eventData);
 
 private:
     // The first three keys the match events share.
-    static Engine::App::AnalyticsParameters GetBaseGameEventData(const std::string& mapId,
-                                                                 const std::string& modeId, int numberOfPlayers);
+    static Engine::App::AnalyticsParameters
+    GetBaseGameEventData(const std::string& mapId, const std::string& modeId, int numberOfPlayers);
 };
 } // namespace Vostrel

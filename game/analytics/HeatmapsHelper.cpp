@@ -8,8 +8,9 @@ using Engine::App::AnalyticsParameters;
 
 namespace
 {
-AnalyticsParameters KillData(const std::string& mapId, const std::string& modeId, const std::string& killedTankId,
-                             const std::string& killerTankId, const std::string& weaponId)
+AnalyticsParameters KillData(const std::string& mapId, const std::string& modeId,
+                             const std::string& killedTankId, const std::string& killerTankId,
+                             const std::string& weaponId)
 {
     return {{"mapId", mapId},
             {"modeId", modeId},
@@ -34,21 +35,24 @@ void HeatmapsHelper::MultiplayerDeath(const std::string& mapId, const std::strin
                                       const std::string& killedTankId, const std::string& killerTankId,
                                       const std::string& weaponId, const glm::vec3& position)
 {
-    LogHeatmapEvent("MultiplayerDeath", position, KillData(mapId, modeId, killedTankId, killerTankId, weaponId));
+    LogHeatmapEvent("MultiplayerDeath", position,
+                    KillData(mapId, modeId, killedTankId, killerTankId, weaponId));
 }
 
 void HeatmapsHelper::MultiplayerKill(const std::string& mapId, const std::string& modeId,
                                      const std::string& killedTankId, const std::string& killerTankId,
                                      const std::string& weaponId, const glm::vec3& position)
 {
-    LogHeatmapEvent("MultiplayerKill", position, KillData(mapId, modeId, killedTankId, killerTankId, weaponId));
+    LogHeatmapEvent("MultiplayerKill", position,
+                    KillData(mapId, modeId, killedTankId, killerTankId, weaponId));
 }
 
 void HeatmapsHelper::MultiplayerSuicide(const std::string& mapId, const std::string& modeId,
                                         const std::string& playerTankId, const std::string& weaponId,
                                         const glm::vec3& position)
 {
-    LogHeatmapEvent("MultiplayerSuicide", position,
-                    {{"mapId", mapId}, {"modeId", modeId}, {"playerTankId", playerTankId}, {"weaponId", weaponId}});
+    LogHeatmapEvent(
+        "MultiplayerSuicide", position,
+        {{"mapId", mapId}, {"modeId", modeId}, {"playerTankId", playerTankId}, {"weaponId", weaponId}});
 }
 } // namespace Vostrel

@@ -13,12 +13,12 @@ public:
     HeatmapsHelper() = delete;
 
     static void SinglePlayerDeath(const std::string& mapId, const glm::vec3& position);
-    static void MultiplayerDeath(const std::string& mapId, const std::string& modeId, const std::string& killedTankId,
-                                 const std::string& killerTankId, const std::string& weaponId,
-                                 const glm::vec3& position);
-    static void MultiplayerKill(const std::string& mapId, const std::string& modeId, const std::string& killedTankId,
-                                const std::string& killerTankId, const std::string& weaponId,
-                                const glm::vec3& position);
+    static void MultiplayerDeath(const std::string& mapId, const std::string& modeId,
+                                 const std::string& killedTankId, const std::string& killerTankId,
+                                 const std::string& weaponId, const glm::vec3& position);
+    static void MultiplayerKill(const std::string& mapId, const std::string& modeId,
+                                const std::string& killedTankId, const std::string& killerTankId,
+                                const std::string& weaponId, const glm::vec3& position);
     static void MultiplayerSuicide(const std::string& mapId, const std::string& modeId,
                                    const std::string& playerTankId, const std::string& weaponId,
                                    const glm::vec3& position);

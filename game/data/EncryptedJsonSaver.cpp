@@ -33,7 +33,8 @@ public:
 private:
     static std::ostream& WriteVector(Engine::Files::AtomicFile& file, const Bytes& iv)
     {
-        file.stream().write(reinterpret_cast<const char*>(iv.data()), static_cast<std::streamsize>(iv.size()));
+        file.stream().write(reinterpret_cast<const char*>(iv.data()),
+                            static_cast<std::streamsize>(iv.size()));
         return file.stream();
     }
 

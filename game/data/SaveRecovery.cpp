@@ -26,8 +26,8 @@ bool LoadOrSetAside(IDataSaver& saver, DataStore& data)
             kept = "it could not be set aside (" + std::string(moveError.what()) +
                    ") and the next save will replace it";
         }
-        Engine::Log::Error("[data] the save file " + file + " cannot be read (" + error.what() + "); " + kept +
-                           ", and a new profile is started");
+        Engine::Log::Error("[data] the save file " + file + " cannot be read (" + error.what() + "); " +
+                           kept + ", and a new profile is started");
         return false;
     }
 }

@@ -43,8 +43,8 @@ inline std::filesystem::path SaveFile()
 inline std::string EncipherForThisDevice(const std::string& json)
 {
     Engine::Crypto::Bytes iv = Engine::Crypto::SecureRandomBytes(16);
-    Engine::Crypto::Bytes body =
-        Engine::Crypto::AesCbcEncrypt(Engine::Crypto::AsBytes(json), Data::EncryptedJsonSaver::DeriveDeviceKey(), iv);
+    Engine::Crypto::Bytes body = Engine::Crypto::AesCbcEncrypt(
+        Engine::Crypto::AsBytes(json), Data::EncryptedJsonSaver::DeriveDeviceKey(), iv);
     return Engine::Crypto::ToString(iv) + Engine::Crypto::ToString(body);
 }
 

@@ -60,15 +60,17 @@ protected:
 
 TEST(ProfileRecord, NewProfileWritesEveryKeyInOrderWithItsDefault)
 {
-    EXPECT_EQ(Json(DataStore::NewProfile(3, 2)),
-              R"({"selectedTank":0,"selectedDecoration":0,"currency":0,"unlockedTanks":[true,false,false],)"
-              R"("playerName":"Player","decorations":[{"unlocked":true,"availableColours":[],"selectedColourIndex":0},)"
-              R"({"unlocked":false,"availableColours":[],"selectedColourIndex":0}],"levels":[],)"
-              R"("settingsData":{"musicVolume":0.0,"sfxVolume":0.0,"masterVolume":0.0,"thumbstickSize":0.6,)"
-              R"("isLeftyMode":false},"unlockedMultiplayerMaps":[],"tempUnlockDate":0,"tempUnlockId":"",)"
-              R"("tempUnlockColour":0})");
+    EXPECT_EQ(
+        Json(DataStore::NewProfile(3, 2)),
+        R"({"selectedTank":0,"selectedDecoration":0,"currency":0,"unlockedTanks":[true,false,false],)"
+        R"("playerName":"Player","decorations":[{"unlocked":true,"availableColours":[],"selectedColourIndex":0},)"
+        R"({"unlocked":false,"availableColours":[],"selectedColourIndex":0}],"levels":[],)"
+        R"("settingsData":{"musicVolume":0.0,"sfxVolume":0.0,"masterVolume":0.0,"thumbstickSize":0.6,)"
+        R"("isLeftyMode":false},"unlockedMultiplayerMaps":[],"tempUnlockDate":0,"tempUnlockId":"",)"
+        R"("tempUnlockColour":0})");
     const std::string withoutLibraries = Json(DataStore::NewProfile(0, 0));
-    EXPECT_NE(withoutLibraries.find(R"("unlockedTanks":[],"playerName":"Player","decorations":[],)"), std::string::npos)
+    EXPECT_NE(withoutLibraries.find(R"("unlockedTanks":[],"playerName":"Player","decorations":[],)"),
+              std::string::npos)
         << withoutLibraries;
 }
 
@@ -79,8 +81,10 @@ TEST(ProfileRecord, LevelProgressTravelsInTheOrderLevelsWereFirstRecorded)
     data.GetLevelData("A");
     data.GetLevelData("B").objectivesAchieved.push_back(false);
     const std::string json = Json(data);
-    EXPECT_NE(json.find(R"("levels":[{"id":"B","objectivesAchieved":[true,false]},{"id":"A","objectivesAchieved":[]}])"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            R"("levels":[{"id":"B","objectivesAchieved":[true,false]},{"id":"A","objectivesAchieved":[]}])"),
+        std::string::npos)
         << json;
 
     DataStore loaded;
@@ -115,8 +119,11 @@ TEST(ProfileRecord, FittingToTheLibrariesAddsEntriesAndMendsOutOfRangeValues)
              EXPECT_EQ(d.decorations[0].availableColours, std::vector<int>{1});
              EXPECT_FALSE(d.decorations[2].unlocked);
          }},
-        {"longer lists are kept whole", [](DataStore& d) { d.unlockedTanks = {true, false, true}; }, 2, 0,
-         [](const DataStore& d) { EXPECT_EQ(d.unlockedTanks.size(), 3u); }},
+        {"longer lists are kept whole",
+         [](DataStore& d) {
+             d.unlockedTanks = {true, false, true};
+         },
+         2, 0, [](const DataStore& d) { EXPECT_EQ(d.unlockedTanks.size(), 3u); }},
         {"an empty list starts with its first entry owned",
          [](DataStore& d)
          {
@@ -215,7 +222,8 @@ TEST_F(SaveStorage, EnciphersExactlyTheCompactJsonAfterItsVector)
 
 TEST_F(SaveStorage, AnOlderFileKeepsTheDefaultOfEachMissingKey)
 {
-    WriteSaveFile(EncipherForThisDevice(R"({"currency":75,"playerName":"Old","settingsData":{"musicVolume":-6}})"));
+    WriteSaveFile(
+        EncipherForThisDevice(R"({"currency":75,"playerName":"Old","settingsData":{"musicVolume":-6}})"));
     DataStore data = DataStore::NewProfile(3, 2);
     ASSERT_TRUE(m_Saver.Load(data));
     EXPECT_EQ(data.currency, 75);

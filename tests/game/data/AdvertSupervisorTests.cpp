@@ -1,11 +1,11 @@
 // Banners and interstitials on the simulated advert service, and the advert offer that this
 // build never completes.
 #include "AdvertTestSupport.h"
-#include "advertising/VostrelAdvertController.h"
-#include "advertising/_AdSupervisor.h"
+#include "data/AdvertUnlockModal.h"
+#include "data/VostrelAdvertController.h"
+#include "data/_AdSupervisor.h"
 #include "scene/GameObject.h"
 #include "support/WorldFixture.h"
-#include "ui/AdvertUnlockModal.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "advertising/VostrelAdvertController.h"
+#include "data/VostrelAdvertController.h"
 
 #include "scene/ComponentRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "advertising/_AdSupervisor.h"
+#include "data/_AdSupervisor.h"
 
 #include "app/Adverts.h"
 #include "core/Log.h"

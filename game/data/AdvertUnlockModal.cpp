@@ -1,7 +1,7 @@
-#include "ui/AdvertUnlockModal.h"
+#include "data/AdvertUnlockModal.h"
 
-#include "advertising/VostrelAdvertController.h"
 #include "core/Log.h"
+#include "data/VostrelAdvertController.h"
 #include "scene/ComponentRegistry.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::AdvertUnlockModal, "AdvertUnlockModal");

@@ -3,8 +3,10 @@
 #include "core/Log.h"
 #include "data/VostrelAdvertController.h"
 #include "scene/ComponentRegistry.h"
+#include "ui/UIEvent.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::AdvertUnlockModal, "AdvertUnlockModal");
+ENGINE_REGISTER_UI_METHOD(Vostrel::UI::AdvertUnlockModal, OnAdButtonClicked);
 
 namespace Vostrel::UI
 {

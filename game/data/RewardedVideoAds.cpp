@@ -4,12 +4,14 @@
 #include "data/PlayerDataManager.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "ui/UIEvent.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 ENGINE_REGISTER_COMPONENT(RewardedVideoAds, "RewardedVideoAds");
+ENGINE_REGISTER_UI_METHOD(RewardedVideoAds, UserOptToWatchAd);
 
 namespace
 {

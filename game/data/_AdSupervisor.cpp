@@ -4,8 +4,11 @@
 #include "core/Log.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "ui/UIEvent.h"
 
 ENGINE_REGISTER_COMPONENT(_AdSupervisor, "_AdSupervisor");
+ENGINE_REGISTER_UI_METHOD(_AdSupervisor, RemoveBanner);
+ENGINE_REGISTER_UI_METHOD(_AdSupervisor, ShowInterstitial);
 
 using Engine::App::Adverts::Service;
 

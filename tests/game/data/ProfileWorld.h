@@ -11,6 +11,8 @@
 #include "scene/World.h"
 #include "support/TempDir.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -55,6 +57,18 @@ protected:
     void WriteScene(const std::string& name, const std::string& json)
     {
         m_Content.Write("scenes/" + name + ".json", json);
+    }
+    // The game's own templates and assets (network player, rules), under the test's scenes.
+    void CopyGameContent()
+    {
+        const char* game = std::getenv("VOSTREL_CONTENT_DIR");
+        ASSERT_TRUE(game && *game) << "VOSTREL_CONTENT_DIR is not set; run the test through ctest";
+        std::filesystem::copy(std::filesystem::path(game) / "layers.json", m_Content.path() / "layers.json",
+                              std::filesystem::copy_options::skip_existing);
+        for (const char* folder : {"templates", "assets", "materials"})
+            std::filesystem::copy(std::filesystem::path(game) / folder, m_Content.path() / folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::skip_existing);
     }
 
     void Boot(const std::string& scene = "Menu")

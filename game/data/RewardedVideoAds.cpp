@@ -24,8 +24,20 @@ std::string AmountText(double amount)
 }
 } // namespace
 
+void RewardedVideoAds::Awake()
+{
+    if (s_Instance && s_Instance.Get() != this)
+    {
+        world().Destroy(gameObject());
+        return;
+    }
+    s_Instance = this;
+}
+
 void RewardedVideoAds::Start()
 {
+    if (s_Instance.Get() != this)
+        return;
     Engine::App::AdvertService& service = Engine::App::Adverts::Service();
     if (!service.isInitialized())
         service.Initialize(m_ApplicationId);
@@ -47,6 +59,8 @@ void RewardedVideoAds::Start()
 
 void RewardedVideoAds::OnDestroy()
 {
+    if (s_Instance.Get() == this)
+        s_Instance.Reset();
     if (!rewardBasedVideo)
         return;
     Engine::App::RewardedVideo& video = *rewardBasedVideo;

@@ -4,6 +4,7 @@
 #include "app/Adverts.h"
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
+#include "scene/Ref.h"
 
 #include <string>
 
@@ -35,9 +36,12 @@ public:
     }
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
+    // The first copy of the run; a copy from a reloaded scene removes itself, so no reward is paid twice.
+    static inline Engine::Ref<RewardedVideoAds> s_Instance;
     Engine::EventHandle m_Handles[7] = {};
 };

@@ -12,8 +12,19 @@ ENGINE_REGISTER_UI_METHOD(_AdSupervisor, ShowInterstitial);
 
 using Engine::App::Adverts::Service;
 
+void _AdSupervisor::Awake()
+{
+    if (s_Instance && s_Instance.Get() != this)
+        world().Destroy(gameObject());
+}
+
 void _AdSupervisor::Start()
 {
+    if (s_Instance && s_Instance.Get() != this)
+    {
+        world().Destroy(gameObject());
+        return;
+    }
     s_Instance = this;
     Engine::DontDestroyOnLoad(gameObject());
     if (!Service().isInitialized())

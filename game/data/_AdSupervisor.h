@@ -1,7 +1,7 @@
 #pragma once
 // Banner adverts at the end of single-player games, and an interstitial for controls to show.
 // Reached through Instance(), which is null until a supervisor has started in this run:
-// callers skip their banner then.
+// callers skip their banner then. A copy from a reloaded scene removes itself.
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"
@@ -32,6 +32,7 @@ public:
     }
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 

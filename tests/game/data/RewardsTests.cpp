@@ -75,6 +75,20 @@ TEST_F(Rewards, AWatchedVideoPaysItsRewardAndTheNextVideoIsRequestedAtOnce)
     EXPECT_TRUE(service().rewardedVideo().isLoaded()) << "the close asked for the next video";
 }
 
+TEST_F(Rewards, TheMenuLoadedAgainStillPaysEachRewardOnce)
+{
+    service().script().QueueRewardedShow(Reward(40));
+    BootWithAdverts();
+    world().LoadScene("Menu");
+    RunFrames(3);
+    EXPECT_EQ(world().FindObjectsOfType<RewardedVideoAds>().size(), 1u)
+        << "the copy the menu brings removes itself";
+    ASSERT_TRUE(service().rewardedVideo().isLoaded());
+    ads().UserOptToWatchAd();
+    RunFrames(2);
+    EXPECT_EQ(profile().currency(), 40);
+}
+
 TEST_F(Rewards, EachRewardPaysItsWholeGearsOrIsRefused)
 {
     const struct

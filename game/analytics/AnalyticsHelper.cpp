@@ -78,22 +78,36 @@ void AnalyticsHelper::MultiplayerGamePlayerBailed(const std::string& mapId, cons
     LogCustomEvent("MultiplayerGamePlayerBailed", data);
 }
 
+AnalyticsParameters AnalyticsHelper::GetSuicideEventData(const std::string& mapId, const std::string& modeId,
+                                                         const std::string& playerTankId,
+                                                         const std::string& weaponId)
+{
+    return {{"mapId", mapId}, {"modeId", modeId}, {"playerTankId", playerTankId}, {"weaponId", weaponId}};
+}
+
+AnalyticsParameters AnalyticsHelper::GetKillEventData(const std::string& mapId, const std::string& modeId,
+                                                      const std::string& killedTankId,
+                                                      const std::string& killerTankId,
+                                                      const std::string& weaponId)
+{
+    return {{"mapId", mapId},
+            {"modeId", modeId},
+            {"killedTankId", killedTankId},
+            {"killerTankId", killerTankId},
+            {"weaponId", weaponId}};
+}
+
 void AnalyticsHelper::MultiplayerSuicide(const std::string& mapId, const std::string& modeId,
                                          const std::string& playerTankId, const std::string& weaponId)
 {
-    LogCustomEvent(
-        "MultiplayerSuicide",
-        {{"mapId", mapId}, {"modeId", modeId}, {"playerTankId", playerTankId}, {"weaponId", weaponId}});
+    LogCustomEvent("MultiplayerSuicide", GetSuicideEventData(mapId, modeId, playerTankId, weaponId));
 }
 
 void AnalyticsHelper::MultiplayerTankKilled(const std::string& mapId, const std::string& modeId,
                                             const std::string& killedTankId, const std::string& killerTankId,
                                             const std::string& weaponId)
 {
-    LogCustomEvent("MultiplayerTankKilled", {{"mapId", mapId},
-                                             {"modeId", modeId},
-                                             {"killedTankId", killedTankId},
-                                             {"killerTankId", killerTankId},
-                                             {"weaponId", weaponId}});
+    LogCustomEvent("MultiplayerTankKilled",
+                   GetKillEventData(mapId, modeId, killedTankId, killerTankId, weaponId));
 }
 } // namespace Vostrel

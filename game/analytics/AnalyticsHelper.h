@@ -38,6 +38,15 @@ public:
     static void LogCustomEvent(const std::string& eventName,
                                const Engine::App::AnalyticsParameters& eventData);
 
+    // The parameters a kill and a suicide are reported with, heatmaps included.
+    static Engine::App::AnalyticsParameters
+    GetKillEventData(const std::string& mapId, const std::string& modeId, const std::string& killedTankId,
+                     const std::string& killerTankId, const std::string& weaponId);
+    static Engine::App::AnalyticsParameters GetSuicideEventData(const std::string& mapId,
+                                                                const std::string& modeId,
+                                                                const std::string& playerTankId,
+                                                                const std::string& weaponId);
+
 private:
     // The first three keys the match events share.
     static Engine::App::AnalyticsParameters

@@ -1,24 +1,11 @@
 #include "analytics/HeatmapsHelper.h"
 
+#include "analytics/AnalyticsHelper.h"
 #include "scene/Clock.h"
 
 namespace Vostrel
 {
 using Engine::App::AnalyticsParameters;
-
-namespace
-{
-AnalyticsParameters KillData(const std::string& mapId, const std::string& modeId,
-                             const std::string& killedTankId, const std::string& killerTankId,
-                             const std::string& weaponId)
-{
-    return {{"mapId", mapId},
-            {"modeId", modeId},
-            {"killedTankId", killedTankId},
-            {"killerTankId", killerTankId},
-            {"weaponId", weaponId}};
-}
-} // namespace
 
 void HeatmapsHelper::LogHeatmapEvent(const std::string& eventName, const glm::vec3& position,
                                      const AnalyticsParameters& parameters)
@@ -36,7 +23,7 @@ void HeatmapsHelper::MultiplayerDeath(const std::string& mapId, const std::strin
                                       const std::string& weaponId, const glm::vec3& position)
 {
     LogHeatmapEvent("MultiplayerDeath", position,
-                    KillData(mapId, modeId, killedTankId, killerTankId, weaponId));
+                    AnalyticsHelper::GetKillEventData(mapId, modeId, killedTankId, killerTankId, weaponId));
 }
 
 void HeatmapsHelper::MultiplayerKill(const std::string& mapId, const std::string& modeId,
@@ -44,7 +31,7 @@ void HeatmapsHelper::MultiplayerKill(const std::string& mapId, const std::string
                                      const std::string& weaponId, const glm::vec3& position)
 {
     LogHeatmapEvent("MultiplayerKill", position,
-                    KillData(mapId, modeId, killedTankId, killerTankId, weaponId));
+                    AnalyticsHelper::GetKillEventData(mapId, modeId, killedTankId, killerTankId, weaponId));
 }
 
 void HeatmapsHelper::MultiplayerSuicide(const std::string& mapId, const std::string& modeId,

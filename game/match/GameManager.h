@@ -117,6 +117,8 @@ private:
     void SpawnEndGameModal(Engine::GameObject& modalTemplate);
     void ShowNetworkError();
     Engine::Routine DisconnectAfterError();
+    // Highest score first; unstable, so equal scores may change places on every sort.
+    static int TankSort(const TankManager& tank1, const TankManager& tank2);
     static void SortTanks();
     static TankManager* GetTankByPlayerNumber(int playerNumber);
 

@@ -19,8 +19,6 @@ public:
     // The trial's colour while it lasts, else -1.
     int GetTempUnlockedColour() const;
 
-    static void Reflect(Engine::Fields<DailyUnlockManager>&) {}
-
 protected:
     void Start() override;
 

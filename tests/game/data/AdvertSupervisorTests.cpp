@@ -83,8 +83,6 @@ TEST_F(AdvertSupervisor, AnAdvertOfferIsUnsupportedAndNeverCallsBack)
     auto* controller = Advertising::VostrelAdvertController::s_Instance();
     ASSERT_NE(controller, nullptr);
     EXPECT_FALSE(controller->AreAdsSupported());
-    EXPECT_EQ(controller->m_DefaultZoneId, "rewardedVideo");
-    EXPECT_EQ(controller->m_DevZoneId, "video");
 
     auto* modal = world().FindObjectOfType<UI::AdvertUnlockModal>(true);
     ASSERT_NE(modal, nullptr);

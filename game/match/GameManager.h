@@ -108,6 +108,7 @@ protected:
 private:
     void SetTimedTransition(GameState next, float seconds);
     void StartUpStep();
+    Engine::Routine FadeOutLoadingScreenThenPlay();
     void RoundStart();
     void RoundEnd();
     void MatchEnd();

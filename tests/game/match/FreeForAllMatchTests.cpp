@@ -135,6 +135,11 @@ TEST_P(StartUpWaits, ForEnoughReadyPlayers)
         host.StartMatch("Dunes");
     }
     GameManager& match = host.Match();
+    if (c.singlePlayer)
+    {
+        host.RunFrames(2);
+        EXPECT_EQ(match.state(), GameState::Inactive) << "while the loading screen fades out";
+    }
     bool left = host.RunUntil([&] { return match.state() == GameState::Playing; }, 3);
     EXPECT_EQ(left, c.leavesStartUp);
     if (!c.leavesStartUp)

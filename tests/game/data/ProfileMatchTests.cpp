@@ -9,7 +9,11 @@
 #include "data/PlayerDataManager.h"
 #include "game/support/HostMatch.h"
 #include "match/GameManager.h"
+#include "match/GameSettings.h"
 #include "match/rules/FreeForAll.h"
+#include "match/rules/ModeList.h"
+#include "networking/NetworkManager.h"
+#include "networking/NetworkPlayer.h"
 #include "support/TempDir.h"
 #include "tank/TankManager.h"
 
@@ -121,4 +125,33 @@ TEST(ProfileMatch, GearsWonReachTheSaveAndTheAnalyticsTellTheMatch)
         }
     }
     EXPECT_EQ(tanksReported, 3);
+}
+
+TEST(ProfileMatch, ASinglePlayerLevelReportsItsStartAndSuicidesWithoutMatchEvents)
+{
+    Engine::Testing::TempDir root;
+    const std::filesystem::path data = root.path() / "data";
+    {
+        HostMatch host(data);
+        const Rules::ModeDetails& ffa = (*host.settings().m_ModeList)[0];
+        host.settings().SetupSinglePlayer(0, Rules::ModeDetails("Patrol", "A level", ffa.rulesProcessor()));
+        host.net().SetNetworkPort(0);
+        host.net().SetServerBindAddress("127.0.0.1");
+        host.net().StartSinglePlayerMode(nullptr);
+        ASSERT_TRUE(
+            host.RunUntil([&] { return host.Players().size() == 1 && host.Players()[0]->m_Initialized; }));
+        host.net().ProgressToGameScene();
+        ASSERT_TRUE(
+            host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }));
+        ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }, 5));
+        host.Kill(0, host.Tank(0)); // destroyed by its own fire
+        host.RunFrames(2);
+    }
+    const std::vector<Json> lines = AnalyticsLines(data);
+    EXPECT_EQ(Names(lines), (std::vector<std::string>{"PlayerUsedTankInGame", "SinglePlayerLevelStarted",
+                                                      "SinglePlayerSuicide"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["parameters"]["isSinglePlayer"], true);
+    EXPECT_EQ(lines[1]["parameters"]["mapId"], "sp_desert_patrol");
+    EXPECT_EQ(lines[2]["parameters"]["weaponId"], "test");
 }

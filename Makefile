@@ -3,8 +3,9 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PLAY_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: play test bench build configure bootstrap format clean
+.PHONY: play test bench fuzz fuzz-seeds build configure bootstrap format clean
 
 play: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -19,6 +20,14 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) --target run_benchmarks
+
+# Builds the fuzz targets with clang (in build-fuzz/) and runs each for FUZZ_SECONDS from its corpus.
+fuzz: bootstrap
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) fuzz/run
+
+# Rewrites the seeds of the binary fuzz targets (after a wire format change).
+fuzz-seeds: build
+	$(BUILD_DIR)/fuzz/seeds/fuzz_seeds --out fuzz
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)

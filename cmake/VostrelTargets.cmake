@@ -16,9 +16,8 @@ function(vostrel_engine_module name)
   endif()
 endfunction()
 
-# Modules whose headers are not checked yet, with the reason:
-#   net: NetMessages.h lacks <cstddef>; the net branch fixes it.
-set(VOSTREL_HEADER_CHECK_SKIP net)
+# Modules whose headers are not checked (none today); give the reason beside each.
+set(VOSTREL_HEADER_CHECK_SKIP)
 
 # vostrel_header_check(NAME [PRIVATE_DEPS ...]): every header of engine/NAME compiled on its
 # own, as part of the normal build, so each one includes what it uses.

@@ -47,23 +47,32 @@ void SetApplicationName(std::string_view name)
     s_Name = name;
 }
 
-std::string ApplicationName()
+namespace
 {
-    {
-        std::lock_guard lock(s_Mutex);
-        if (!s_Name.empty())
-            return s_Name;
-    }
-    return program_invocation_short_name;
+std::string NameLocked()
+{
+    return s_Name.empty() ? std::string(program_invocation_short_name) : s_Name;
 }
 
-std::filesystem::path DefaultDataDirectory()
+std::filesystem::path DefaultDirectoryFor(const std::string& name)
 {
     // The base directory rules say relative XDG paths are invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME");
         xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return Tidy(std::filesystem::path(xdg) / ApplicationName());
-    return Tidy(HomeDirectory() / ".local" / "share" / ApplicationName());
+        return Tidy(std::filesystem::path(xdg) / name);
+    return Tidy(HomeDirectory() / ".local" / "share" / name);
+}
+} // namespace
+
+std::string ApplicationName()
+{
+    std::lock_guard lock(s_Mutex);
+    return NameLocked();
+}
+
+std::filesystem::path DefaultDataDirectory()
+{
+    return DefaultDirectoryFor(ApplicationName());
 }
 
 void SetDataDirectory(const std::filesystem::path& path)
@@ -77,7 +86,7 @@ std::filesystem::path DataDirectory()
     std::filesystem::path dir;
     {
         std::lock_guard lock(s_Mutex);
-        dir = s_Override.empty() ? DefaultDataDirectory() : s_Override;
+        dir = s_Override.empty() ? DefaultDirectoryFor(NameLocked()) : s_Override;
         if (dir == s_Created)
             return dir;
     }

@@ -63,9 +63,12 @@ bool LooksLikeUuid4(const std::string& id)
 TEST(DataDirectory, DefaultFollowsXdgDataHomeAndTheApplicationsName)
 {
     ScopedEnv home("HOME", "/home/someone");
-    EXPECT_EQ(DefaultDataDirectory(),
-              "/home/someone/.local/share/" + std::string(program_invocation_short_name))
-        << "the program's name until the application names itself";
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "");
+        EXPECT_EQ(DefaultDataDirectory(),
+                  "/home/someone/.local/share/" + std::string(program_invocation_short_name))
+            << "the program's name until the application names itself";
+    }
     SetApplicationName("sample-app");
     {
         ScopedEnv xdg("XDG_DATA_HOME", "/srv/data/");
@@ -83,6 +86,16 @@ TEST(DataDirectory, DefaultFollowsXdgDataHomeAndTheApplicationsName)
         EXPECT_THROW(SetApplicationName(bad), ArgumentError);
     }
     EXPECT_EQ(ApplicationName(), "sample-app") << "a refused name changes nothing";
+}
+
+// The data directory in use is the named default unless overridden.
+TEST(DataDirectory, WithoutAnOverrideTheNamedDefaultIsCreated)
+{
+    TempDir tmp;
+    ScopedEnv xdg("XDG_DATA_HOME", tmp.path().c_str());
+    SetApplicationName("named-app");
+    EXPECT_EQ(DataDirectory(), tmp.path() / "named-app");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "named-app"));
 }
 
 TEST(DataDirectory, OverrideIsCreatedOnFirstUseWithoutTrailingSeparator)

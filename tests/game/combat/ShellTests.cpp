@@ -173,8 +173,7 @@ TEST_F(ShellTest, FacesWhereItFliesAndRollsAsItGoes)
     EXPECT_LT(glm::dot(upBefore, shell->transform().up()), 0.9f);
 }
 
-// Needs the scene fix that spares children unparented in OnDestroy (tag ms-scene-game).
-TEST_F(ShellTest, DISABLED_TrailOutlivesTheShellAndThenFades)
+TEST_F(ShellTest, TrailOutlivesTheShellAndThenFades)
 {
     AddGround();
     auto shell = FireAt("Shell", {0, 1, 0}, {6, 0, 0}, 45);

@@ -82,7 +82,7 @@ TEST_F(ShellTest, LandsOnItsAimPointWhateverItsGravity)
     {
         const char* shell;
         float angle;
-    } cases[] = {{"Shell", 45}, {"Shell", 70}, {"Shell", 20}, {"HeavyShell", 45}};
+    } cases[] = {{"StandardShell", 45}, {"StandardShell", 70}, {"StandardShell", 20}, {"HeavyShell", 45}};
     std::vector<int> flightFrames;
     for (const Case& c : cases)
     {
@@ -102,7 +102,7 @@ TEST_F(ShellTest, LandsOnItsAimPointWhateverItsGravity)
 TEST_F(ShellTest, TwoBouncesExplodeThreeTimesAndEndTheShell)
 {
     AddGround();
-    auto shell = FireAt("BouncyBomb", {0, 1, 0}, {8, 0, 0}, 45);
+    auto shell = FireAt("BouncyShell", {0, 1, 0}, {8, 0, 0}, 45);
     ASSERT_EQ(shell->bouncesLeft(), 2);
     RunUntilGone(shell, 1200);
     EXPECT_FALSE(shell);
@@ -125,7 +125,7 @@ TEST_F(ShellTest, TwoContactsInOneFrameMakeOneExplosion)
         slab.transform().SetPosition({x, -0.5f, 0});
         slab.AddComponent<Engine::BoxCollider>()->SetSize({2, 1, 4});
     }
-    auto shell = Fire("BouncyBomb", {0, 0.6f, 0}, {0, -6, 0});
+    auto shell = Fire("BouncyShell", {0, 0.6f, 0}, {0, -6, 0});
     shell->m_Bounces = 5;
     for (int i = 0; i < 30 && blasts.empty(); ++i)
         RunFrames(1);
@@ -142,7 +142,7 @@ TEST_F(ShellTest, TwoContactsInOneFrameMakeOneExplosion)
 TEST_F(ShellTest, FallingOffTheArenaRemovesItWithoutABlast)
 {
     AddGround(4);
-    auto shell = Fire("Shell", {0, 1, 0}, {12, 4, 0});
+    auto shell = Fire("StandardShell", {0, 1, 0}, {12, 4, 0});
     RunUntilGone(shell);
     EXPECT_FALSE(shell);
     EXPECT_TRUE(blasts.empty());
@@ -151,7 +151,7 @@ TEST_F(ShellTest, FallingOffTheArenaRemovesItWithoutABlast)
 TEST_F(ShellTest, HeavierGravityComesFromAConstantForce)
 {
     auto heavy = Fire("HeavyShell", {0, 10, 0}, {0, 0, 0});
-    auto plain = Fire("Shell", {3, 10, 0}, {0, 0, 0});
+    auto plain = Fire("StandardShell", {3, 10, 0}, {0, 0, 0});
     ASSERT_NE(heavy->GetComponent<Engine::ConstantForce>(), nullptr);
     EXPECT_EQ(plain->GetComponent<Engine::ConstantForce>(), nullptr);
     RunFor(0.5f);
@@ -162,7 +162,7 @@ TEST_F(ShellTest, HeavierGravityComesFromAConstantForce)
 
 TEST_F(ShellTest, FacesWhereItFliesAndRollsAsItGoes)
 {
-    auto shell = Fire("Shell", {0, 20, 0}, {6, 0, 0});
+    auto shell = Fire("StandardShell", {0, 20, 0}, {6, 0, 0});
     RunFrames(3);
     auto* body = shell->GetComponent<Engine::Rigidbody>();
     glm::vec3 forward = shell->transform().forward();
@@ -176,7 +176,7 @@ TEST_F(ShellTest, FacesWhereItFliesAndRollsAsItGoes)
 TEST_F(ShellTest, TrailOutlivesTheShellAndThenFades)
 {
     AddGround();
-    auto shell = FireAt("Shell", {0, 1, 0}, {6, 0, 0}, 45);
+    auto shell = FireAt("StandardShell", {0, 1, 0}, {6, 0, 0}, 45);
     RunFrames(5);
     Engine::Ref<Engine::TrailRenderer> trail = shell->GetComponentInChildren<Engine::TrailRenderer>();
     ASSERT_TRUE(trail);

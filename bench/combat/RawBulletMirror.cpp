@@ -31,7 +31,8 @@ std::unique_ptr<btCollisionShape> ShapeOf(const Engine::Collider& collider)
     case Engine::ColliderShape::Kind::Sphere:
         return std::make_unique<btSphereShape>(s.radius * std::max(scale.x, std::max(scale.y, scale.z)));
     case Engine::ColliderShape::Kind::Capsule:
-        return std::make_unique<btCapsuleShape>(s.radius * scale.x, std::max(0.0f, s.height - 2 * s.radius) * scale.y);
+        return std::make_unique<btCapsuleShape>(s.radius * scale.x,
+                                                std::max(0.0f, s.height - 2 * s.radius) * scale.y);
     }
     return nullptr;
 }
@@ -107,7 +108,8 @@ struct RawBulletMirror::Impl
         btVector3 inertia(0, 0, 0);
         if (mass > 0)
             b->compound->calculateLocalInertia(mass, inertia);
-        b->motion = std::make_unique<btDefaultMotionState>(btTransform(Bt(root.rotation()), Bt(root.position())));
+        b->motion =
+            std::make_unique<btDefaultMotionState>(btTransform(Bt(root.rotation()), Bt(root.position())));
         b->body = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(mass, b->motion.get(), b->compound.get(), inertia));
         if (rb && rb->isKinematic())

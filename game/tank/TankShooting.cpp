@@ -44,6 +44,19 @@ bool Finite(const glm::vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+// The display's own copy of one of its transforms. A copied display can still point at the
+// transforms of the template it was made from (the engine does not remap transform references
+// in copies yet); the same path below the copy is the one meant.
+Engine::Transform* InDisplay(Engine::Transform* transform, TankDisplay& display)
+{
+    if (!transform || transform->IsChildOf(display.transform()))
+        return transform;
+    std::string path = transform->Path();
+    size_t slash = path.find('/');
+    return slash == std::string::npos ? &display.transform()
+                                      : display.transform().Find(path.substr(slash + 1));
+}
 } // namespace
 
 void TankShooting::Reflect(Engine::Fields<TankShooting>& f)
@@ -113,10 +126,10 @@ void TankShooting::Init(TankManager& manager)
     m_Initialized = true;
     m_CanShoot = false;
     m_PlayerNumber = manager.playerNumber();
-    if (manager.display())
+    if (TankDisplay* display = manager.display())
     {
-        m_FireTransform = manager.display()->GetFireTransform();
-        m_TurretTransform = manager.display()->GetTurretTransform();
+        m_FireTransform = InDisplay(display->GetFireTransform(), *display);
+        m_TurretTransform = InDisplay(display->GetTurretTransform(), *display);
     }
     m_RefireRate = manager.playerTankType().fireRate;
     if (m_AimSliderParent && m_TurretTransform)
@@ -409,9 +422,11 @@ void TankShooting::RpcFire(int playerId, glm::vec3 shotVector, glm::vec3 positio
 {
     if (fired.HasHandlers())
         fired();
-    // The shooter flew its own copy the moment it fired.
+    // The shooter flew its own copy the moment it fired. The shooter is the device that controls
+    // this tank, which is the own tank's device except where one device drives several tanks.
     TankShooting* local = s_localTank.Get();
-    if (!local || local->m_PlayerNumber != playerId)
+    bool shooterHere = hasAuthority() || (local && local->m_PlayerNumber == playerId);
+    if (!shooterHere)
         FireVisualClientShell(shotVector, position, randSeed);
     if (m_SpecialAmmoCount > 0)
         SetSyncVar(&TankShooting::m_SpecialAmmoCount, m_SpecialAmmoCount - 1);

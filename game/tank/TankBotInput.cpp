@@ -2,6 +2,8 @@
 
 #include "core/Maths.h"
 #include "core/Random.h"
+#include "map/SpawnManager.h"
+#include "map/SpawnPoint.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
 #include "scene/Clock.h"
@@ -38,6 +40,9 @@ void TankBotInput::Reflect(Engine::Fields<TankBotInput>& f)
         .Field("m_TooCloseRange", &TankBotInput::m_TooCloseRange)
         .Field("m_LookAhead", &TankBotInput::m_LookAhead)
         .Field("m_BodyRadius", &TankBotInput::m_BodyRadius)
+        .Field("m_MuzzleClearance", &TankBotInput::m_MuzzleClearance)
+        .Field("m_MaxLead", &TankBotInput::m_MaxLead)
+        .Field("m_ShellKeepOut", &TankBotInput::m_ShellKeepOut)
         .Field("m_MinChargeTime", &TankBotInput::m_MinChargeTime)
         .Field("m_MaxChargeTime", &TankBotInput::m_MaxChargeTime);
 }
@@ -47,7 +52,23 @@ void TankBotInput::Awake()
     TankInputModule::Awake();
     m_Own = GetComponent<TankHealth>();
     m_ObstacleMask = Engine::Layers::GetMask({"Default", "DestructibleHazards", "Players"});
-    m_OrbitSide = Engine::Random::Value() < 0.5f ? -1.0f : 1.0f;
+}
+
+void TankBotInput::Start()
+{
+    // The arena is where its spawn points are: a bot that strays too far heads back.
+    Vostrel::Map::SpawnManager* spawns = Vostrel::Map::SpawnManager::s_Instance();
+    if (!spawns || spawns->spawnPoints.empty())
+        return;
+    glm::vec3 sum(0.0f);
+    for (auto& point : spawns->spawnPoints)
+        sum += point->spawnPointTransform().position();
+    m_ArenaCentre = sum / static_cast<float>(spawns->spawnPoints.size());
+    for (auto& point : spawns->spawnPoints)
+        m_ArenaRadius =
+            std::max(m_ArenaRadius, glm::distance(m_ArenaCentre, point->spawnPointTransform().position()));
+    m_ArenaRadius += 4.0f;
+    m_HasArena = true;
 }
 
 // The bot drives its own tank only; it leaves the player's active module alone.
@@ -89,14 +110,38 @@ bool TankBotInput::DoMovementInput()
         return false;
     glm::vec2 toward = to / distance;
     glm::vec2 wanted;
-    if (distance > m_PreferredRange)
+    glm::vec2 fromCentre = Flat(transform().position() - m_ArenaCentre);
+    glm::vec2 danger = AwayFromOwnShells();
+    if (m_HasArena && glm::length(fromCentre) > m_ArenaRadius)
+        wanted = -glm::normalize(fromCentre);
+    else if (glm::dot(danger, danger) > 0)
+        wanted = danger;
+    else if (distance > m_PreferredRange)
         wanted = toward;
     else if (distance < m_TooCloseRange)
         wanted = -toward;
+    else if (m_Holding >= 0)
+        return false; // stand and shoot
     else
         wanted = glm::vec2(-toward.y, toward.x) * m_OrbitSide; // circle it, out of its line of fire
     SetDesiredMovementDirection(SteerAround(wanted));
     return true;
+}
+
+// Out of the way of where its own shells are about to come down.
+glm::vec2 TankBotInput::AwayFromOwnShells()
+{
+    float now = Engine::Time::time();
+    std::erase_if(m_Landings, [now](const Landing& l) { return l.until < now; });
+    glm::vec2 away(0.0f);
+    for (const Landing& l : m_Landings)
+    {
+        glm::vec2 from = Flat(transform().position() - l.point);
+        float d = glm::length(from);
+        if (d < m_ShellKeepOut)
+            away += d > 1e-3f ? from / d : glm::vec2(1, 0);
+    }
+    return glm::dot(away, away) > 0 ? glm::normalize(away) : away;
 }
 
 glm::vec2 TankBotInput::SteerAround(const glm::vec2& wanted) const
@@ -131,6 +176,26 @@ bool TankBotInput::Clear(const glm::vec2& direction) const
     return true;
 }
 
+// Not while closing in: it would drive under its own shells.
+bool TankBotInput::InFiringRange(float distance) const
+{
+    return distance > m_TooCloseRange && distance < m_PreferredRange * 1.3f;
+}
+
+bool TankBotInput::MuzzleClear(const TankShooting& gun, const glm::vec2& towardAim) const
+{
+    Engine::Transform* turret = gun.turretTransform();
+    if (!turret || glm::dot(towardAim, towardAim) < 1e-6f)
+        return true;
+    // The first stretch of the shot: from the turret out past the muzzle, rising at the launch angle.
+    float angle = gun.currentLaunchAngle() * Engine::Mathf::Deg2Rad;
+    glm::vec2 flat = glm::normalize(towardAim) * std::cos(angle);
+    glm::vec3 along(flat.x, std::sin(angle), flat.y);
+    Engine::RaycastHit hit;
+    return !Engine::Physics::SphereCast(turret->position(), 0.3f, along, hit, m_MuzzleClearance,
+                                        Engine::Layers::GetMask({"Default", "Ground"}));
+}
+
 glm::vec3 TankBotInput::LeadPoint(const TankHealth& target) const
 {
     glm::vec3 at = target.GetPosition();
@@ -138,12 +203,17 @@ glm::vec3 TankBotInput::LeadPoint(const TankHealth& target) const
     auto* moving = target.GetComponent<TankMovement>();
     if (!moving)
         return at;
-    // Roughly where it will be when a middling lob comes down.
+    // Roughly where it will be when the shell comes down: a lob at angle a over flat ground
+    // takes sqrt(2 d tan(a) / g).
     float d = glm::length(Flat(at - transform().position()));
-    float flight = std::sqrt(2.0f * d / 9.81f);
+    float angle = shooting() ? shooting()->currentLaunchAngle() : 45.0f;
+    float flight = std::sqrt(2.0f * d * std::tan(angle * Engine::Mathf::Deg2Rad) / 9.81f);
     glm::vec3 perSecond = moving->velocity() / Engine::Time::fixedDeltaTime();
     perSecond.y = 0;
-    return at + perSecond * flight;
+    // A respawn or a push is not a speed to lead by.
+    if (glm::length(perSecond) > moving->speed() * 1.5f + 1.0f)
+        return at;
+    return at + Engine::Mathf::ClampMagnitude(perSecond * flight, m_MaxLead);
 }
 
 bool TankBotInput::DoFiringInput()
@@ -157,19 +227,38 @@ bool TankBotInput::DoFiringInput()
         SetFireIsHeld(false);
         return false;
     }
+    glm::vec3 here = transform().position();
     glm::vec3 aim = LeadPoint(*m_Target);
+    // Never lob a shell onto itself: a lead that comes too close is pushed back out.
+    glm::vec2 offset = Flat(aim - here);
+    float range = glm::length(offset);
+    if (range < m_TooCloseRange + 0.5f && range > 1e-3f)
+    {
+        offset *= (m_TooCloseRange + 0.5f) / range;
+        aim = glm::vec3(here.x + offset.x, aim.y, here.z + offset.y);
+    }
     SetDesiredFirePosition(aim);
     if (m_Holding >= 0)
     {
         m_Holding += Engine::Time::deltaTime();
-        if (m_Holding >= m_ChargeFor)
+        // Release only with the muzzle clear; a full charge fires by itself anyway.
+        if (m_Holding >= m_ChargeFor && MuzzleClear(*gun, offset))
+        {
             m_Holding = -1; // release fires
+            float angle = gun->currentLaunchAngle() * Engine::Mathf::Deg2Rad;
+            float flight = std::sqrt(2.0f * glm::length(offset) * std::tan(angle) / 9.81f);
+            m_Landings.push_back({aim, Engine::Time::time() + flight + 0.3f});
+        }
     }
     else if (gun->canShoot() && gun->reloadTime() <= 0 &&
-             glm::length(Flat(aim - transform().position())) > m_TooCloseRange)
+             InFiringRange(glm::length(Flat(m_Target->GetPosition() - here))) && MuzzleClear(*gun, offset))
     {
         m_Holding = 0;
-        m_ChargeFor = Engine::Random::Range(m_MinChargeTime, m_MaxChargeTime);
+        // A wall close ahead needs a steep lob (a short charge); open ground takes a flatter, quicker shot.
+        glm::vec3 along(offset.x, 0, offset.y);
+        bool blocked = Engine::Physics::Raycast(here + glm::vec3(0, 1, 0), glm::normalize(along),
+                                                m_TooCloseRange, Engine::Layers::GetMask({"Default"}));
+        m_ChargeFor = blocked ? 0.0f : Engine::Random::Range(m_MinChargeTime, m_MaxChargeTime);
     }
     SetFireIsHeld(m_Holding >= 0);
     return m_Holding >= 0;

@@ -4,8 +4,10 @@
 #include "audio/AudioSource.h"
 #include "camera/ScreenShakeSeam.h"
 #include "core/Maths.h"
+#include "physics/Physics.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
+#include "scene/Layers.h"
 #include "scene/RefFields.h"
 #include "tank/TankDisplay.h"
 #include "tank/TankManager.h"
@@ -26,7 +28,9 @@ void TankMovement::Reflect(Engine::Fields<TankMovement>& f)
         .Field("m_EngineStartDriving", &TankMovement::m_EngineStartDriving)
         .Field("m_NitroDriving", &TankMovement::m_NitroDriving)
         .Field("m_NitroShakeMagnitude", &TankMovement::m_NitroShakeMagnitude)
-        .Field("m_MaxPowerupDistance", &TankMovement::m_MaxPowerupDistance);
+        .Field("m_MaxPowerupDistance", &TankMovement::m_MaxPowerupDistance)
+        .Field("m_HullProbeRadius", &TankMovement::m_HullProbeRadius)
+        .Field("m_HullProbeHeight", &TankMovement::m_HullProbeHeight);
 }
 
 void TankMovement::DeclareNetwork(Engine::Net::Schema<TankMovement>& s)
@@ -50,6 +54,7 @@ void TankMovement::Awake()
         m_OriginalConstrains = m_Rigidbody->constraints();
     m_BoostShakeId = -1;
     m_CurrentMovementMode = MovementMode::Forward;
+    m_SceneryMask = Engine::Layers::GetMask({"Default"});
 }
 
 void TankMovement::OnEnable()
@@ -175,7 +180,33 @@ void TankMovement::TurnAndMove(float dt)
     glm::quat turned = Engine::Mathf::RotateTowards(body->rotation(), target, m_TurnSpeed * dt);
     body->SetRotation(turned);
     glm::vec3 forward = turned * Engine::Mathf::Forward;
-    body->SetPosition(body->position() - forward * glm::length(m_DesiredDirection) * m_Speed * dt);
+    body->SetPosition(body->position() +
+                      Unblocked(-forward * glm::length(m_DesiredDirection) * m_Speed * dt));
+}
+
+// The body is placed, not pushed, so a thin wall would let it through: a move into scenery stops at
+// the scenery and slides along it.
+glm::vec3 TankMovement::Unblocked(const glm::vec3& move) const
+{
+    float length = glm::length(move);
+    if (length <= 0.0f)
+        return move;
+    glm::vec3 direction = move / length;
+    glm::vec3 centre = transform().position() + glm::vec3(0, m_HullProbeHeight, 0);
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::SphereCast(centre, m_HullProbeRadius, direction, hit, length + SKIN, m_SceneryMask,
+                                     Engine::QueryTriggerInteraction::Ignore) ||
+        glm::dot(hit.normal, direction) >= 0.0f)
+        return move;
+    glm::vec3 toContact = direction * std::max(0.0f, hit.distance - SKIN);
+    glm::vec3 rest = move - toContact;
+    glm::vec3 normal(hit.normal.x, 0.0f, hit.normal.z);
+    if (glm::dot(normal, normal) > 1e-6f)
+    {
+        normal = glm::normalize(normal);
+        rest -= normal * glm::dot(rest, normal);
+    }
+    return toContact + rest;
 }
 
 void TankMovement::Update()

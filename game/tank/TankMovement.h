@@ -39,6 +39,9 @@ public:
     Engine::Ref<Engine::AudioClip> m_NitroDriving;
     float m_NitroShakeMagnitude = 0;
     float m_MaxPowerupDistance = 50;
+    // The sphere that keeps the hull out of the scenery as it moves.
+    float m_HullProbeRadius = 0.9f;
+    float m_HullProbeHeight = 0.6f;
 
     Engine::Event<float> nitroChanged; // budget / cap, whenever the budget changes
 
@@ -82,6 +85,7 @@ public:
 private:
     void CountDownNitro();
     void TurnAndMove(float dt);
+    glm::vec3 Unblocked(const glm::vec3& move) const;
     void BoostShakeStep();
     void EngineSoundStep();
     void SwitchClip(const Engine::Ref<Engine::AudioClip>& clip, bool loop);
@@ -103,5 +107,7 @@ private:
     bool m_HadMovementInput = false;
     glm::vec3 m_Velocity{0.0f};
     Engine::RigidbodyConstraints m_OriginalConstrains = Engine::RigidbodyConstraints::None;
+    uint32_t m_SceneryMask = 0;
+    static constexpr float SKIN = 0.05f;
 };
 } // namespace Vostrel::TankControllers

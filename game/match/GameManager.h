@@ -107,18 +107,21 @@ protected:
 private:
     void SetTimedTransition(GameState next, float seconds);
     void StartUpStep();
+    Engine::Routine FadeOutLoadingScreenThenPlay();
     void RoundStart();
     void RoundEnd();
     void MatchEnd();
     void SpawnEndGameModal(Engine::GameObject& modalTemplate);
     void ShowNetworkError();
     Engine::Routine DisconnectAfterError();
+    // Highest score first; unstable, so equal scores may change places on every sort.
+    static int TankSort(const TankManager& tank1, const TankManager& tank2);
     static void SortTanks();
     static TankManager* GetTankByPlayerNumber(int playerNumber);
 
     static inline Engine::Ref<GameManager> s_instance;
 
-    GameSettings* m_GameSettings = nullptr; // persistent singleton, lives for the run
+    Engine::Ref<GameSettings> m_GameSettings;
     GameState m_State = GameState::Inactive;
     GameState m_NextState = GameState::Inactive;
     float m_TransitionTime = 0;

@@ -45,18 +45,6 @@ bool Finite(const glm::vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// The display's own copy of one of its transforms. A copied display can still point at the
-// transforms of the template it was made from (the engine does not remap transform references
-// in copies yet); the same path below the copy is the one meant.
-Engine::Transform* InDisplay(Engine::Transform* transform, TankDisplay& display)
-{
-    if (!transform || transform->IsChildOf(display.transform()))
-        return transform;
-    std::string path = transform->Path();
-    size_t slash = path.find('/');
-    return slash == std::string::npos ? &display.transform()
-                                      : display.transform().Find(path.substr(slash + 1));
-}
 } // namespace
 
 void TankShooting::Reflect(Engine::Fields<TankShooting>& f)
@@ -128,8 +116,8 @@ void TankShooting::Init(TankManager& manager)
     m_PlayerNumber = manager.playerNumber();
     if (TankDisplay* display = manager.display())
     {
-        m_FireTransform = InDisplay(display->GetFireTransform(), *display);
-        m_TurretTransform = InDisplay(display->GetTurretTransform(), *display);
+        m_FireTransform = display->GetFireTransform();
+        m_TurretTransform = display->GetTurretTransform();
     }
     m_RefireRate = manager.playerTankType().fireRate;
     if (m_AimSliderParent && m_TurretTransform)

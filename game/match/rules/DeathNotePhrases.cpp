@@ -13,26 +13,15 @@ namespace
 const std::string DESTROYER = "[destroyer]";
 const std::string VICTIM = "[victim]";
 
-// Every placeholder filled in one pass over the pattern, so a player's name is never scanned
-// again: a destroyer called "[victim]" is shown as typed, not as the victim's name.
-std::string Fill(const std::string& pattern, const std::vector<std::pair<std::string, std::string>>& values)
+std::string ReplaceAll(std::string text, const std::string& placeholder, const std::string& value)
 {
-    std::string line;
-    for (size_t at = 0; at < pattern.size();)
+    // Scanning on past each insertion: a name containing a placeholder is not expanded again.
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
     {
-        bool replaced = false;
-        for (const auto& [placeholder, value] : values)
-            if (pattern.compare(at, placeholder.size(), placeholder) == 0)
-            {
-                line += value;
-                at += placeholder.size();
-                replaced = true;
-                break;
-            }
-        if (!replaced)
-            line += pattern[at++];
+        text.replace(at, placeholder.size(), value);
+        at += value.size();
     }
-    return line;
+    return text;
 }
 
 std::string Pick(const std::vector<std::string>& phrases, const char* fallback)
@@ -59,14 +48,15 @@ std::string _deathNotePhrases::_getRandomDeathPhrase(const std::string& _destroy
                                                      const Engine::Color& _victimColor) const
 {
     using Utilities::StringBuilding::GetColorisedPlayerName;
-    return Fill(_getRandomDeathPhraseSyntax(), {{DESTROYER, GetColorisedPlayerName(_destroyerName, _destroyerColor)},
-                                                {VICTIM, GetColorisedPlayerName(_victimName, _victimColor)}});
+    std::string line = ReplaceAll(_getRandomDeathPhraseSyntax(), DESTROYER,
+                                  GetColorisedPlayerName(_destroyerName, _destroyerColor));
+    return ReplaceAll(line, VICTIM, GetColorisedPlayerName(_victimName, _victimColor));
 }
 
 std::string _deathNotePhrases::_getRandomKamikazePhrase(const std::string& _victimName,
                                                         const Engine::Color& _victimColor) const
 {
-    return Fill(_getRandomKamikazePhraseSyntax(),
-                {{VICTIM, Utilities::StringBuilding::GetColorisedPlayerName(_victimName, _victimColor)}});
+    return ReplaceAll(_getRandomKamikazePhraseSyntax(), VICTIM,
+                      Utilities::StringBuilding::GetColorisedPlayerName(_victimName, _victimColor));
 }
 } // namespace Vostrel::Rules

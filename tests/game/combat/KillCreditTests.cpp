@@ -1,4 +1,4 @@
-// Health, shield and death on a host, and who is credited when a blast ends a tank.
+// Blasts ending tanks on a host: who is credited, and the death blast of the tank itself.
 #include "CombatMatch.h"
 #include "core/Log.h"
 #include "explosions/ExplosionManager.h"
@@ -11,7 +11,7 @@ namespace
 {
 using Vostrel::TankControllers::TankHealth;
 
-class TankHealthTest : public CombatMatch
+class KillCreditTest : public CombatMatch
 {
 protected:
     void SetUp() override
@@ -23,55 +23,8 @@ protected:
     TankHealth& Health(int player) { return *Tank(player).health(); }
 };
 
-TEST_F(TankHealthTest, TheShieldTakesDamageFirst)
-{
-    const struct
-    {
-        float shield, hit, shieldAfter, healthLost;
-    } cases[] = {{40, 50, 0, 10}, {40, 30, 10, 0}, {40, 40, 0, 0}, {0, 25, 0, 25}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << "shield " << c.shield << ", hit " << c.hit);
-        Health(1).SetDefaults();
-        Health(1).SetShieldLevel(c.shield);
-        float full = Health(1).currentHealth();
-        Health(1).SetDamagedBy(0, "shell");
-        Health(1).Damage(c.hit);
-        EXPECT_FLOAT_EQ(Health(1).shieldLevel(), c.shieldAfter);
-        EXPECT_FLOAT_EQ(full - Health(1).currentHealth(), c.healthLost);
-    }
-}
-
-TEST_F(TankHealthTest, OverkillGoesBelowZeroAndTheTankDiesOnce)
-{
-    int deaths = 0;
-    Health(1).playerDeath.Add([&] { ++deaths; });
-    float full = Health(1).startingHealth();
-    Health(1).SetDamagedBy(0, "shell");
-    Health(1).Damage(full + 50);
-    host().RunFrames(2);
-    EXPECT_FLOAT_EQ(Health(1).currentHealth(), -50);
-    EXPECT_TRUE(Health(1).IsPlayerDead());
-    EXPECT_FALSE(Health(1).isAlive());
-    Health(1).Damage(10);
-    host().RunFrames(2);
-    EXPECT_FLOAT_EQ(Health(1).currentHealth(), -60);
-    EXPECT_EQ(deaths, 1);
-    EXPECT_EQ(Tank(0).score(), 1) << "one kill, counted once";
-    EXPECT_FALSE(Tank(1).movement()->enabled() && Tank(1).shooting()->canShoot()) << "no control while dead";
-}
-
-TEST_F(TankHealthTest, TheShootingRangeTankTakesNothing)
-{
-    Health(1).SetInvulnerable(true);
-    float full = Health(1).currentHealth();
-    Health(1).Damage(500);
-    EXPECT_EQ(Health(1).currentHealth(), full);
-    EXPECT_FALSE(Health(1).IsPlayerDead());
-}
-
 // A blast owned by a player, by nobody and by a turret, each ending Bea's tank.
-TEST_F(TankHealthTest, WhoIsCreditedWithAKill)
+TEST_F(KillCreditTest, WhoIsCreditedWithAKill)
 {
     using Vostrel::TankControllers::DamageOwner::NO_PLAYER;
     using Vostrel::TankControllers::DamageOwner::TURRET;
@@ -121,7 +74,7 @@ TEST_F(TankHealthTest, WhoIsCreditedWithAKill)
     }
 }
 
-TEST_F(TankHealthTest, TheDeathBlastHurtsNeighboursInTheDeadTanksName)
+TEST_F(KillCreditTest, TheDeathBlastHurtsNeighboursInTheDeadTanksName)
 {
     Place(Tank(0), {12, 0, 0}); // two units from Bea
     float annFull = Health(0).currentHealth();

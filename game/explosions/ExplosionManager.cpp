@@ -111,7 +111,7 @@ void ExplosionManager::RpcVisualExplosion(glm::vec3 explosionPosition, glm::vec3
     VisualExplosion(explosionPosition, explosionNormal, explosionClass);
 }
 
-void ExplosionManager::VisualExplosion(const glm::vec3& position, const glm::vec3& normal,
+void ExplosionManager::VisualExplosion(const glm::vec3& position, [[maybe_unused]] const glm::vec3& normal,
                                        ExplosionClass explosionClass)
 {
     switch (explosionClass)
@@ -127,7 +127,8 @@ void ExplosionManager::VisualExplosion(const glm::vec3& position, const glm::vec
     default: // cluster pieces show nothing of their own; unknown classes from the wire neither
         return;
     }
-    (void)normal;
+    // The themed effect of the class, up along the normal, with a random sound of its class, is
+    // spawned here once the themed effects library exists; until then only listeners hear of it.
     if (visualExplosionShown.HasHandlers())
         visualExplosionShown(position, explosionClass);
 }

@@ -11,6 +11,7 @@
 #include "scene/Layers.h"
 #include "scene/World.h"
 #include "tank/TankHealth.h"
+#include "tank/TankManager.h"
 #include "tank/TankMovement.h"
 #include "tank/TankShooting.h"
 
@@ -61,12 +62,17 @@ void TankBotInput::Start()
     if (!spawns || spawns->spawnPoints.empty())
         return;
     glm::vec3 sum(0.0f);
+    std::vector<glm::vec3> points;
     for (auto& point : spawns->spawnPoints)
-        sum += point->spawnPointTransform().position();
-    m_ArenaCentre = sum / static_cast<float>(spawns->spawnPoints.size());
-    for (auto& point : spawns->spawnPoints)
-        m_ArenaRadius =
-            std::max(m_ArenaRadius, glm::distance(m_ArenaCentre, point->spawnPointTransform().position()));
+        if (point)
+            points.push_back(point->spawnPointTransform().position());
+    if (points.empty())
+        return;
+    for (const glm::vec3& p : points)
+        sum += p;
+    m_ArenaCentre = sum / static_cast<float>(points.size());
+    for (const glm::vec3& p : points)
+        m_ArenaRadius = std::max(m_ArenaRadius, glm::distance(m_ArenaCentre, p));
     m_ArenaRadius += 4.0f;
     m_HasArena = true;
 }
@@ -88,7 +94,7 @@ TankHealth* TankBotInput::PickTarget()
     glm::vec3 here = transform().position();
     for (TankHealth* tank : world().FindObjectsOfType<TankHealth>())
     {
-        if (tank == m_Own.Get() || !tank->isAlive() || tank->IsPlayerDead())
+        if (tank == m_Own.Get() || !tank->isAlive() || tank->IsPlayerDead() || Teammate(*tank))
             continue;
         float d = glm::distance(here, tank->GetPosition());
         if (d < bestDistance)
@@ -98,6 +104,15 @@ TankHealth* TankBotInput::PickTarget()
         }
     }
     return best;
+}
+
+// Team-mates wear the same colour; in a free-for-all every colour differs.
+bool TankBotInput::Teammate(const TankHealth& tank) const
+{
+    auto* mine = GetComponent<TankManager>();
+    auto* theirs = tank.GetComponent<TankManager>();
+    return mine && theirs && mine->player() && theirs->player() &&
+           mine->playerColor() == theirs->playerColor();
 }
 
 bool TankBotInput::DoMovementInput()

@@ -41,6 +41,7 @@ protected:
 
 private:
     TankHealth* PickTarget();
+    bool Teammate(const TankHealth& tank) const;
     glm::vec2 AwayFromOwnShells();
     glm::vec2 SteerAround(const glm::vec2& wanted) const;
     bool Clear(const glm::vec2& direction) const;

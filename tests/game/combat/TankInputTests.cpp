@@ -5,6 +5,11 @@
 #include "input/InputSystem.h"
 #include "render/Camera.h"
 #include "tank/TankKeyboardInput.h"
+#include "ui/Canvas.h"
+#include "ui/EventSystem.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/UISystem.h"
 
 namespace VostrelTest
 {
@@ -155,6 +160,32 @@ TEST_F(TankInputTest, TheTurretFollowsTheMouseOnTheGroundAndTheButtonFires)
     input().InjectMouseButton(0, false);
     host().RunFrames(2);
     EXPECT_EQ(Shells().size(), shellsBefore + 1);
+}
+TEST_F(TankInputTest, AClickOnTheInterfaceNeitherAimsNorFires)
+{
+    Engine::World& world = host().world();
+    Engine::UI::UISystem::Of(world).SetScreenSize({1280, 720});
+    auto& canvas = world.CreateGameObject("Canvas");
+    canvas.AddComponent<Engine::UI::Canvas>()->SetSortingOrder(50);
+    auto& button = world.CreateGameObject("Button", &canvas.transform());
+    auto* rect = button.AddComponent<Engine::UI::RectTransform>();
+    rect->m_SizeDelta = {300, 200}; // around the centre of the screen
+    button.AddComponent<Engine::UI::Image>();
+
+    input().InjectKey(Engine::KeyCode::UpArrow, true); // the keyboard module becomes the active one
+    host().RunFrames(2);
+    input().InjectKey(Engine::KeyCode::UpArrow, false);
+    input().InjectMousePosition({640, 360});
+    Engine::UI::EventSystem::Of(world).PointerMove(-1, {640, 360});
+    host().RunFrames(2);
+    auto& gun = *Tank(0).shooting();
+    glm::vec3 aimBefore = gun.targetFirePosition();
+    input().InjectMouseButton(0, true);
+    host().RunFrames(10);
+    EXPECT_FALSE(gun.isCharging());
+    EXPECT_EQ(gun.targetFirePosition(), aimBefore);
+    input().InjectMouseButton(0, false);
+    host().RunFrames(1);
 }
 } // namespace
 } // namespace VostrelTest

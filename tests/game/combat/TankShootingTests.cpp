@@ -1,11 +1,13 @@
 // Aiming, charging and firing on a host: the horn, the charge angles, reload, special ammunition.
 #include "CombatMatch.h"
 #include "audio/AudioSource.h"
+#include "core/Log.h"
 #include "core/Maths.h"
 #include "data/SpecialProjectileLibrary.h"
 #include "physics/Rigidbody.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace VostrelTest
 {
@@ -199,6 +201,34 @@ TEST_F(TankShootingTest, TheTurretFacesTheAimPointAndNoShotHitsItsOwnTank)
     ASSERT_GT(ChargeAndRelease(3, aim), 0);
     host().RunFor(3);
     EXPECT_EQ(Tank(0).health()->currentHealth(), health);
+}
+TEST_F(TankShootingTest, TheHostRelaysOnlyShotsThatCanComeFromTheTank)
+{
+    int relayed = 0;
+    Gun().fired.Add([&] { ++relayed; });
+    glm::vec3 muzzle = Gun().fireTransform()->position();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        glm::vec3 shot, from;
+        bool relayed;
+    } cases[] = {
+        {"from the muzzle", {5, 6, 0}, muzzle, true},
+        {"from across the arena", {5, 6, 0}, muzzle + glm::vec3(40, 0, 0), false},
+        {"not a number", {nan, 6, 0}, muzzle, false},
+        {"faster than any gun", {0, 500, 0}, muzzle, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        relayed = 0;
+        Engine::LogCapture log;
+        Gun().CmdFire(c.shot, c.from, 11);
+        host().RunFrames(2);
+        EXPECT_EQ(relayed, c.relayed ? 1 : 0);
+        EXPECT_EQ(log.Contains(Engine::LogLevel::Warning, "cannot come from its tank"), !c.relayed);
+    }
 }
 } // namespace
 } // namespace VostrelTest

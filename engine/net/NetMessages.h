@@ -7,14 +7,14 @@ namespace Engine::Net
 enum class MsgType : uint8_t
 {
     // Server to client.
-    SceneChange = 1, // string sceneName
-    Spawn = 2,       // netId, sceneId, templateId, flags, position, rotation, behaviour states
-    Destroy = 3,     // netId
-    Update = 4,      // netId, count, count x (behaviour index, length, dirty mask + fields)
-    Rpc = 5,         // netId, behaviour index, rpc index, argument bytes
-    NotReady = 6,    // none
-    Transform = 7,   // netId, pose (unreliable channel)
-                   // Client to server.
+    SceneChange = 1,   // string sceneName
+    Spawn = 2,         // netId, sceneId, templateId, flags, position, rotation, behaviour states
+    Destroy = 3,       // netId
+    Update = 4,        // netId, count, count x (behaviour index, length, dirty mask + fields)
+    Rpc = 5,           // netId, behaviour index, rpc index, argument bytes
+    NotReady = 6,      // none
+    Transform = 7,     // netId, pose (unreliable channel)
+                       // Client to server.
     Ready = 20,        // none
     AddPlayer = 21,    // controller id
     RemovePlayer = 22, // controller id

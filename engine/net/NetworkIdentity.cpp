@@ -42,6 +42,12 @@ std::vector<NetworkBehaviour*> NetworkIdentity::behaviours() const
     return gameObject().GetComponents<NetworkBehaviour>();
 }
 
+void NetworkIdentity::Awake()
+{
+    if (NetworkSystem* s = system())
+        s->IdentityAwake(*this);
+}
+
 void NetworkIdentity::OnDestroy()
 {
     if (NetworkSystem* s = system())

@@ -41,6 +41,7 @@ public:
     // The networked components of this object, in component order.
     std::vector<NetworkBehaviour*> behaviours() const;
 
+    void Awake() override;
     void OnDestroy() override;
 
 private:
@@ -58,7 +59,6 @@ private:
     bool m_HasAuthority = false;
     bool m_IsPlayer = false;
     bool m_NetworkDestroyed = false;
-    bool m_WaitingForSpawn = false; // a scene copy on a pure client, inactive until the server's spawn
     bool m_DeactivatedForSpawn = false;
     bool m_SceneIdAssigned = false;
 };

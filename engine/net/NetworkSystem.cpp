@@ -127,11 +127,31 @@ void NetworkSystem::OnSceneUnloading(World&)
     }
     m_PendingSceneObjects.clear();
     m_SceneAssigned = false;
+    // The incoming scene is built but not awake yet: every object of its document is older than
+    // this probe, and anything its Awake instantiates is newer.
+    Object probe;
+    m_SceneMark = probe.instanceId();
+    m_SceneWaking = true;
+}
+
+void NetworkSystem::IdentityAwake(NetworkIdentity& identity)
+{
+    // A guest's scene copy waits for the server's spawn inactive from the start, so its
+    // components see one OnEnable and one Start, after the spawn.
+    if (!m_SceneWaking || !m_ClientActive || m_LocalClientActive || !IsSceneDocumentObject(identity))
+        return;
+    GameObject& go = identity.gameObject();
+    if (go.activeSelf())
+    {
+        identity.m_DeactivatedForSpawn = true;
+        go.SetActive(false);
+    }
 }
 
 void NetworkSystem::OnSceneLoaded(World& world, const std::string& name)
 {
     m_World = &world;
+    m_SceneWaking = false;
     AssignSceneIds();
     if (m_ServerActive)
     {

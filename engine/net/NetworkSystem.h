@@ -117,6 +117,7 @@ public:
     void RegisterTransform(NetworkTransform& t);
     void UnregisterTransform(NetworkTransform& t);
     void ForgetObject(NetworkIdentity& identity); // the object is being destroyed
+    void IdentityAwake(NetworkIdentity& identity);
     World* world() const { return m_World; }
 
     // ---- decoding entry points (also fed by tests and the fuzz target) ----
@@ -160,6 +161,7 @@ private:
     void SpawnSceneObjects();
     void SendSpawn(NetworkConnection& conn, NetworkIdentity& identity);
     void WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn);
+    static uint8_t SpawnFlagsFor(const NetworkIdentity& identity, const NetworkConnection& conn);
     void SendToReady(uint8_t type, std::span<const uint8_t> body, Channel channel,
                      const NetworkConnection* except, bool includeLocal);
     void DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients);
@@ -187,6 +189,7 @@ private:
     // shared
     void AssignSceneIds();
     std::vector<NetworkIdentity*> SceneIdentities() const;
+    bool IsSceneDocumentObject(const NetworkIdentity& identity) const;
     void StampNetworkedTemplates();
     static bool ApplyInitialState(NetworkIdentity& identity, NetReader& states);
     static void WriteInitialState(NetWriter& w, NetworkIdentity& identity);
@@ -215,6 +218,9 @@ private:
     std::map<uint32_t, Ref<NetworkIdentity>> m_Objects;
     std::vector<NetworkTransform*> m_Transforms;
     bool m_SceneAssigned = false;
+    // Instance id taken between building a scene and its Awake (0: no scene loaded since start).
+    uint64_t m_SceneMark = 0;
+    bool m_SceneWaking = false; // the loaded scene's Awake pass is running
 
     // client state
     bool m_ClientActive = false;

@@ -495,6 +495,8 @@ void NetworkSystem::AssignSceneIds()
     uint32_t next = 1;
     for (NetworkIdentity* identity : SceneIdentities())
     {
+        if (!IsSceneDocumentObject(*identity))
+            continue;
         if (identity->m_NetId != 0 || identity->m_SceneIdAssigned)
         {
             ++next;
@@ -504,6 +506,12 @@ void NetworkSystem::AssignSceneIds()
         identity->m_SceneIdAssigned = true;
     }
     m_SceneAssigned = true;
+}
+
+bool NetworkSystem::IsSceneDocumentObject(const NetworkIdentity& identity) const
+{
+    // Everything built from the scene's document is older than the mark taken before its Awake.
+    return m_SceneMark == 0 || identity.instanceId() < m_SceneMark;
 }
 
 void NetworkSystem::SpawnSceneObjects()
@@ -549,9 +557,13 @@ bool NetworkSystem::Spawn(GameObject& object, NetworkConnection* clientAuthority
         return true; // destroyed from its own start
     for (NetworkBehaviour* b : identity->behaviours())
         b->ClearDirtyBits();
-    for (NetworkConnection* conn : connections())
+    for (auto& [id, conn] : m_Connections)
         if (conn->m_Ready && conn->m_Connected)
             SendSpawn(*conn, *identity);
+    // The host's own client sees the object at once: no spawn message goes to it, so
+    // isClient() holds on return and a hook set right after already sees a started client.
+    if (m_LocalClientActive && m_LocalToClient)
+        StartObjectOnClient(*identity, SpawnFlagsFor(*identity, *m_LocalToClient));
     return true;
 }
 
@@ -559,8 +571,6 @@ void NetworkSystem::RunOnStartServer(NetworkIdentity& identity)
 {
     for (NetworkBehaviour* b : identity.behaviours())
         b->OnStartServer();
-    if (identity.m_HasAuthority && identity.m_OwnerConnectionId < 0)
-        return;
 }
 
 void NetworkSystem::WriteInitialState(NetWriter& w, NetworkIdentity& identity)
@@ -608,7 +618,7 @@ bool NetworkSystem::ApplyInitialState(NetworkIdentity& identity, NetReader& stat
     return true;
 }
 
-void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn)
+uint8_t NetworkSystem::SpawnFlagsFor(const NetworkIdentity& identity, const NetworkConnection& conn)
 {
     bool owner = identity.m_OwnerConnectionId == conn.connectionId();
     uint8_t flags = 0;
@@ -616,10 +626,15 @@ void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkC
         flags |= SpawnHasAuthority;
     if (owner && identity.m_IsPlayer)
         flags |= SpawnIsLocalPlayer;
+    return flags;
+}
+
+void NetworkSystem::WriteSpawn(NetWriter& w, NetworkIdentity& identity, NetworkConnection& conn)
+{
     w.WritePackedUInt32(identity.m_NetId);
     w.WritePackedUInt32(identity.m_SceneId);
     w.WriteString(identity.m_TemplateId);
-    w.WriteByte(flags);
+    w.WriteByte(SpawnFlagsFor(identity, conn));
     NetCodec<glm::vec3>::Write(w, identity.transform().position());
     NetCodec<glm::quat>::Write(w, identity.transform().rotation());
     WriteInitialState(w, identity);

@@ -37,6 +37,14 @@ std::vector<std::string> Journal::For(const World& world)
     return result;
 }
 
+void TestPlayer::OnEnable()
+{
+    Journal::Add(world(), "OnEnable:" + gameObject().name());
+}
+void TestPlayer::OnDisable()
+{
+    Journal::Add(world(), "OnDisable:" + gameObject().name());
+}
 void TestPlayer::Start()
 {
     startedAsClient = isClient();

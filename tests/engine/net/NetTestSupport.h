@@ -59,6 +59,7 @@ public:
     std::vector<std::string> arrays;
     bool startedAsClient = false;
     bool startedAsServer = false;
+    bool hookSawClient = false;
 
     void SetName(const std::string& v) { SetSyncVar(&TestPlayer::m_Name, v); }
     void SetScore(int v) { SetSyncVar(&TestPlayer::m_Score, v); }
@@ -86,6 +87,7 @@ public:
     void OnName(const std::string& v)
     {
         hooks.push_back("name:" + v);
+        hookSawClient = isClient();
         SetSyncVar(&TestPlayer::m_Name, v);
     }
     void OnTank(int v)
@@ -109,6 +111,8 @@ public:
                          (scores.empty() ? "" : ":" + std::to_string(scores.back())));
     }
 
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void OnStartServer() override;
     void OnStartClient() override;

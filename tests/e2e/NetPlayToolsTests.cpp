@@ -2,12 +2,15 @@
 // matchmaker a host embeds when none answers, and the bot guests a host starts.
 #include "BotGuests.h"
 #include "EmbeddedMatchmaker.h"
+#include "TerminalMatchFeed.h"
+#include "networking/MatchEventLog.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 
 namespace
@@ -158,5 +161,34 @@ TEST(BotGuests, StartedBotsRunAndEndWithTheirHost)
     }
     for (int pid : pids)
         EXPECT_NE(kill(pid, 0), 0) << "bot " << pid << " outlived its host";
+}
+} // namespace
+
+namespace
+{
+TEST(TerminalMatchFeed, PrintsTheKillFeedAndTheFinalTableWithoutTagsOrControlCharacters)
+{
+    using Vostrel::Networking::MatchEventLog;
+    std::ostringstream out;
+    {
+        TerminalMatchFeed feed(out);
+        MatchEventLog::Report("RpcAnnounceKill", "msg",
+                              "<color=#FF0000>Ada</color> flattened <color=#00FF00>Bo</color>");
+        MatchEventLog::Report("RpcUpdateHudScore", "scores", std::vector<int>{1, 0});
+        MatchEventLog::Report("RpcGameEnd");
+        nlohmann::ordered_json players = nlohmann::ordered_json::array();
+        players.push_back({{"name", "Ada"}, {"score", 3}, {"rank", 1}, {"award", 50}});
+        players.push_back({{"name", "\x1b]0;pwned\x07<b>Bo</b>"}, {"score", 1}, {"rank", 2}, {"award", 20}});
+        MatchEventLog::Report("MatchResults", "players", players);
+    }
+    MatchEventLog::Report("RpcAnnounceKill", "msg", "after the feed ended");
+    std::string text = out.str();
+    EXPECT_NE(text.find("  Ada flattened Bo\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("scores"), std::string::npos) << "score relays are not part of the feed";
+    EXPECT_NE(text.find("-- match over --"), std::string::npos) << text;
+    EXPECT_NE(text.find("1     Ada                           3      50"), std::string::npos) << text;
+    EXPECT_NE(text.find("2     ]0;pwnedBo                    1      20"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find("after the feed ended"), std::string::npos);
 }
 } // namespace

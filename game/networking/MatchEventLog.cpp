@@ -100,6 +100,9 @@ std::vector<nlohmann::ordered_json> MatchEventLog::Read(const std::filesystem::p
         }
         catch (const nlohmann::json::exception& e)
         {
+            // A line still being written (or cut short by a kill) is not an error.
+            if (in.eof())
+                break;
             throw std::runtime_error("event log '" + file.string() + "' line " + std::to_string(number) +
                                      " is not JSON: " + e.what());
         }

@@ -77,5 +77,8 @@ TEST_F(MatchEventLogTest, ReopeningStartsAFreshFileAndBadPathsAreNamed)
     }
     dir.Write("broken.jsonl", "{\"t\":0,\"event\":\"A\"}\n{not json\n");
     EXPECT_THROW(MatchEventLog::Read(dir.path() / "broken.jsonl"), std::runtime_error);
+    // A device killed mid-line leaves an unfinished last line: what came before still counts.
+    dir.Write("cut.jsonl", "{\"t\":0,\"event\":\"A\"}\n{\"t\":0.5,\"ev");
+    EXPECT_EQ(MatchEventLog::Read(dir.path() / "cut.jsonl").size(), 1u);
 }
 } // namespace

@@ -1,0 +1,161 @@
+// Kills, announcements, respawns and the score relay of the match.
+#include "core/Log.h"
+#include "map/SpawnManager.h"
+#include "match/GameManager.h"
+#include "match/GameSettings.h"
+#include "match/RespawningTank.h"
+#include "match/rules/RulesProcessor.h"
+#include "scene/World.h"
+#include "tank/TankHealth.h"
+#include "tank/TankManager.h"
+
+#include <algorithm>
+
+namespace Vostrel
+{
+namespace
+{
+bool IsSinglePlayer()
+{
+    GameSettings* settings = GameSettings::s_Instance();
+    return settings && settings->isSinglePlayer();
+}
+} // namespace
+
+void GameManager::SortTanks()
+{
+    Tanks(); // drops destroyed entries
+    std::sort(s_Tanks.begin(), s_Tanks.end(),
+              [](const Engine::Ref<TankManager>& a, const Engine::Ref<TankManager>& b)
+              { return b->score() - a->score() < 0; });
+}
+
+GameManager::TankManager* GameManager::GetTankByPlayerNumber(int playerNumber)
+{
+    for (TankManager* tank : Tanks())
+        if (tank->playerNumber() == playerNumber)
+            return tank;
+    Engine::Log::Warning("Could NOT find tank!");
+    return nullptr;
+}
+
+void GameManager::HandleKill(TankManager& killed)
+{
+    const int killerNumber = killed.health() ? killed.health()->lastDamagedByPlayerNumber() : -1;
+    TankManager* killer = GetTankByPlayerNumber(killerNumber);
+    if (killer && m_RulesProcessor)
+    {
+        const bool multiplayer = !IsSinglePlayer();
+        if (killer->playerNumber() == killed.playerNumber())
+        {
+            m_RulesProcessor->HandleSuicide(*killer);
+            if (multiplayer && m_KillLogPhrases)
+                SendRpc(&GameManager::RpcAnnounceKill, m_KillLogPhrases->_getRandomKamikazePhrase(
+                                                           killer->playerName(), killer->playerColor()));
+        }
+        else
+        {
+            m_RulesProcessor->HandleKillerScore(*killer, killed);
+            if (multiplayer && m_KillLogPhrases)
+                SendRpc(&GameManager::RpcAnnounceKill,
+                        m_KillLogPhrases->_getRandomDeathPhrase(killer->playerName(), killer->playerColor(),
+                                                                killed.playerName(), killed.playerColor()));
+        }
+    }
+    SortTanks();
+    if (m_RulesProcessor)
+        m_RulesProcessor->RegenerateHudScoreList();
+}
+
+void GameManager::RespawnTank(int playerNumber, bool showLeaderboard)
+{
+    if (!m_RulesProcessor || m_RulesProcessor->matchOver())
+        return;
+    Map::SpawnManager* spawns = Map::SpawnManager::s_Instance();
+    const int index = spawns ? spawns->GetRandomEmptySpawnPointIndex() : 0;
+    SendRpc(&GameManager::RpcRespawnTank, playerNumber, showLeaderboard, index);
+}
+
+void GameManager::ServerResetAllTanks()
+{
+    ENGINE_SERVER_ONLY();
+    Engine::Log::Debug("ServerResetAllTanks");
+    if (Map::SpawnManager* spawns = Map::SpawnManager::s_Instance())
+        spawns->CleanupSpawnPoints();
+    for (TankManager* tank : Tanks())
+        RespawnTank(tank->playerNumber(), false);
+}
+
+void GameManager::UpdateHudScore(const std::vector<Engine::Color>& teamColours,
+                                 const std::vector<int>& scores)
+{
+    if (IsSinglePlayer())
+        return;
+    SendRpc(&GameManager::RpcUpdateHudScore, teamColours, scores);
+}
+
+int GameManager::GetPlayerPosition(TankManager* tank)
+{
+    if (!isServer())
+        SortTanks();
+    std::vector<TankManager*> tanks = Tanks();
+    auto it = std::find(tanks.begin(), tanks.end(), tank);
+    return it == tanks.end() || !tank ? 0 : static_cast<int>(it - tanks.begin()) + 1;
+}
+
+void GameManager::ShowLeaderboard(TankManager* tank, const std::string& heading)
+{
+    if (!tank || tank->removedTank() || !tank->hasAuthority() || m_GameIsFinished)
+        return;
+    // The in-game leaderboard shows the heading here once it exists.
+    Engine::Log::Debug("[match] leaderboard: " + heading);
+}
+
+void GameManager::ClearLeaderboard(TankManager* tank)
+{
+    if (!tank || tank->removedTank() || !tank->hasAuthority() || m_GameIsFinished)
+        return;
+    // The in-game leaderboard hides here once it exists.
+}
+
+void GameManager::AssignMoney()
+{
+    for (TankManager* tank : Tanks())
+        tank->AssignMoneyToPlayerData();
+}
+
+void GameManager::RpcAnnounceKill(std::string msg)
+{
+    // The in-game notification list shows the line once it exists.
+    Engine::Log::Debug("[match] " + msg);
+}
+
+void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spawnPointIndex)
+{
+    TankManager* tank = GetTankByPlayerNumber(playerNumber);
+    if (!tank)
+        return;
+    if (!m_RespawningTankTemplate)
+    {
+        Engine::Log::Error("[match] GameManager has no m_RespawningTankTemplate; tank " +
+                           std::to_string(playerNumber) + " cannot respawn");
+        return;
+    }
+    Map::SpawnManager* spawns = Map::SpawnManager::s_Instance();
+    Engine::Transform* point = spawns ? spawns->GetSpawnPointTransformByIndex(spawnPointIndex) : nullptr;
+    Engine::GameObject& cycle = world().Instantiate(m_RespawningTankTemplate->gameObject());
+    cycle.GetComponent<RespawningTank>()->StartRespawnCycle(*tank, *this, showLeaderboard, point);
+}
+
+void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
+{
+    // The mode's score display takes both arrays here once the HUD exists.
+    if (teamColours.size() != scores.size())
+    {
+        Engine::Log::Warning("Score arrays different size");
+        return;
+    }
+    for (size_t i = 0; i < scores.size(); ++i)
+        m_ColorScoreDictionary.Set(teamColours[i], scores[i]);
+}
+} // namespace Vostrel

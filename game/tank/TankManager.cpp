@@ -4,6 +4,7 @@
 #include "data/PlayerDataManager.h"
 #include "data/TankLibrary.h"
 #include "match/GameManager.h"
+#include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "physics/Rigidbody.h"
@@ -133,6 +134,7 @@ void TankManager::OnPlayerIdChanged(int playerId)
 
 void TankManager::OnRankChanged(int rank)
 {
+    Networking::MatchEventLog::Report("RankSet", "playerNumber", playerNumber(), "rank", rank);
     SetSyncVar(&TankManager::m_Rank, rank);
     rankChanged();
 }
@@ -145,6 +147,7 @@ void TankManager::OnRoundCurrencyChanged(int currency)
 
 void TankManager::OnAwardCurrencyChanged(int currency)
 {
+    Networking::MatchEventLog::Report("AwardSet", "playerNumber", playerNumber(), "awardCurrency", currency);
     SetSyncVar(&TankManager::m_AwardCurrency, currency);
     awardCurrencyChanged();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -23,6 +24,20 @@ struct EnetEvent
     _ENetPeer* peer;
     uint8_t channel = 0;
     std::span<const uint8_t> data;
+};
+
+// Datagrams and their bytes as they left or reached the socket (ENet headers included).
+struct Traffic
+{
+    static constexpr uint64_t UDP_IP_HEADER_BYTES = 28; // IPv4 20 + UDP 8
+
+    uint64_t bytesSent = 0;
+    uint64_t datagramsSent = 0;
+    uint64_t bytesReceived = 0;
+    uint64_t datagramsReceived = 0;
+
+    uint64_t wireBytesSent() const { return bytesSent + UDP_IP_HEADER_BYTES * datagramsSent; }
+    uint64_t wireBytesReceived() const { return bytesReceived + UDP_IP_HEADER_BYTES * datagramsReceived; }
 };
 
 class EnetEndpoint
@@ -47,6 +62,13 @@ public:
     void Poll(const std::function<void(const EnetEvent&)>& handler);
     bool Send(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
     void Flush();
+    // Flushes what was queued for one peer and counts the datagrams as its own.
+    void FlushPeer(_ENetPeer* peer);
+    // Pings a peer that has been quiet for a quarter of `milliseconds` and gives up on
+    // unacknowledged data after the rest (ENet's own default is about 30 s).
+    static void SetSilenceTimeout(_ENetPeer* peer, uint32_t milliseconds);
+    // Milliseconds since the peer was last heard from (as of the last poll).
+    uint32_t SilentMs(const _ENetPeer* peer) const;
     void DisconnectPeer(_ENetPeer* peer); // graceful: queued data goes first
     void DisconnectPeerNow(_ENetPeer* peer);
 
@@ -54,16 +76,24 @@ public:
     uint64_t totalSentBytes() const; // datagram payloads, ENet headers included
     uint64_t totalReceivedBytes() const;
     uint64_t totalSentPackets() const; // datagrams
+    // One peer's datagrams. Received ones are always its own; sent ones are counted exactly
+    // where the endpoint has one peer (a client) and by FlushPeer, while the acknowledgements
+    // a server sends as it polls are only in the totals.
+    Traffic TrafficOf(const _ENetPeer* peer) const;
     static std::string PeerAddress(const _ENetPeer* peer);
     // A free UDP port on this machine, or 0.
     static uint16_t FindFreePort();
 
 private:
+    static int Intercept(_ENetHost* host, void* event);
+    void CountSent(uint32_t bytesBefore, uint32_t datagramsBefore, const _ENetPeer* peer);
+    const _ENetPeer* OnlyPeer() const;
     void CloseNow();
 
     _ENetHost* m_Host = nullptr;
     // Closing from inside a Poll handler waits until the handler returns.
     bool m_Polling = false;
     bool m_CloseRequested = false;
+    std::unordered_map<const _ENetPeer*, Traffic> m_Traffic;
 };
 } // namespace Engine::Net

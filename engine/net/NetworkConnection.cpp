@@ -47,6 +47,15 @@ NetworkConnection::NetworkConnection(NetworkSystem& system, int connectionId, st
 {
 }
 
+Traffic NetworkConnection::traffic() const
+{
+    if (!m_Peer)
+        return m_FinalTraffic;
+    const EnetEndpoint& endpoint =
+        m_System->connectionToServer() == this ? m_System->m_ClientEndpoint : m_System->m_ServerEndpoint;
+    return endpoint.TrafficOf(m_Peer);
+}
+
 GameObject* NetworkConnection::firstPlayer() const
 {
     for (const PlayerController& p : m_PlayerControllers)
@@ -64,6 +73,7 @@ void NetworkConnection::Disconnect()
     m_System->m_PendingDisconnects.push_back(clientSide ? -1 : m_ConnectionId);
     if (clientSide && m_Peer)
     {
+        m_System->SendPackets(*this, m_System->m_ClientEndpoint); // queued commands go first
         m_System->m_ClientEndpoint.DisconnectPeer(m_Peer);
         m_System->m_ClientEndpoint.Flush();
     }

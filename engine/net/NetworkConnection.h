@@ -1,6 +1,7 @@
 #pragma once
 // One link between a server and a client: on the server, one per client (the host's
 // local client included, which needs no socket); on a client, its link to the server.
+#include "net/EnetEndpoint.h"
 #include "net/NetWriter.h"
 #include "scene/GameObject.h"
 #include "scene/Ref.h"
@@ -74,6 +75,8 @@ public:
     uint64_t bytesSent() const { return m_BytesSent; }
     uint64_t messagesSent() const { return m_MessagesSent; }
     uint32_t badMessages() const { return m_BadMessages; }
+    // Datagrams to and from this peer on the socket (none for the host's local connection).
+    Traffic traffic() const;
 
 private:
     friend class NetworkSystem;
@@ -96,6 +99,7 @@ private:
     uint64_t m_BytesSent = 0;
     uint64_t m_MessagesSent = 0;
     uint32_t m_BadMessages = 0;
+    Traffic m_FinalTraffic; // kept once the peer is gone
     double m_RateWindowStart = 0;
     uint32_t m_RateWindowMessages = 0;
 };

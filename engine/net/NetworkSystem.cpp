@@ -95,14 +95,32 @@ void NetworkSystem::OnFrameBegin(World& world)
     DrainLocalClient();
 }
 
+bool NetworkSystem::NextTick(double now)
+{
+    if (now + 1e-9 < m_NextTickTime)
+        return false;
+    double interval = 1.0 / std::max(1.0, m_TickRate);
+    // A long frame does not bring a burst of ticks: the next one is an interval away at most.
+    m_NextTickTime = std::max(m_NextTickTime + interval, now + 1e-6);
+    if (m_NextTickTime > now + interval)
+        m_NextTickTime = now + interval;
+    ++m_Tick;
+    m_TickTime = now;
+    return true;
+}
+
 void NetworkSystem::OnLateFrame(World& world)
 {
     StepTimer timer(m_Stats.frameSeconds);
     m_World = &world;
-    if (m_ServerActive)
-        FlushServer();
-    if (m_ClientActive && !m_LocalClientActive)
-        FlushClient();
+    // Everything due for a peer leaves at the network tick, in one datagram where it fits.
+    if (NextTick(world.clock().realtimeSinceStartup))
+    {
+        if (m_ServerActive)
+            FlushServer();
+        if (m_ClientActive && !m_LocalClientActive)
+            FlushClient();
+    }
     ProcessPendingDisconnects();
     DrainLocalClient();
     m_Retired.clear();

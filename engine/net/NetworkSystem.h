@@ -10,6 +10,7 @@
 #include "scene/Ref.h"
 #include "scene/WorldSystem.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -106,6 +107,14 @@ public:
     // Local player objects of this client (by controller id order).
     const std::vector<Ref<GameObject>>& localPlayers() const { return m_LocalPlayers; }
 
+    // ---- timing ----
+    // Network ticks a second: what is queued for a peer goes out at the tick.
+    double tickRate() const { return m_TickRate; }
+    void SetTickRate(double perSecond) { m_TickRate = std::max(1.0, perSecond); }
+    // A peer silent for this long is disconnected (applies to links made afterwards).
+    uint32_t silenceTimeoutMs() const { return m_SilenceTimeoutMs; }
+    void SetSilenceTimeoutMs(uint32_t ms) { m_SilenceTimeoutMs = ms; }
+
     // ---- objects ----
     NetworkIdentity* FindLocalObject(uint32_t netId) const;
     // Live networked objects of this device, in spawn order.
@@ -147,6 +156,7 @@ private:
 
     // server internals
     void PollServer();
+    void DropSilentConnections();
     NetworkConnection& AddConnection(_ENetPeer* peer, bool local, const std::string& address);
     void HandleServerMessage(NetworkConnection& conn, MsgType type, NetReader& body, uint8_t channel);
     void HandleCommand(NetworkConnection& conn, NetReader& body);
@@ -166,6 +176,8 @@ private:
                      const NetworkConnection* except, bool includeLocal);
     void DestroyObject(NetworkIdentity& identity, bool destroyGameObject, bool tellClients);
     void FlushServer();
+    void QueueFieldUpdates();
+    void QueueServerPoses();
     void SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint);
     uint32_t NextNetId() { return m_NextNetId++; }
 
@@ -187,6 +199,7 @@ private:
     void DestroyAllClientObjects();
 
     // shared
+    bool NextTick(double now);
     void AssignSceneIds();
     std::vector<NetworkIdentity*> SceneIdentities() const;
     bool IsSceneDocumentObject(const NetworkIdentity& identity) const;
@@ -198,6 +211,11 @@ private:
 
     World* m_World = nullptr;
     NetworkCallbacks* m_Callbacks = nullptr;
+    double m_TickRate = 20;
+    uint32_t m_SilenceTimeoutMs = 2000;
+    uint64_t m_Tick = 0;
+    double m_TickTime = 0;
+    double m_NextTickTime = 0;
     DefaultCallbacks m_Defaults;
     Stats m_Stats;
 

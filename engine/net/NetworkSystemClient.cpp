@@ -8,6 +8,7 @@
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
+#include "net/PoseCodec.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
@@ -103,7 +104,11 @@ void NetworkSystem::StopClient()
         m_ClientActive = false;
         DestroyAllClientObjects();
         if (m_ClientToServer && m_ClientToServer->m_Peer)
+        {
+            m_ClientToServer->m_FinalTraffic = m_ClientEndpoint.TrafficOf(m_ClientToServer->m_Peer);
             m_ClientEndpoint.DisconnectPeerNow(m_ClientToServer->m_Peer);
+            m_ClientToServer->m_Peer = nullptr;
+        }
         m_ClientEndpoint.Close();
     }
     m_ClientReady = false;
@@ -146,12 +151,14 @@ void NetworkSystem::PollClient()
             switch (e.type)
             {
             case EnetEvent::Type::Connect:
+                EnetEndpoint::SetSilenceTimeout(e.peer, m_SilenceTimeoutMs);
                 m_ClientConnectedSeen = true;
                 m_ClientToServer->m_Address = EnetEndpoint::PeerAddress(e.peer);
                 Log::Debug("[net] connected to the server");
                 callbacks().OnClientConnect(*m_ClientToServer);
                 break;
             case EnetEvent::Type::Disconnect:
+                m_ClientToServer->m_FinalTraffic = m_ClientEndpoint.TrafficOf(e.peer);
                 m_ClientToServer->m_Peer = nullptr;
                 ClientDisconnected(m_ClientConnectedSeen ? NetworkError::Ok : NetworkError::Timeout);
                 break;
@@ -163,6 +170,17 @@ void NetworkSystem::PollClient()
                 break;
             }
         });
+    // As on the server: a host that stopped answering is given up at the timeout.
+    if (m_ClientActive && m_ClientToServer && m_ClientToServer->m_Peer && m_ClientConnectedSeen &&
+        m_ClientEndpoint.SilentMs(m_ClientToServer->m_Peer) >= m_SilenceTimeoutMs)
+    {
+        Log::Warning("[net] the server was silent for " + std::to_string(m_SilenceTimeoutMs) +
+                     " ms: disconnected");
+        m_ClientToServer->m_FinalTraffic = m_ClientEndpoint.TrafficOf(m_ClientToServer->m_Peer);
+        m_ClientEndpoint.DisconnectPeerNow(m_ClientToServer->m_Peer);
+        m_ClientToServer->m_Peer = nullptr;
+        ClientDisconnected(NetworkError::Timeout);
+    }
 }
 
 void NetworkSystem::ClientDisconnected(NetworkError error)
@@ -481,17 +499,21 @@ void NetworkSystem::HandleRpc(NetReader& body)
 
 void NetworkSystem::HandleTransform(NetReader& body)
 {
-    uint32_t netId = body.ReadPackedUInt32();
-    if (body.failed() || m_LocalClientActive)
+    if (m_LocalClientActive)
         return;
-    NetworkIdentity* identity = FindLocalObject(netId);
-    if (!identity)
-        return; // unreliable: may overtake its spawn
-    NetworkTransform* t = identity->GetComponent<NetworkTransform>();
-    if (!t || identity->m_HasAuthority)
-        return;
-    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup, m_World->clock().time))
-        ClientBad("malformed pose for net id " + Id(netId));
+    // [net id, pose] until the end; poses of objects this client does not know are skipped
+    // (unreliable: they may overtake their spawn).
+    while (!body.atEnd())
+    {
+        uint32_t netId = body.ReadPackedUInt32();
+        NetPose pose;
+        if (body.failed() || !PoseCodec::Read(body, pose))
+            return ClientBad("malformed pose");
+        NetworkIdentity* identity = FindLocalObject(netId);
+        NetworkTransform* t = identity ? identity->GetComponent<NetworkTransform>() : nullptr;
+        if (t && !identity->m_HasAuthority)
+            t->ReceivePose(pose, m_World->clock().realtimeSinceStartup, m_World->clock().time);
+    }
 }
 
 bool NetworkSystem::ClientReady(NetworkConnection& conn)
@@ -559,19 +581,25 @@ void NetworkSystem::FlushClient()
 {
     if (!m_ClientToServer)
         return;
-    double now = m_World->clock().realtimeSinceStartup;
-    NetWriter pose;
+    NetWriter poses;
     for (NetworkTransform* t : m_Transforms)
     {
         NetworkIdentity* identity = t->identity();
-        if (!identity || !identity->m_IsClient || !identity->m_HasAuthority || !t->DueForSend(now, false))
+        if (!identity || !identity->m_IsClient || !identity->m_HasAuthority ||
+            !t->DueAtTick(m_Tick, m_TickRate, m_TickTime))
             continue;
-        pose.Clear();
-        pose.WritePackedUInt32(identity->m_NetId);
-        t->WritePose(pose);
-        m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
-                                pose.span());
+        if (poses.size() + PoseCodec::MAX_BYTES + 5 > Limits::UNRELIABLE_PACKET_BYTES - 8)
+        {
+            m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
+                                    poses.span());
+            poses.Clear();
+        }
+        poses.WritePackedUInt32(identity->m_NetId);
+        t->WritePose(poses);
     }
+    if (poses.size() > 0)
+        m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
+                                poses.span());
     if (m_ClientConnectedSeen)
     {
         SendPackets(*m_ClientToServer, m_ClientEndpoint);

@@ -8,6 +8,7 @@
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
+#include "net/PoseCodec.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
@@ -145,6 +146,7 @@ void NetworkSystem::PollServer()
                     m_ServerEndpoint.DisconnectPeerNow(e.peer);
                     return;
                 }
+                EnetEndpoint::SetSilenceTimeout(e.peer, m_SilenceTimeoutMs);
                 NetworkConnection& conn = AddConnection(e.peer, false, address);
                 Log::Debug("[net] connection " + std::to_string(conn.connectionId()) + " from " + address);
                 callbacks().OnServerConnect(conn);
@@ -161,6 +163,7 @@ void NetworkSystem::PollServer()
                 if (NetworkConnection* conn = FindConnection(PeerConnectionId(e.peer));
                     conn && !conn->isLocal())
                 {
+                    conn->m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn->m_Peer);
                     conn->m_Peer = nullptr;
                     CloseConnection(*conn, NetworkError::Ok, true);
                 }
@@ -175,7 +178,29 @@ void NetworkSystem::PollServer()
             }
             }
         });
+    DropSilentConnections();
     ProcessPendingDisconnects();
+}
+
+void NetworkSystem::DropSilentConnections()
+{
+    // ENet notices a dead peer only when a resend times out, which with its back-off can take
+    // well past the timeout; a healthy link is never this quiet, as idle peers ping each other.
+    std::vector<NetworkConnection*> silent;
+    for (auto& [id, conn] : m_Connections)
+        if (conn->m_Peer && conn->m_Connected &&
+            m_ServerEndpoint.SilentMs(conn->m_Peer) >= m_SilenceTimeoutMs)
+            silent.push_back(conn.get());
+    for (NetworkConnection* conn : silent)
+    {
+        Log::Warning("[net] connection " + std::to_string(conn->connectionId()) + " was silent for " +
+                     std::to_string(m_SilenceTimeoutMs) + " ms: disconnected");
+        conn->m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn->m_Peer);
+        SetPeerConnectionId(conn->m_Peer, 0);
+        m_ServerEndpoint.DisconnectPeerNow(conn->m_Peer);
+        conn->m_Peer = nullptr;
+        CloseConnection(*conn, NetworkError::Timeout, true);
+    }
 }
 
 bool NetworkSystem::RateLimited(NetworkConnection& conn)
@@ -366,20 +391,24 @@ void NetworkSystem::HandleCommand(NetworkConnection& conn, NetReader& body)
 
 void NetworkSystem::HandleClientTransform(NetworkConnection& conn, NetReader& body)
 {
-    uint32_t netId = body.ReadPackedUInt32();
-    if (body.failed())
-        return void(BadMessage(conn, "truncated transform"));
-    NetworkIdentity* identity = FindLocalObject(netId);
-    if (!identity)
-        return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
-    if (identity->m_OwnerConnectionId != conn.connectionId())
-        return void(BadMessage(conn, "transform for an object the sender does not own"));
-    NetworkTransform* t = identity->GetComponent<NetworkTransform>();
-    if (!t)
-        return void(
-            BadMessage(conn, "transform for net id " + Id(netId) + ", which has no transform synchroniser"));
-    if (!t->ReceivePose(body, m_World->clock().realtimeSinceStartup, m_World->clock().time))
-        return void(BadMessage(conn, "malformed pose for net id " + Id(netId)));
+    // Poses of the objects this client simulates: [net id, pose] until the end.
+    while (!body.atEnd())
+    {
+        uint32_t netId = body.ReadPackedUInt32();
+        NetPose pose;
+        if (body.failed() || !PoseCodec::Read(body, pose))
+            return void(BadMessage(conn, "malformed transform"));
+        NetworkIdentity* identity = FindLocalObject(netId);
+        if (!identity)
+            return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
+        if (identity->m_OwnerConnectionId != conn.connectionId())
+            return void(BadMessage(conn, "transform for an object the sender does not own"));
+        NetworkTransform* t = identity->GetComponent<NetworkTransform>();
+        if (!t)
+            return void(BadMessage(conn, "transform for net id " + Id(netId) +
+                                             ", which has no transform synchroniser"));
+        t->ReceivePose(pose, m_World->clock().realtimeSinceStartup, m_World->clock().time);
+    }
 }
 
 void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error, bool notify)
@@ -397,6 +426,9 @@ void NetworkSystem::CloseConnection(NetworkConnection& conn, NetworkError error,
     DestroyPlayersForConnection(conn);
     if (conn.m_Peer)
     {
+        // What was queued for the next tick still goes, ahead of the disconnect.
+        SendPackets(conn, m_ServerEndpoint);
+        conn.m_FinalTraffic = m_ServerEndpoint.TrafficOf(conn.m_Peer);
         SetPeerConnectionId(conn.m_Peer, 0);
         m_ServerEndpoint.DisconnectPeer(conn.m_Peer);
         conn.m_Peer = nullptr;
@@ -841,6 +873,18 @@ void NetworkSystem::ServerChangeScene(const std::string& sceneName)
 
 void NetworkSystem::FlushServer()
 {
+    QueueFieldUpdates();
+    QueueServerPoses();
+    for (auto& [id, conn] : m_Connections)
+        if (conn->m_Peer)
+        {
+            SendPackets(*conn, m_ServerEndpoint);
+            m_ServerEndpoint.FlushPeer(conn->m_Peer);
+        }
+}
+
+void NetworkSystem::QueueFieldUpdates()
+{
     // Replicated-field changes, once per object, to every ready remote client.
     NetWriter body;
     NetWriter block;
@@ -877,25 +921,51 @@ void NetworkSystem::FlushServer()
         }
         SendToReady(static_cast<uint8_t>(MsgType::Update), body.span(), Channel::Reliable, nullptr, false);
     }
+}
 
-    // Poses on the unreliable channel; a client-owned object's pose does not go back to its owner.
-    double now = m_World->clock().realtimeSinceStartup;
-    NetWriter pose;
+void NetworkSystem::QueueServerPoses()
+{
+    // Every pose due at this tick, encoded once; each client gets those of objects it does
+    // not simulate itself, in one message.
+    struct Due
+    {
+        int owner;
+        size_t begin, end;
+    };
+    std::vector<Due> due;
+    NetWriter poses;
     for (NetworkTransform* t : m_Transforms)
     {
         NetworkIdentity* identity = t->identity();
-        if (!identity || !identity->m_IsServer || !t->DueForSend(now, true))
+        if (!identity || !identity->m_IsServer || !t->DueAtTick(m_Tick, m_TickRate, m_TickTime))
             continue;
-        pose.Clear();
-        pose.WritePackedUInt32(identity->m_NetId);
-        t->WritePose(pose);
-        NetworkConnection* owner = FindConnection(identity->m_OwnerConnectionId);
-        SendToReady(static_cast<uint8_t>(MsgType::Transform), pose.span(), Channel::Unreliable, owner, false);
+        size_t begin = poses.size();
+        poses.WritePackedUInt32(identity->m_NetId);
+        t->WritePose(poses);
+        due.push_back({identity->m_OwnerConnectionId, begin, poses.size()});
     }
-
+    if (due.empty())
+        return;
+    NetWriter body;
     for (auto& [id, conn] : m_Connections)
-        SendPackets(*conn, m_ServerEndpoint);
-    m_ServerEndpoint.Flush();
+    {
+        if (!conn->m_Ready || !conn->m_Connected || conn->m_DisconnectRequested)
+            continue;
+        body.Clear();
+        for (const Due& d : due)
+        {
+            if (d.owner == conn->connectionId())
+                continue;
+            if (body.size() + (d.end - d.begin) > Limits::UNRELIABLE_PACKET_BYTES - 8)
+            {
+                conn->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::Transform), body.span());
+                body.Clear();
+            }
+            body.WriteBytes(poses.span().subspan(d.begin, d.end - d.begin));
+        }
+        if (body.size() > 0)
+            conn->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::Transform), body.span());
+    }
 }
 
 void NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)

@@ -3,6 +3,8 @@
 #include "net/NetCodec.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkSystem.h"
+#include "net/PoseCodec.h"
+#include "physics/Rigidbody.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
@@ -18,10 +20,6 @@ namespace
 {
 constexpr size_t MAX_BUFFERED = 16;
 
-bool Finite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 } // namespace
 
 void NetworkTransform::Reflect(Fields<NetworkTransform>& f)
@@ -64,7 +62,11 @@ bool NetworkTransform::AppliesReceivedPoses() const
 void NetworkTransform::Update()
 {
     NetworkIdentity* id = identity();
-    if (id && !id->isServer() && AppliesReceivedPoses())
+    if (!id || !AppliesReceivedPoses())
+        return;
+    if (Rigidbody* body = FollowingBody())
+        body->SetVelocity(m_Velocity); // read back as the received one until the next step
+    else if (!id->isServer())
         ApplyBuffered(world().clock().realtimeSinceStartup, false);
 }
 
@@ -72,62 +74,90 @@ void NetworkTransform::FixedUpdate()
 {
     NetworkIdentity* id = identity();
     // Fixed steps run on game time, so each step moves the object by its share of the motion.
-    if (id && id->isServer() && AppliesReceivedPoses())
+    // A body is always moved in the steps, so it sweeps through what it meets.
+    if (id && AppliesReceivedPoses() && (id->isServer() || FollowingBody()))
         ApplyBuffered(world().clock().fixedTime, true);
+}
+
+Rigidbody* NetworkTransform::FollowingBody()
+{
+    Rigidbody* body = GetComponent<Rigidbody>();
+    if (body && !body->isKinematic())
+    {
+        // A copy that follows received poses is driven, not simulated: kinematic, so gravity and
+        // contacts do not move it, while it still pushes and is hit.
+        body->SetIsKinematic(true);
+        m_MadeKinematic = true;
+    }
+    return body;
+}
+
+void NetworkTransform::OnNetworkDestroy()
+{
+    if (m_MadeKinematic)
+        if (Rigidbody* body = GetComponent<Rigidbody>())
+            body->SetIsKinematic(false);
+    m_MadeKinematic = false;
+    m_Buffer.clear();
 }
 
 void NetworkTransform::ApplyBuffered(double now, bool gameClock)
 {
     if (m_Buffer.empty())
         return;
-    auto at = [gameClock](const Snapshot& s) { return gameClock ? s.gameTime : s.time; };
     Transform& t = transform();
     const Snapshot& newest = m_Buffer.back();
-    glm::vec3 position = newest.position;
-    glm::quat rotation = newest.rotation;
-    if (m_Interpolate)
-    {
-        double renderTime = now - m_InterpolationDelay;
-        if (renderTime <= at(m_Buffer.front()))
-        {
-            position = m_Buffer.front().position;
-            rotation = m_Buffer.front().rotation;
-        }
-        else if (renderTime >= at(newest))
-        {
-            // Past the newest pose: carry on along its velocity for at most one send interval.
-            double ahead = std::min(renderTime - at(newest), 1.0 / std::max(1.0f, m_SendRate));
-            position = newest.position + newest.velocity * static_cast<float>(ahead);
-        }
-        else
-        {
-            for (size_t i = 1; i < m_Buffer.size(); ++i)
-            {
-                const Snapshot& a = m_Buffer[i - 1];
-                const Snapshot& b = m_Buffer[i];
-                if (renderTime <= at(b))
-                {
-                    float u =
-                        at(b) > at(a) ? static_cast<float>((renderTime - at(a)) / (at(b) - at(a))) : 1.0f;
-                    position = glm::mix(a.position, b.position, u);
-                    rotation = glm::slerp(a.rotation, b.rotation, u);
-                    break;
-                }
-            }
-        }
-        if (glm::length(t.position() - newest.position) > m_SnapDistance)
-        {
-            position = newest.position;
-            rotation = newest.rotation;
-        }
-    }
     m_Velocity = newest.velocity;
-    t.SetPositionAndRotation(position, rotation);
+    bool snap = !m_Interpolate || glm::length(t.position() - newest.position) > m_SnapDistance;
+    Pose pose = snap ? Pose{newest.position, newest.rotation} : Interpolated(now, gameClock);
+    Rigidbody* body = FollowingBody();
+    if (!body)
+        t.SetPositionAndRotation(pose.position, pose.rotation);
+    else if (snap)
+    {
+        body->SetPosition(pose.position);
+        body->SetRotation(pose.rotation);
+    }
+    else
+    {
+        body->MovePosition(pose.position);
+        body->MoveRotation(pose.rotation);
+    }
 }
 
-bool NetworkTransform::DueForSend(double now, bool)
+NetworkTransform::Pose NetworkTransform::Interpolated(double now, bool gameClock) const
 {
-    if (m_SendRate <= 0 || now - m_LastSendTime < 1.0 / m_SendRate - 1e-6)
+    auto at = [gameClock](const Snapshot& s) { return gameClock ? s.gameTime : s.time; };
+    const Snapshot& newest = m_Buffer.back();
+    double renderTime = now - m_InterpolationDelay;
+    if (renderTime <= at(m_Buffer.front()))
+        return {m_Buffer.front().position, m_Buffer.front().rotation};
+    if (renderTime >= at(newest))
+    {
+        // Past the newest pose: carry on along its velocity for at most one send interval.
+        double ahead = std::min(renderTime - at(newest), 1.0 / std::max(1.0f, m_SendRate));
+        return {newest.position + newest.velocity * static_cast<float>(ahead), newest.rotation};
+    }
+    for (size_t i = 1; i < m_Buffer.size(); ++i)
+    {
+        const Snapshot& a = m_Buffer[i - 1];
+        const Snapshot& b = m_Buffer[i];
+        if (renderTime <= at(b))
+        {
+            float u = at(b) > at(a) ? static_cast<float>((renderTime - at(a)) / (at(b) - at(a))) : 1.0f;
+            return {glm::mix(a.position, b.position, u), glm::slerp(a.rotation, b.rotation, u)};
+        }
+    }
+    return {newest.position, newest.rotation};
+}
+
+bool NetworkTransform::DueAtTick(uint64_t tick, double ticksPerSecond, double now)
+{
+    // Phase-locked to the ticks, so every transform of one rate goes out in the same datagram.
+    if (m_SendRate <= 0)
+        return false;
+    uint64_t every = static_cast<uint64_t>(std::max(1.0, std::round(ticksPerSecond / m_SendRate)));
+    if (tick % every != 0)
         return false;
     Transform& t = transform();
     glm::vec3 position = t.position();
@@ -139,6 +169,8 @@ bool NetworkTransform::DueForSend(double now, bool)
     }
     else if (m_VelocitySource)
         m_Velocity = m_VelocitySource();
+    else if (Rigidbody* body = GetComponent<Rigidbody>())
+        m_Velocity = body->velocity();
     else if (m_LastSendTime > -1e8 && elapsed > 0)
         m_Velocity = (position - m_LastSentPosition) / static_cast<float>(elapsed);
     bool moved = glm::length(position - m_LastSentPosition) > 1e-4f ||
@@ -156,31 +188,17 @@ bool NetworkTransform::DueForSend(double now, bool)
 void NetworkTransform::WritePose(NetWriter& w) const
 {
     const Transform& t = transform();
-    NetCodec<glm::vec3>::Write(w, t.position());
-    NetCodec<glm::quat>::Write(w, t.rotation());
-    NetCodec<glm::vec3>::Write(w, m_Velocity);
+    PoseCodec::Write(w, NetPose{t.position(), t.rotation(), m_Velocity});
 }
 
-bool NetworkTransform::ReceivePose(NetReader& r, double now, double gameNow)
+void NetworkTransform::ReceivePose(const NetPose& pose, double now, double gameNow)
 {
-    Snapshot s{};
-    NetCodec<glm::vec3>::Read(r, s.position);
-    NetCodec<glm::quat>::Read(r, s.rotation);
-    NetCodec<glm::vec3>::Read(r, s.velocity);
-    if (!r.finishedCleanly() || !Finite(s.position) || !Finite(s.velocity))
-        return false;
-    float length = glm::length(glm::vec4(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w));
-    if (!std::isfinite(length) || length < 1e-3f)
-        return false;
-    s.rotation = glm::normalize(s.rotation);
-    s.time = now;
-    s.gameTime = gameNow;
+    Snapshot s{now, gameNow, pose.position, pose.rotation, pose.velocity};
     if (!m_Buffer.empty() && m_Buffer.back().time >= now)
         m_Buffer.back() = s;
     else
         m_Buffer.push_back(s);
     while (m_Buffer.size() > MAX_BUFFERED)
         m_Buffer.pop_front();
-    return true;
 }
 } // namespace Engine::Net

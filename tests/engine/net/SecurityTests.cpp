@@ -1,6 +1,7 @@
 #include "NetTestSupport.h"
 #include "net/NetMessages.h"
 #include "net/NetworkServer.h"
+#include "net/PoseCodec.h"
 
 #include "core/Log.h"
 
@@ -25,6 +26,13 @@ std::vector<uint8_t> CommandBody(uint32_t netId, uint32_t behaviour, uint32_t co
     w.WritePackedUInt32(behaviour);
     w.WritePackedUInt32(command);
     args(w);
+    return w.buffer();
+}
+std::vector<uint8_t> Pose(uint32_t netId)
+{
+    NetWriter w;
+    w.WritePackedUInt32(netId);
+    PoseCodec::Write(w, NetPose{{1, 2, 3}, {1, 0, 0, 0}, {0, 0, 0}});
     return w.buffer();
 }
 } // namespace
@@ -97,8 +105,10 @@ TEST_F(Security, MalformedMessagesAreDroppedAndLeaveTheServerIntact)
         {"RPC sent to the server", Message(MsgType::Rpc, CommandBody(aId, 0, 0, [](NetWriter&) {})), "RPC"},
         {"server message sent to the server", Message(MsgType::Spawn, {1, 0, 0}), "server-to-client"},
         {"malformed add-player", Message(MsgType::AddPlayer, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}), "add-player"},
-        {"transform for an object the sender does not own",
-         Message(MsgType::ClientTransform, CommandBody(bId, 0, 0, [](NetWriter&) {})), "does not own"},
+        {"transform for an object the sender does not own", Message(MsgType::ClientTransform, Pose(bId)),
+         "does not own"},
+        {"truncated pose", Message(MsgType::ClientTransform, CommandBody(bId, 0, 0, [](NetWriter&) {})),
+         "malformed transform"},
     };
     for (const Case& c : cases)
     {

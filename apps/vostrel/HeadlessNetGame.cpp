@@ -137,11 +137,10 @@ void HeadlessNetGame::Begin()
     m_DisconnectHandle = manager.clientDisconnected.Add(
         [this](Engine::Net::NetworkConnection&)
         {
-            if (m_PlayedAMatch)
+            if (InMatch())
                 Finish(0, "the host has gone; leaving");
             else
-                Finish(3, "disconnected from the host (the match may be full or already playing, or the host "
-                          "has gone)");
+                Finish(3, "the host closed the connection (the match is full or already playing)");
         });
     if (m_Args.net.role == NetRole::Host)
         BeginHost();
@@ -190,7 +189,8 @@ void HeadlessNetGame::BeginHost()
     NetworkManager& manager = Manager();
     const NetPlayArguments& net = m_Args.net;
     ApplyMatchSettings();
-    manager.m_MultiplayerMaxPlayers = net.players;
+    // Room for the players waited for, and at least the authored match size.
+    manager.m_MultiplayerMaxPlayers = std::max(manager.m_MultiplayerMaxPlayers, net.players);
     int port = net.port;
     if (port != 0 && !UdpPortIsFree(port))
     {
@@ -301,6 +301,13 @@ void HeadlessNetGame::Join(uint64_t networkId)
             Say(Engine::Format("joined match {0} at {1}:{2}", id, info.address, info.port));
             MatchEventLog::Report("MatchJoined", "networkId", id);
         });
+}
+
+bool HeadlessNetGame::InMatch() const
+{
+    // Our own record reached the host and came back initialised: we were let in.
+    NetworkPlayer* local = NetworkPlayer::s_LocalPlayer();
+    return m_SawGameScene || (local && local->m_Initialized);
 }
 
 void HeadlessNetGame::Frame()

@@ -60,6 +60,7 @@ private:
     void OnSceneChanged(const std::string& scene);
     void Finish(int code, const std::string& message);
     void ReportOnce(const std::string& text);
+    bool InMatch() const;
     std::string MatchName() const;
 
     Engine::World& m_World;

@@ -1,0 +1,146 @@
+// Whole network games across real processes on 127.0.0.1: the matchmaker, a headless host
+// and headless guests, compared through the event logs every device writes.
+#include "networking/MatchEventLog.h"
+#include "support/Processes.h"
+#include "support/TempDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+using namespace Engine::Testing;
+using Json = nlohmann::ordered_json;
+using Vostrel::Networking::MatchEventLog;
+
+class NetGame : public ::testing::Test
+{
+protected:
+    // The matchmaker on a free port; answers its URL.
+    std::string StartMatchmaker()
+    {
+        m_Matchmaker = std::make_unique<Process>(std::vector<std::string>{MatchmakerExe(), "--port", "0"},
+                                                 m_Dir.path() / "matchmaker");
+        std::string url = m_Matchmaker->WaitForMatch(R"(listening on (http://127\.0\.0\.1:\d+))", 5.0);
+        EXPECT_FALSE(url.empty()) << m_Matchmaker->Output();
+        return url;
+    }
+
+    // A headless vostrel with its own data folder and event log; name is the device's folder.
+    Process& Start(const std::string& name, std::vector<std::string> args, double seconds = 40)
+    {
+        std::filesystem::path dir = m_Dir.path() / name;
+        std::vector<std::string> argv{VostrelExe(), "--headless",
+                                      "--data-dir", (dir / "data").string(),
+                                      "--events",   EventsOf(name).string(),
+                                      "--seconds",  std::to_string(seconds),
+                                      "--name",     name};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_Devices.push_back(std::make_unique<Process>(argv, dir));
+        return *m_Devices.back();
+    }
+    std::filesystem::path EventsOf(const std::string& name) const
+    {
+        return m_Dir.path() / name / "events.jsonl";
+    }
+    std::vector<Json> Events(const std::string& name) const
+    {
+        return std::filesystem::exists(EventsOf(name)) ? MatchEventLog::Read(EventsOf(name))
+                                                       : std::vector<Json>{};
+    }
+    static std::vector<Json> Only(const std::vector<Json>& events, const std::string& name)
+    {
+        std::vector<Json> picked;
+        for (const Json& e : events)
+            if (e["event"] == name)
+                picked.push_back(e);
+        return picked;
+    }
+    bool WaitForEvent(const std::string& device, const std::string& event, double seconds)
+    {
+        return WaitUntil([&] { return !Only(Events(device), event).empty(); }, seconds);
+    }
+
+    TempDir m_Dir;
+    std::unique_ptr<Process> m_Matchmaker;
+    std::vector<std::unique_ptr<Process>> m_Devices;
+};
+} // namespace
+
+namespace
+{
+constexpr const char* BAIL_TEXT =
+    "Everyone left the arena, press the pause / escape button to exit the game :O";
+
+TEST_F(NetGame, OnePlayerHostStartsItsMatchAlone)
+{
+    Process& host = Start("solo", {"--host", "--players", "1", "--port", "0"}, 4);
+    ASSERT_TRUE(WaitForEvent("solo", "RpcRoundPlaying", 10)) << host.Output();
+    EXPECT_EQ(host.Wait(10), 0) << host.Output();
+    EXPECT_TRUE(host.OutputContains("hosting a one-player game")) << host.Output();
+
+    std::vector<Json> events = Events("solo");
+    std::vector<Json> scenes = Only(events, "SceneChanged");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]["onServer"], true);
+    EXPECT_EQ(scenes[0]["sceneName"], "Dunes");
+    EXPECT_EQ(scenes[1]["onServer"], false) << "the host's own client hands over too";
+    ASSERT_EQ(Only(events, "RpcRoundStarting").size(), 1u);
+    EXPECT_EQ(Only(events, "RpcRoundStarting")[0]["isSinglePlayer"], true);
+    EXPECT_TRUE(Only(events, "MatchCreated").empty()) << "a one-player game needs no matchmaker";
+}
+
+TEST_F(NetGame, GuestIsRefusedInGameAndAKilledGuestIsNoticedWithinTwoSeconds)
+{
+    std::string url = StartMatchmaker();
+    Process& host = Start("host", {"--host", "--matchmaker", url, "--players", "2", "--port", "0"});
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    const std::string id = Only(Events("host"), "MatchCreated").at(0)["networkId"];
+    Process& guest = Start("guest", {"--join", "--matchmaker", url});
+    ASSERT_TRUE(WaitForEvent("guest", "RpcRoundPlaying", 15)) << guest.Output() << host.Output();
+
+    // Matches cannot be joined once started: the host closes the connection at once.
+    Process& late = Start("late", {"--join", "--matchmaker", url, "--match", id});
+    EXPECT_EQ(late.Wait(10), 3) << late.Output();
+    EXPECT_TRUE(late.OutputContains("the host closed the connection")) << late.Output();
+    EXPECT_TRUE(Only(Events("late"), "SceneChanged").empty());
+
+    guest.KillGroup();
+    auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForEvent("host", "ServerClientDisconnected", 5)) << host.Output();
+    double noticed = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_LT(noticed, 2.6) << "silence noticed after " << noticed << " s";
+
+    ASSERT_TRUE(WaitForEvent("host", "RpcDisplayEveryoneBailed", 5)) << host.Output();
+    EXPECT_EQ(Only(Events("host"), "RpcDisplayEveryoneBailed")[0]["text"], BAIL_TEXT);
+    EXPECT_TRUE(host.WaitForOutput(std::string("GAME OVER: ") + BAIL_TEXT, 2)) << host.Output();
+    // Three seconds later the host leaves the arena on its own.
+    EXPECT_EQ(host.Wait(10), 0) << host.Output();
+}
+
+TEST_F(NetGame, MatchmakerKilledMidLobbyIsReportedAndEveryoneKeepsRunning)
+{
+    std::string url = StartMatchmaker();
+    Process& host = Start("host", {"--host", "--matchmaker", url, "--players", "3", "--port", "0"});
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    Process& guest = Start("guest", {"--join", "--matchmaker", url});
+    ASSERT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output();
+
+    m_Matchmaker->KillGroup();
+    Process& newcomer = Start("newcomer", {"--join", "--matchmaker", url});
+    EXPECT_TRUE(newcomer.WaitForOutput("the matchmaker did not answer", 10)) << newcomer.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(host.Running()) << host.Output();
+    EXPECT_TRUE(guest.Running()) << guest.Output();
+    EXPECT_TRUE(newcomer.Running()) << newcomer.Output();
+
+    // Leaving still works: the host cannot destroy its match at the service, says so and stops.
+    host.Signal(SIGTERM);
+    EXPECT_EQ(host.Wait(15), 0) << host.Output();
+    EXPECT_TRUE(host.OutputContains("Failed to terminate matchmaking game.")) << host.Output();
+    EXPECT_EQ(guest.Wait(10), 0) << guest.Output();
+    EXPECT_TRUE(guest.OutputContains("the host has gone")) << guest.Output();
+}
+} // namespace

@@ -4,9 +4,12 @@
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace
@@ -61,6 +64,20 @@ protected:
     bool WaitForEvent(const std::string& device, const std::string& event, double seconds)
     {
         return WaitUntil([&] { return !Only(Events(device), event).empty(); }, seconds);
+    }
+
+    // A TCP port nothing listens on (bound, read, released).
+    static int FreeTcpPort()
+    {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        close(s);
+        return ntohs(address.sin_port);
     }
 
     TempDir m_Dir;
@@ -142,5 +159,22 @@ TEST_F(NetGame, MatchmakerKilledMidLobbyIsReportedAndEveryoneKeepsRunning)
     EXPECT_TRUE(host.OutputContains("Failed to terminate matchmaking game.")) << host.Output();
     EXPECT_EQ(guest.Wait(10), 0) << guest.Output();
     EXPECT_TRUE(guest.OutputContains("the host has gone")) << guest.Output();
+}
+
+TEST_F(NetGame, LoneHostServesItsOwnMatchmakerAndFillsTheMatchWithBotGuests)
+{
+    // Nothing answers at this URL, so the host serves matches itself, on that same port.
+    std::string url = "http://127.0.0.1:" + std::to_string(FreeTcpPort());
+    Process& host = Start("host", {"--host", "--matchmaker", url, "--bots", "2", "--port", "0"});
+    EXPECT_TRUE(host.WaitForOutput("started one in this process on " + url, 10)) << host.Output();
+    ASSERT_TRUE(WaitForEvent("host", "RpcRoundPlaying", 20)) << host.Output();
+    std::filesystem::path botEvents = m_Dir.path() / "host" / "events-bot2.jsonl";
+    ASSERT_TRUE(WaitUntil([&] { return !Only(MatchEventLog::Read(botEvents), "RpcRoundPlaying").empty(); }, 10))
+        << "bot 2 did not reach the arena";
+    EXPECT_EQ(Only(Events("host"), "RpcPrepareForLoad").size(), 3u) << "host and two bots";
+
+    // A host killed outright takes its bots with it.
+    host.Signal(SIGKILL);
+    EXPECT_TRUE(WaitUntil([&] { return !host.GroupAlive(); }, 10)) << "a bot guest outlived its host";
 }
 } // namespace

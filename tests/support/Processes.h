@@ -153,8 +153,13 @@ public:
         }
         WaitUntil([&] { return !GroupAlive(); }, 5.0);
     }
-    // Whether any process of the child's group still exists.
-    bool GroupAlive() const { return m_Pid > 0 && kill(-m_Pid, 0) == 0; }
+    // Whether any process of the child's group still exists (the child itself is reaped first,
+    // so a dead one does not linger as a zombie of ours).
+    bool GroupAlive()
+    {
+        Running();
+        return m_Pid > 0 && kill(-m_Pid, 0) == 0;
+    }
 
 private:
     std::vector<std::string> m_Args;

@@ -458,12 +458,16 @@ void NetworkManager::OnServerAddPlayer(Connection& conn, int16_t playerControlle
 void NetworkManager::OnServerRemovePlayer(Connection& conn, Engine::Net::PlayerController& player)
 {
     Engine::Log::Debug("OnServerRemovePlayer");
+    // The removed controller's own record: a connection with several players keeps the others
+    // (its first player is not necessarily the one leaving).
+    Engine::GameObject* object = player.gameObject.Get();
+    Engine::Ref<NetworkPlayer> removed = object ? object->GetComponent<NetworkPlayer>() : nullptr;
     NetworkManagerBase::OnServerRemovePlayer(conn, player);
-    if (NetworkPlayer* removed = GetPlayerForConnection(conn))
+    if (removed)
     {
         // Out of the registry now; the engine destroys components at the end of the frame.
         std::erase_if(m_ConnectedPlayers,
-                      [removed](const Engine::Ref<NetworkPlayer>& p) { return p.Get() == removed; });
+                      [&removed](const Engine::Ref<NetworkPlayer>& p) { return p.Get() == removed.Get(); });
         world().Destroy(*removed);
     }
 }
@@ -533,10 +537,13 @@ void NetworkManager::OnClientSceneChanged(Connection& conn)
         if (m_State != NetworkState::Inactive)
             m_State = isSinglePlayer() ? NetworkState::Pregame : NetworkState::InLobby;
         // Field changes that reached this device while the scene loaded came without their
-        // hooks: OnEnterLobbyScene reads the records as they are now.
+        // hooks: the rows are rebuilt from the records as they are now, and told to look again.
         for (const auto& player : std::vector<Engine::Ref<NetworkPlayer>>(m_ConnectedPlayers))
             if (player)
+            {
                 player->OnEnterLobbyScene();
+                player->valuesChanged(*player);
+            }
     }
     MatchEventLog::Report("SceneChanged", "onServer", false, "sceneName", active);
     sceneChanged(false, active);

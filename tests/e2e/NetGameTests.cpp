@@ -169,7 +169,8 @@ TEST_F(NetGame, LoneHostServesItsOwnMatchmakerAndFillsTheMatchWithBotGuests)
     EXPECT_TRUE(host.WaitForOutput("started one in this process on " + url, 10)) << host.Output();
     ASSERT_TRUE(WaitForEvent("host", "RpcRoundPlaying", 20)) << host.Output();
     std::filesystem::path botEvents = m_Dir.path() / "host" / "events-bot2.jsonl";
-    ASSERT_TRUE(WaitUntil([&] { return !Only(MatchEventLog::Read(botEvents), "RpcRoundPlaying").empty(); }, 10))
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Only(MatchEventLog::Read(botEvents), "RpcRoundPlaying").empty(); }, 10))
         << "bot 2 did not reach the arena";
     EXPECT_EQ(Only(Events("host"), "RpcPrepareForLoad").size(), 3u) << "host and two bots";
 

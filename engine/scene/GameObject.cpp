@@ -39,6 +39,19 @@ bool GameObject::activeInHierarchy() const
     return false;
 }
 
+bool GameObject::activeAsAuthored() const
+{
+    for (const Transform* t = m_Transform; t; t = t->parent())
+    {
+        const GameObject& go = t->gameObject();
+        if (!go.m_ActiveSelf)
+            return false;
+        if (!t->parent())
+            return go.m_Slot != SceneSlot::Loading;
+    }
+    return false;
+}
+
 void GameObject::SetActive(bool active)
 {
     if (m_ActiveSelf == active)

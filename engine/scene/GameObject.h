@@ -36,6 +36,9 @@ public:
 
     bool activeSelf() const { return m_ActiveSelf; }
     bool activeInHierarchy() const;
+    // What activeInHierarchy would be once instantiated: on a template, its own active flags
+    // and its parents' decide; elsewhere the same as activeInHierarchy.
+    bool activeAsAuthored() const;
     void SetActive(bool active);
 
     Transform& transform() const { return *m_Transform; }
@@ -68,10 +71,11 @@ public:
                 result.push_back(t);
         return result;
     }
-    // Depth-first, this object first; inactive objects are skipped unless asked.
+    // Depth-first, this object first; inactive objects are skipped unless asked. On a template
+    // the objects count as active per their own flags, as they would once instantiated.
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const
     {
-        if (includeInactive || activeInHierarchy())
+        if (includeInactive || activeAsAuthored())
             if (T* t = GetComponent<T>())
                 return t;
         for (Transform* child : m_Transform->children())
@@ -106,7 +110,7 @@ private:
                 bool runLifecycle);
     template <typename T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const
     {
-        if (includeInactive || activeInHierarchy())
+        if (includeInactive || activeAsAuthored())
             for (T* t : GetComponents<T>())
                 out.push_back(t);
         for (Transform* child : m_Transform->children())

@@ -487,30 +487,52 @@ void World::DestroyComponentNow(Component& c)
     std::erase_if(components, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
-void World::DestroyNow(GameObject& object)
+// OnDisable, then OnDestroy, for the objects still below `root` when their turn comes.
+void World::RunDestroySteps(const std::vector<GameObject*>& objects, const Transform& root)
 {
-    std::vector<GameObject*> subtree;
-    CollectSubtree(object, subtree);
     std::vector<std::shared_ptr<LifeToken>> lives;
-    for (GameObject* go : subtree)
+    for (GameObject* go : objects)
         lives.push_back(go->life());
-
-    for (size_t i = 0; i < subtree.size(); ++i)
-        if (lives[i]->alive)
-            for (size_t k = 0; k < subtree[i]->m_Components.size(); ++k)
+    auto due = [&](size_t i) { return lives[i]->alive && objects[i]->transform().IsChildOf(root); };
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (due(i))
+            for (size_t k = 0; k < objects[i]->m_Components.size(); ++k)
             {
-                Component& c = *subtree[i]->m_Components[k];
+                Component& c = *objects[i]->m_Components[k];
                 if (c.m_EnableCalled)
                     DisableComponent(c);
             }
-    for (size_t i = 0; i < subtree.size(); ++i)
-        if (lives[i]->alive)
-            for (size_t k = 0; k < subtree[i]->m_Components.size(); ++k)
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (due(i))
+            for (size_t k = 0; k < objects[i]->m_Components.size(); ++k)
             {
-                Component& c = *subtree[i]->m_Components[k];
-                if (c.m_Awoken && !c.isDestroyed() && dynamic_cast<Transform*>(&c) == nullptr)
+                Component& c = *objects[i]->m_Components[k];
+                if (c.m_Awoken && !c.isDestroyed() && &c != &objects[i]->transform())
                     c.OnDestroy();
             }
+}
+
+void World::DestroyNow(GameObject& object)
+{
+    std::vector<GameObject*> listed;
+    CollectSubtree(object, listed);
+    std::unordered_set<const GameObject*> stepped(listed.begin(), listed.end());
+    RunDestroySteps(listed, object.transform());
+    // OnDestroy may move objects out from under the root (a trail outliving its shell) or in;
+    // what is below the root afterwards goes, and newcomers get their steps first.
+    std::vector<GameObject*> subtree;
+    for (;;)
+    {
+        subtree.clear();
+        CollectSubtree(object, subtree);
+        std::vector<GameObject*> newcomers;
+        for (GameObject* go : subtree)
+            if (stepped.insert(go).second)
+                newcomers.push_back(go);
+        if (newcomers.empty())
+            break;
+        RunDestroySteps(newcomers, object.transform());
+    }
 
     std::unordered_set<const void*> doomed;
     for (size_t i = 0; i < subtree.size(); ++i)
@@ -534,6 +556,17 @@ void World::DestroyNow(GameObject& object)
     object.transform().DetachFromParent();
     std::erase_if(m_Objects,
                   [&](const std::unique_ptr<GameObject>& p) { return doomed.count(p.get()) != 0; });
+    SpareMovedOut(listed, doomed);
+}
+
+// Objects moved out from under a destroyed root were disabled with it; they live on.
+void World::SpareMovedOut(const std::vector<GameObject*>& listed,
+                          const std::unordered_set<const void*>& doomed)
+{
+    for (GameObject* go : listed)
+        if (!doomed.count(go) && !go->isDestroyed() && go->activeInHierarchy())
+            for (size_t k = 0; k < go->m_Components.size(); ++k)
+                AwakeAndEnable(*go->m_Components[k]);
 }
 
 void World::DontDestroyOnLoad(GameObject& object)

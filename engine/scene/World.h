@@ -18,6 +18,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Engine
@@ -152,6 +153,8 @@ private:
     void ProcessDelayedDestroys();
     void ProcessDestroyQueue();
     void DestroyNow(GameObject& object);
+    void RunDestroySteps(const std::vector<GameObject*>& objects, const Transform& root);
+    void SpareMovedOut(const std::vector<GameObject*>& listed, const std::unordered_set<const void*>& doomed);
     void DestroyComponentNow(Component& component);
     void UnloadActiveScene();
     void ForEachSystem(const std::function<void(WorldSystem&)>& fn);

@@ -118,7 +118,7 @@ private:
 
     static inline Engine::Ref<GameManager> s_instance;
 
-    GameSettings* m_GameSettings = nullptr; // persistent singleton, lives for the run
+    Engine::Ref<GameSettings> m_GameSettings;
     GameState m_State = GameState::Inactive;
     GameState m_NextState = GameState::Inactive;
     float m_TransitionTime = 0;

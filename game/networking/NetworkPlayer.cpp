@@ -83,28 +83,28 @@ void NetworkPlayer::OnReadyChanged(bool value)
     valuesChanged(*this);
 }
 
+void NetworkPlayer::StoreSelection(int NetworkPlayer::*field, int value)
+{
+    // -1 means "no choice" and never replaces a choice already made.
+    if (value == -1)
+        return;
+    SetSyncVar(field, value);
+    valuesChanged(*this);
+}
+
 void NetworkPlayer::OnMyTank(int tankIndex)
 {
-    if (tankIndex == -1)
-        return;
-    SetSyncVar(&NetworkPlayer::m_PlayerTankType, tankIndex);
-    valuesChanged(*this);
+    StoreSelection(&NetworkPlayer::m_PlayerTankType, tankIndex);
 }
 
 void NetworkPlayer::OnMyDecoration(int decorationIndex)
 {
-    if (decorationIndex == -1)
-        return;
-    SetSyncVar(&NetworkPlayer::m_PlayerTankDecoration, decorationIndex);
-    valuesChanged(*this);
+    StoreSelection(&NetworkPlayer::m_PlayerTankDecoration, decorationIndex);
 }
 
 void NetworkPlayer::OnMyDecorationMaterial(int decorationMatIndex)
 {
-    if (decorationMatIndex == -1)
-        return;
-    SetSyncVar(&NetworkPlayer::m_PlayerTankDecorationMaterial, decorationMatIndex);
-    valuesChanged(*this);
+    StoreSelection(&NetworkPlayer::m_PlayerTankDecorationMaterial, decorationMatIndex);
 }
 
 void NetworkPlayer::OnHasInitialized(bool value)

@@ -119,6 +119,7 @@ protected:
 private:
     void OnMyName(const std::string& newName);
     void OnMyColor(const Engine::Color& newColor);
+    void StoreSelection(int NetworkPlayer::*field, int value);
     void OnMyTank(int tankIndex);
     void OnMyDecoration(int decorationIndex);
     void OnMyDecorationMaterial(int decorationMatIndex);

@@ -101,7 +101,7 @@ void TankDisplay::SetTankDecoration(int newDecorationId, int newMaterialIndex, b
         Engine::Log::Warning("[tank] the display has no attach point for decoration '" + definition.id + "'");
         return;
     }
-    Engine::Transform& point = *m_DecorationPoints[static_cast<size_t>(pointIndex)];
+    Engine::Transform& point = m_DecorationPoints[static_cast<size_t>(pointIndex)]->transform();
     Engine::GameObject& spawned =
         world().Instantiate(*definition.decorationTemplate, point.position(), point.rotation(), &point);
     Data::Decoration* decoration = spawned.GetComponent<Data::Decoration>();

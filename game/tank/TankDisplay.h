@@ -34,19 +34,27 @@ public:
     std::vector<Engine::Ref<Engine::ParticleSystem>> m_TrackTrailParticles;
     Engine::Ref<Engine::ParticleSystem> m_NitroParticles;
     Engine::Ref<Engine::MeshRenderer> m_Shadow;
-    Engine::Ref<Engine::Transform> m_FireTransform;
-    Engine::Ref<Engine::Transform> m_TurretTransform;
+    // Objects rather than transforms: a copy of the display template remaps references to its
+    // own objects and components, but a transform reference would still name the template's.
+    Engine::Ref<Engine::GameObject> m_FireTransform;
+    Engine::Ref<Engine::GameObject> m_TurretTransform;
     Engine::Ref<Engine::GameObject> m_ShieldBubble;
     std::vector<Engine::Ref<Engine::Renderer>> m_TankRenderers;
     // The attach point of decoration i is at index i - 1.
-    std::vector<Engine::Ref<Engine::Transform>> m_DecorationPoints;
+    std::vector<Engine::Ref<Engine::GameObject>> m_DecorationPoints;
 
     static void Reflect(Engine::Fields<TankDisplay>& f);
 
     void Init(TankManager& tankManager);
     void SetTankColor(const Engine::Color& colour);
-    Engine::Transform* GetFireTransform() const { return m_FireTransform.Get(); }
-    Engine::Transform* GetTurretTransform() const { return m_TurretTransform.Get(); }
+    Engine::Transform* GetFireTransform() const
+    {
+        return m_FireTransform ? &m_FireTransform->transform() : nullptr;
+    }
+    Engine::Transform* GetTurretTransform() const
+    {
+        return m_TurretTransform ? &m_TurretTransform->transform() : nullptr;
+    }
     void SetVisibleObjectsActive(bool active);
     bool visibleObjectsActive() const;
     void StopTrackParticles();

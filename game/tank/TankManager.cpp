@@ -184,14 +184,22 @@ void TankManager::Initialize(Networking::NetworkPlayer& player)
     if (m_Initialized)
         return;
     Data::TankLibrary* library = Data::TankLibrary::s_Instance();
-    if (!library)
+    if (!library || library->GetNumberOfDefinitions() == 0)
     {
-        Engine::Log::Error("[tank] no TankLibrary is loaded; put one in the menu scene");
+        Engine::Log::Error("[tank] no TankLibrary with tanks is loaded; put one in the menu scene");
         return;
     }
     m_Player = &player;
     m_Initialized = true;
-    m_PlayerTankType = library->GetTankDataForIndex(player.tankType());
+    int tankType = player.tankType();
+    if (tankType < 0 || tankType >= library->GetNumberOfDefinitions())
+    {
+        // A record that never received its player's choices (no profile on that device).
+        Engine::Log::Warning("[tank] player " + std::to_string(m_PlayerId) + " chose no valid tank type (" +
+                             std::to_string(tankType) + "); they drive the first one");
+        tankType = 0;
+    }
+    m_PlayerTankType = library->GetTankDataForIndex(tankType);
     SpawnDisplay();
     m_Movement = GetComponent<TankMovement>();
     m_Shooting = GetComponent<TankShooting>();

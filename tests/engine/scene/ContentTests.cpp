@@ -64,6 +64,39 @@ TEST_F(ContentLoading, TemplateIsInertAndKeepsState)
     EXPECT_TRUE(world().RootObjects().empty());
 }
 
+// Rules templates are asked for their parts on every device without being instantiated.
+TEST_F(ContentLoading, TemplateAnswersChildQueriesAsItsCopyWould)
+{
+    WriteTemplate("rules/Teams", R"({"name": "Teams", "components": [{"type": "Probe", "m_Label": "root"}],
+      "children": [{"name": "red", "components": [{"type": "Probe", "m_Label": "red"}]},
+                   {"name": "off", "active": false, "components": [{"type": "Probe", "m_Label": "off"}],
+                    "children": [{"name": "below", "components": [{"type": "Probe", "m_Label": "below"}]}]},
+                   {"name": "blue", "components": [{"type": "Probe", "m_Label": "blue"}]}]})");
+    auto labels = [](const std::vector<Probe*>& probes)
+    {
+        std::vector<std::string> out;
+        for (const Probe* p : probes)
+            out.push_back(p->m_Label);
+        return out;
+    };
+    GameObject& proto = world().content().Template("rules/Teams");
+    GameObject& copy = world().Instantiate(proto);
+    for (GameObject* root : {&proto, &copy})
+    {
+        SCOPED_TRACE(root->isTemplate() ? "template" : "copy");
+        EXPECT_EQ(labels(root->GetComponentsInChildren<Probe>()),
+                  (std::vector<std::string>{"root", "red", "blue"}));
+        EXPECT_EQ(labels(root->GetComponentsInChildren<Probe>(true)),
+                  (std::vector<std::string>{"root", "red", "off", "below", "blue"}));
+        ASSERT_NE(root->transform().GetChild(0).gameObject().GetComponentInChildren<Probe>(), nullptr);
+        EXPECT_EQ(root->transform().GetChild(1).gameObject().GetComponentInChildren<Probe>(), nullptr);
+    }
+    RunFrames(2);
+    EXPECT_EQ(proto.GetComponent<Probe>()->updates, 0) << "answering queries runs no lifecycle";
+    EXPECT_EQ(copy.GetComponent<Probe>()->updates, 2);
+    EXPECT_FALSE(proto.activeInHierarchy());
+}
+
 TEST_F(ContentLoading, SceneReferencesComponentOnTemplate)
 {
     WriteTemplate("rules/Mode", R"({"name": "Mode", "components": [{"type": "Probe", "m_Label": "rules"}]})");
@@ -163,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadContentCase{"missing", nullptr, "Bad.json", "not found"},
         BadContentCase{"malformed", R"({"objects": [ {"name": )", "Bad.json", "malformed JSON"},
-        BadContentCase{"numberOverflow", R"({"objects": [{"name": "x", "position": [1e999, 0, 0]}]})", "Bad.json",
-                       "malformed JSON"},
+        BadContentCase{"numberOverflow", R"({"objects": [{"name": "x", "position": [1e999, 0, 0]}]})",
+                       "Bad.json", "malformed JSON"},
         BadContentCase{"unknownComponent",
                        R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})", "Bad.json",
                        "unknown component type 'Nope'"},

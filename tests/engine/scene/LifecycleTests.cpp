@@ -178,6 +178,43 @@ TEST_F(Lifecycle, KeptObjectsSurviveSceneLoadAndSceneObjectsDoNot)
     EXPECT_NEAR(world().clock().timeSinceLevelLoad(), 1.0 / 60, 1e-6);
 }
 
+namespace
+{
+// Lets its first child go before it dies, as a shell leaves its trail behind.
+class ReleasesChild : public Behaviour
+{
+public:
+    void OnDestroy() override { transform().GetChild(0).SetParent(nullptr); }
+};
+} // namespace
+
+TEST_F(Lifecycle, ChildReleasedInOnDestroyOutlivesItsParent)
+{
+    GameObject& shell = world().CreateGameObject("shell");
+    shell.AddComponent<ReleasesChild>();
+    GameObject& trail = world().CreateGameObject("trail", &shell.transform());
+    GameObject& debris = world().CreateGameObject("debris", &shell.transform());
+    Probe& trailProbe = MakeProbe("trail", &trail);
+    MakeProbe("debris", &debris);
+    Ref<GameObject> shellRef(shell), trailRef(trail), debrisRef(debris);
+    RunFrames(1);
+    Journal().clear();
+
+    world().Destroy(shell);
+    RunFrames(1);
+    EXPECT_FALSE(shellRef);
+    EXPECT_FALSE(debrisRef);
+    ASSERT_TRUE(trailRef);
+    EXPECT_EQ(trail.transform().parent(), nullptr);
+    EXPECT_EQ(Steps("debris"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(Steps("trail"), (std::vector<std::string>{"OnDisable", "OnEnable"}))
+        << "spared and enabled again";
+    int updates = trailProbe.updates;
+    RunFrames(2);
+    EXPECT_EQ(trailProbe.updates, updates + 2);
+    EXPECT_EQ(world().Find("trail"), &trail);
+}
+
 TEST_F(Lifecycle, UpdateIsOptIn)
 {
     EXPECT_EQ(PhasesOf<Probe>(), PhaseUpdate);

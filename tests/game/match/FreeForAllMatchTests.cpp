@@ -1,8 +1,11 @@
+#include "core/Log.h"
 #include "game/support/HostMatch.h"
 #include "map/SpawnManager.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
+#include "match/RespawningTank.h"
 #include "match/rules/FreeForAll.h"
+#include "net/NetworkServer.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "tank/TankDisplay.h"
@@ -70,4 +73,171 @@ TEST(FreeForAllMatch, AWholeMatchFromStartUpToPostGame)
     EXPECT_EQ(host.Tank(2).rank(), 3);
     EXPECT_EQ(host.Tank(2).awardCurrency(), 25);
     EXPECT_EQ(match.rulesProcessor()->winnerId(), host.Tank(0).playerTankType().id);
+}
+
+namespace
+{
+struct StartUpCase
+{
+    const char* name;
+    std::vector<std::string> players;
+    bool singlePlayer;
+    bool leavesStartUp;
+};
+} // namespace
+
+class StartUpWaits : public ::testing::TestWithParam<StartUpCase>
+{
+};
+
+TEST_P(StartUpWaits, ForEnoughReadyPlayers)
+{
+    const StartUpCase& c = GetParam();
+    HostMatch host;
+    if (c.singlePlayer)
+    {
+        host.settings().SetMapIndex(0);
+        const Rules::ModeDetails& ffa = (*host.settings().m_ModeList)[0];
+        host.settings().SetupSinglePlayer(0, Rules::ModeDetails("Patrol", "A level", ffa.rulesProcessor()));
+        host.net().SetNetworkPort(0);
+        host.net().SetServerBindAddress("127.0.0.1");
+        host.net().StartSinglePlayerMode(nullptr);
+        ASSERT_TRUE(
+            host.RunUntil([&] { return host.Players().size() == 1 && host.Players()[0]->m_Initialized; }));
+        host.net().ProgressToGameScene();
+        ASSERT_TRUE(
+            host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }));
+    }
+    else
+    {
+        host.StartLobby(c.players, "ffa");
+        host.StartMatch("Dunes");
+    }
+    GameManager& match = host.Match();
+    bool left = host.RunUntil([&] { return match.state() == GameState::Playing; }, 3);
+    EXPECT_EQ(left, c.leavesStartUp);
+    if (!c.leavesStartUp)
+    {
+        EXPECT_EQ(match.state(), GameState::StartUp);
+        EXPECT_FALSE(host.Player(0).ready()) << "a lone multiplayer player can never be ready";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpWaits,
+                         ::testing::Values(StartUpCase{"LoneMultiplayerPlayer", {"Ann"}, false, false},
+                                           StartUpCase{"TwoPlayers", {"Ann", "Bea"}, false, true},
+                                           StartUpCase{"SinglePlayerLevel", {"Ann"}, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// Seconds from the respawn order to each visible step of one tank's respawn, sampled every frame.
+struct RespawnSteps
+{
+    float leaderboard = -1, repositioned = -1, reappeared = -1;
+};
+
+RespawnSteps WatchRespawn(HostMatch& host, TankControllers::TankManager& tank, const glm::vec3& deathPosition,
+                          Engine::LogCapture& log)
+{
+    RespawnSteps steps;
+    float t = 0;
+    bool hidden = false;
+    for (; t < 8; t += HostMatch::kFrame)
+    {
+        host.RunFrames(1);
+        if (t == 0)
+        {
+            EXPECT_FALSE(tank.display()->visibleObjectsActive()) << "the dead tank is hidden at once";
+        }
+        if (steps.leaderboard < 0 && log.Contains("leaderboard: YOU DIED!"))
+            steps.leaderboard = t;
+        if (steps.repositioned < 0 && tank.transform().position() != deathPosition)
+            steps.repositioned = t;
+        hidden = hidden || !tank.display()->visibleObjectsActive();
+        if (steps.reappeared < 0 && hidden && tank.display()->visibleObjectsActive())
+            steps.reappeared = t;
+    }
+    return steps;
+}
+} // namespace
+
+TEST(FreeForAllMatch, ARespawnShowsTheLeaderboardAfter1sMovesAfter4_5sAndReappearsAfter5s)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    host.StartMatch("Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }));
+    TankControllers::TankManager& bea = host.Tank(1);
+    const glm::vec3 death = bea.transform().position();
+    Engine::LogCapture log;
+    host.Kill(0, bea);
+    RespawnSteps steps = WatchRespawn(host, bea, death, log);
+    EXPECT_TRUE(log.Contains("Destroyed by playerNumber = 0"));
+    const float frame = HostMatch::kFrame * 1.5f;
+    EXPECT_NEAR(steps.leaderboard, 1.0f, frame);
+    EXPECT_NEAR(steps.repositioned, 4.5f, frame);
+    EXPECT_NEAR(steps.reappeared, 5.0f, frame);
+    EXPECT_TRUE(bea.health()->isAlive());
+    EXPECT_TRUE(host.world().FindObjectsOfType<RespawningTank>(true).empty()) << "the cycle removes itself";
+}
+
+TEST(FreeForAllMatch, TwoDeathsInOneFrameGetDifferentSpawnPoints)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea", "Cid"}, "ffa");
+    host.StartMatch("Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }));
+    Map::SpawnManager& spawns = *Map::SpawnManager::s_Instance();
+    EXPECT_FALSE(spawns.spawnPoints[0]->isEmptyZone()) << "Ann stands in her zone";
+    host.Kill(0, host.Tank(1));
+    host.Kill(0, host.Tank(2));
+    host.RunFor(5.5f);
+    const glm::vec3 bea = host.Tank(1).transform().position(), cid = host.Tank(2).transform().position();
+    EXPECT_NE(bea, cid);
+    int matched = 0;
+    for (size_t i = 1; i < spawns.spawnPoints.size(); ++i)
+    {
+        const glm::vec3 p = spawns.spawnPoints[i]->spawnPointTransform().position();
+        matched += (p == bea) + (p == cid);
+    }
+    EXPECT_EQ(matched, 2) << "both came back on empty points, never on Ann's";
+}
+
+TEST(FreeForAllMatch, TheLastButOneTankLeavingStartsTheBailOut)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    host.StartMatch("Dunes");
+    GameManager& match = host.Match();
+    ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::Playing; }));
+    Engine::LogCapture log;
+    host.Kill(0, host.Tank(1)); // a respawn is under way when Bea leaves
+    host.RunFor(0.5f);
+    Engine::Net::NetworkServer::Destroy(host.Tank(1).gameObject());
+    host.RunFrames(2);
+    EXPECT_TRUE(match.hasEveryoneBailed());
+    EXPECT_TRUE(log.Contains("GAME OVER"));
+    EXPECT_EQ(match.state(), GameState::TimedTransition);
+    host.RunFor(2.8f);
+    EXPECT_NE(host.net().state(), Networking::NetworkState::Inactive) << "the host waits 3 s";
+    ASSERT_TRUE(host.RunUntil([&] { return host.net().state() == Networking::NetworkState::Inactive; }, 1));
+    host.RunFrames(3);
+    EXPECT_EQ(host.world().activeSceneName(), "LobbyScene");
+}
+
+TEST(FreeForAllMatch, NoBailOutOnceTheMatchIsFinished)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    static_cast<Rules::FreeForAll&>(host.modeTemplate()).m_KillLimit = 1;
+    host.StartMatch("Dunes");
+    GameManager& match = host.Match();
+    ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::Playing; }));
+    host.Kill(0, host.Tank(1));
+    ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::PostGame; }));
+    Engine::Net::NetworkServer::Destroy(host.Tank(1).gameObject());
+    host.RunFrames(2);
+    EXPECT_FALSE(match.hasEveryoneBailed());
+    EXPECT_EQ(match.state(), GameState::PostGame);
 }

@@ -263,4 +263,44 @@ TEST_F(NetworkManagerTest, TheMenuSceneCopyGivesWayToTheRunningManager)
     EXPECT_EQ(host.world().FindObjectsOfType<NetworkManager>().size(), 1u);
     EXPECT_EQ(running->connectedPlayers().size(), 1u);
 }
+
+TEST_F(NetworkManagerTest, SinglePlayerGoesToItsArenaAndBackKeepingItsPlayer)
+{
+    host.settings().SetModeIndex(0);
+    host.settings().SetMapIndex(0);
+    net().StartSinglePlayerMode(nullptr);
+    host.RunFrames(3);
+    NetworkPlayer* player = net().GetPlayerById(0);
+    ASSERT_NE(player, nullptr);
+
+    net().ProgressToGameScene();
+    EXPECT_EQ(net().sceneChangeMode(), SceneChangeMode::Game);
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "Dunes"; }));
+    EXPECT_EQ(net().state(), NetworkState::InGame);
+    ASSERT_TRUE(host.RunUntil([&] { return player->tank() != nullptr; })) << "the player asked for its tank";
+    EXPECT_EQ(net().GetPlayerById(0), player) << "the record is kept across scene loads";
+
+    net().ReturnToMenu(Vostrel::UI::MenuPage::Home);
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "LobbyScene"; }));
+    EXPECT_EQ(net().state(), NetworkState::Pregame) << "a single-player host is back in the level select";
+    EXPECT_EQ(net().GetPlayerById(0), player);
+    EXPECT_TRUE(net().serverActive());
+}
+
+TEST_F(NetworkManagerTest, ReturnToMenuWithoutANetworkGameLoadsTheMenuLocallyOnTheNextFrame)
+{
+    // As the shooting range leaves: the game is ended first, then the menu is asked for.
+    host.settings().SetModeIndex(0);
+    host.settings().SetMapIndex(0);
+    net().StartSinglePlayerMode(nullptr);
+    net().ProgressToGameScene();
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "Dunes"; }));
+    net().Disconnect();
+    net().ReturnToMenu(Vostrel::UI::MenuPage::Home);
+    EXPECT_EQ(host.world().activeSceneName(), "Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "LobbyScene"; }, 0.1f));
+    EXPECT_EQ(net().state(), NetworkState::Inactive);
+    EXPECT_EQ(net().sceneChangeMode(), SceneChangeMode::None);
+    EXPECT_FALSE(net().isNetworkActive());
+}
 } // namespace

@@ -9,6 +9,7 @@
 #include "match/rules/FreeForAll.h"
 #include "match/rules/LastManStanding.h"
 #include "match/rules/TeamDeathmatch.h"
+#include "net/NetworkSystem.h"
 #include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
@@ -416,10 +417,56 @@ void HeadlessNetGame::ReportResults()
     MatchEventLog::Report("MatchResults", "players", players);
 }
 
+void HeadlessNetGame::StartTrafficWindow()
+{
+    Engine::Net::NetworkSystem* net = m_World.FindSystem<Engine::Net::NetworkSystem>();
+    if (!net || !net->serverActive() || m_Traffic.open)
+        return;
+    m_Traffic.open = true;
+    m_Traffic.start = Now();
+    m_Traffic.netSeconds = net->stats().frameSeconds;
+    m_Traffic.netFrames = net->stats().frames;
+    for (Engine::Net::NetworkConnection* conn : net->connections())
+        if (!conn->isLocal())
+            m_Traffic.links[conn->connectionId()] = conn->traffic();
+}
+
+void HeadlessNetGame::ReportTraffic()
+{
+    Engine::Net::NetworkSystem* net = m_World.FindSystem<Engine::Net::NetworkSystem>();
+    if (!m_Traffic.open || !net)
+        return;
+    m_Traffic.open = false;
+    const double seconds = std::max(1e-3, Now() - m_Traffic.start);
+    nlohmann::ordered_json clients = nlohmann::ordered_json::array();
+    for (Engine::Net::NetworkConnection* conn : net->connections())
+    {
+        auto start = m_Traffic.links.find(conn->connectionId());
+        if (conn->isLocal() || start == m_Traffic.links.end())
+            continue;
+        const Engine::Net::Traffic now = conn->traffic(), was = start->second;
+        auto rate = [seconds](uint64_t a, uint64_t b) { return static_cast<double>(a - b) / seconds; };
+        clients.push_back({{"connectionId", conn->connectionId()},
+                           {"down_Bps", rate(now.bytesSent, was.bytesSent)},
+                           {"up_Bps", rate(now.bytesReceived, was.bytesReceived)},
+                           {"down_wire_Bps", rate(now.wireBytesSent(), was.wireBytesSent())},
+                           {"up_wire_Bps", rate(now.wireBytesReceived(), was.wireBytesReceived())},
+                           {"down_datagrams_per_s", rate(now.datagramsSent, was.datagramsSent)},
+                           {"up_datagrams_per_s", rate(now.datagramsReceived, was.datagramsReceived)}});
+    }
+    const uint64_t frames = net->stats().frames - m_Traffic.netFrames;
+    const double netMs = frames ? (net->stats().frameSeconds - m_Traffic.netSeconds) * 1000.0 / frames : 0.0;
+    MatchEventLog::Report("Traffic", "seconds", seconds, "netMsPerFrame", netMs, "clients", clients);
+}
+
 void HeadlessNetGame::OnEvent(const std::string& event)
 {
+    if (event == "RpcRoundPlaying" && m_Args.net.role == NetRole::Host)
+        StartTrafficWindow();
     if (event == "RpcGameEnd")
     {
+        if (m_Args.net.role == NetRole::Host)
+            ReportTraffic();
         m_ResultsAt = Now() + RESULTS_DELAY;
         if (m_Args.net.role == NetRole::Host)
             m_CompleteAt = Now() + END_SCREEN_SECONDS;
@@ -462,6 +509,7 @@ void HeadlessNetGame::ReportOnce(const std::string& text)
 
 void HeadlessNetGame::Shutdown()
 {
+    ReportTraffic();
     if (NetworkManager* manager = NetworkManager::s_Instance())
     {
         manager->sceneChanged.Remove(m_SceneHandle);

@@ -9,7 +9,10 @@
 #include "TerminalMatchFeed.h"
 #include "core/Event.h"
 
+#include "net/EnetEndpoint.h"
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,6 +59,9 @@ private:
     void GameFrame();
     void DriveOwnTank();
     void ReportResults();
+    // The host's traffic per guest while the match is played (from the first round on).
+    void StartTrafficWindow();
+    void ReportTraffic();
     void OnEvent(const std::string& event);
     void OnSceneChanged(const std::string& scene);
     void Finish(int code, const std::string& message);
@@ -85,4 +91,12 @@ private:
     bool m_PlayedAMatch = false;
     bool m_SaidNoBot = false;
     std::string m_LastReport;
+    struct TrafficWindow
+    {
+        bool open = false;
+        double start = 0;
+        double netSeconds = 0;
+        uint64_t netFrames = 0;
+        std::map<int, Engine::Net::Traffic> links;
+    } m_Traffic;
 };

@@ -62,15 +62,16 @@ bool MatchmakerAnswers(const std::string& url, double timeoutSeconds)
 
 namespace
 {
-// The port of a URL on this machine's loopback address, or 0 when it names another machine.
+// The port of a URL on this machine's loopback address (0: any free one), or -1 when it names
+// another machine.
 int LocalPort(const std::string& url)
 {
     static const std::regex LOCAL(R"(^http://(?:127\.0\.0\.1|localhost):(\d{1,5})(?:/.*)?$)");
     std::smatch match;
     if (!std::regex_match(url, match, LOCAL))
-        return 0;
+        return -1;
     int port = std::stoi(match[1]);
-    return port > 0 && port <= 65535 ? port : 0;
+    return port <= 65535 ? port : -1;
 }
 } // namespace
 
@@ -83,7 +84,7 @@ MatchmakerChoice ChooseHostMatchmaker(const std::string& configuredUrl)
         return choice;
     }
     int port = LocalPort(configuredUrl);
-    if (port == 0)
+    if (port < 0)
         port = LocalPort(DEFAULT_MATCHMAKER_URL);
     try
     {

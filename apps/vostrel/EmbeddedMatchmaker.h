@@ -36,8 +36,8 @@ struct MatchmakerChoice
 };
 
 // A host: the configured service if it answers, else one of its own on 127.0.0.1, on the
-// configured port when that is a local address (so guests given the same URL find it),
-// otherwise on the well-known default port.
+// configured port when that is a local address (so guests given the same URL find it; port 0
+// picks a free one), otherwise on the well-known default port.
 MatchmakerChoice ChooseHostMatchmaker(const std::string& configuredUrl);
 
 // A guest: the configured service, or the well-known local one when only that answers.

@@ -191,9 +191,8 @@ void GameManager::StartUpStep()
 {
     if (m_GameSettings && m_GameSettings->isSinglePlayer())
     {
-        // The loading screen's 0.5 s fade-out comes with the menus; play starts when it would end.
         m_State = GameState::Inactive;
-        SetTimedTransition(GameState::Preplay, 0.5f);
+        StartRoutine(FadeOutLoadingScreenThenPlay());
         return;
     }
     if (m_NetManager && m_NetManager->AllPlayersReady())
@@ -202,6 +201,13 @@ void GameManager::StartUpStep()
         SendRpc(&GameManager::RpcInstantiateHudScore);
         m_NetManager->ClearAllReadyStates();
     }
+}
+
+Engine::Routine GameManager::FadeOutLoadingScreenThenPlay()
+{
+    // The loading screen's 0.5 s fade-out comes with the menus; play starts when it would end.
+    co_await Engine::Wait::UnscaledSeconds{0.5f};
+    m_State = GameState::Preplay;
 }
 
 void GameManager::RoundStart()

@@ -107,12 +107,15 @@ protected:
 private:
     void SetTimedTransition(GameState next, float seconds);
     void StartUpStep();
+    Engine::Routine FadeOutLoadingScreenThenPlay();
     void RoundStart();
     void RoundEnd();
     void MatchEnd();
     void SpawnEndGameModal(Engine::GameObject& modalTemplate);
     void ShowNetworkError();
     Engine::Routine DisconnectAfterError();
+    // Highest score first; unstable, so equal scores may change places on every sort.
+    static int TankSort(const TankManager& tank1, const TankManager& tank2);
     static void SortTanks();
     static TankManager* GetTankByPlayerNumber(int playerNumber);
 

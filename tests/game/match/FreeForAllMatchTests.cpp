@@ -11,6 +11,8 @@
 #include "tank/TankDisplay.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
+#include "tank/TankMovement.h"
+#include "tank/TankShooting.h"
 #include "ui/MainMenuUI.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,18 @@ TEST(FreeForAllMatch, AWholeMatchFromStartUpToPostGame)
     GameManager& match = host.Match();
 
     // Every tank reaches the host, initialises and reports ready; then the match leaves StartUp.
-    ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::Playing; }));
+    // The tanks are under control at once; the host waits 2 s before it tests for the end.
+    ASSERT_TRUE(host.RunUntil([&] { return match.round() == 1; }));
+    host.RunFrames(1);
+    EXPECT_EQ(match.state(), GameState::TimedTransition);
+    for (int p = 0; p < 3; ++p)
+    {
+        EXPECT_TRUE(host.Tank(p).shooting()->canShoot()) << p;
+        EXPECT_GT(host.Tank(p).movement()->speed(), 0) << p;
+    }
+    host.RunFor(1.9f);
+    EXPECT_EQ(match.state(), GameState::TimedTransition);
+    ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::Playing; }, 0.2f));
     EXPECT_EQ(match.round(), 1);
     for (int p = 0; p < 3; ++p)
     {
@@ -73,6 +86,14 @@ TEST(FreeForAllMatch, AWholeMatchFromStartUpToPostGame)
     EXPECT_EQ(host.Tank(2).rank(), 3);
     EXPECT_EQ(host.Tank(2).awardCurrency(), 25);
     EXPECT_EQ(match.rulesProcessor()->winnerId(), host.Tank(0).playerTankType().id);
+    // The template's leaderboard, as every device's end screen reads it.
+    std::vector<UI::LeaderboardElement> board = host.modeTemplate().GetLeaderboardElements();
+    ASSERT_EQ(board.size(), 3u);
+    EXPECT_EQ(board[0].description, "Ann");
+    EXPECT_EQ(board[0].score, 3);
+    EXPECT_TRUE(board[0].color == host.Tank(0).playerColor());
+    EXPECT_EQ(board[2].description, "Cid");
+    EXPECT_EQ(board[2].score, -1);
 }
 
 namespace
@@ -114,6 +135,11 @@ TEST_P(StartUpWaits, ForEnoughReadyPlayers)
         host.StartMatch("Dunes");
     }
     GameManager& match = host.Match();
+    if (c.singlePlayer)
+    {
+        host.RunFrames(2);
+        EXPECT_EQ(match.state(), GameState::Inactive) << "while the loading screen fades out";
+    }
     bool left = host.RunUntil([&] { return match.state() == GameState::Playing; }, 3);
     EXPECT_EQ(left, c.leavesStartUp);
     if (!c.leavesStartUp)
@@ -240,4 +266,34 @@ TEST(FreeForAllMatch, NoBailOutOnceTheMatchIsFinished)
     host.RunFrames(2);
     EXPECT_FALSE(match.hasEveryoneBailed());
     EXPECT_EQ(match.state(), GameState::PostGame);
+}
+
+TEST(FreeForAllMatch, CompletingTheGameReturnsEveryoneToTheLobbyForAnotherMatch)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    static_cast<Rules::FreeForAll&>(host.modeTemplate()).m_KillLimit = 1;
+    host.StartMatch("Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }));
+    host.Kill(1, host.Tank(0));
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::PostGame; }));
+    UI::MainMenuUI::s_ReturnPage = UI::MenuPage::Home;
+    host.Match().rulesProcessor()->CompleteGame();
+    EXPECT_TRUE(GameManager::Tanks().empty());
+    EXPECT_EQ(host.Player(0).tank(), nullptr) << "the players are unlinked from their tanks";
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "LobbyScene"; }, 2));
+    host.RunFrames(3);
+    EXPECT_EQ(host.net().state(), Networking::NetworkState::InLobby);
+    EXPECT_EQ(UI::MainMenuUI::s_ReturnPage, UI::MenuPage::Lobby);
+    ASSERT_EQ(host.Players().size(), 2u) << "the player records live through the scene changes";
+    EXPECT_EQ(host.Player(1).playerName(), "Bea");
+    EXPECT_EQ(host.world().FindObjectsOfType<GameSettings>().size(), 1u) << "the menu's copies went";
+
+    // A second match on another arena starts afresh.
+    host.StartMatch("Glacier");
+    GameManager& rematch = host.Match();
+    ASSERT_TRUE(host.RunUntil([&] { return rematch.state() == GameState::Playing; }));
+    EXPECT_EQ(rematch.round(), 1);
+    EXPECT_EQ(host.Tank(0).score(), 0);
+    EXPECT_EQ(host.Tank(1).transform().position(), SpawnPosition(1));
 }

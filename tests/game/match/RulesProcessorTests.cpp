@@ -117,3 +117,17 @@ TEST(KillPhrases, TheDestroyerIsFilledInFirst)
     EXPECT_EQ(line,
               "<color=#FF0000>x<color=#0000FF>Bea</color></color> destroyed <color=#0000FF>Bea</color>");
 }
+
+TEST_F(RulesFixture, ScoreArraysOfDifferentLengthsAreRefused)
+{
+    GameManager* match = world().CreateGameObject("Match").AddComponent<GameManager>();
+    match->RpcUpdateHudScore({Engine::Color::red, Engine::Color::blue}, {3, 1});
+    Engine::LogCapture log;
+    match->RpcUpdateHudScore({Engine::Color::red}, {7, 9});
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Score arrays different size"));
+    ASSERT_NE(match->colorScoreDictionary().Find(Engine::Color::red), nullptr);
+    EXPECT_EQ(*match->colorScoreDictionary().Find(Engine::Color::red), 3);
+    match->RpcUpdateHudScore({Engine::Color::red}, {4});
+    EXPECT_EQ(*match->colorScoreDictionary().Find(Engine::Color::red), 4) << "a newer score overwrites";
+    EXPECT_EQ(*match->colorScoreDictionary().Find(Engine::Color::blue), 1) << "and nothing is ever removed";
+}

@@ -14,6 +14,7 @@
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "scene/World.h"
+#include "tank/TankBotInput.h"
 #include "tank/TankManager.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ std::string HeadlessNetGame::MatchName() const
 
 void HeadlessNetGame::Begin()
 {
+    Engine::World::Scope scope(m_World);
     NetworkManager& manager = Manager();
     if (Vostrel::Data::PlayerDataManager* profile = Vostrel::Data::PlayerDataManager::s_Instance())
         profile->SetPlayerName(!m_Args.net.name.empty()           ? m_Args.net.name
@@ -315,6 +317,7 @@ void HeadlessNetGame::Frame()
 {
     if (m_Finished)
         return;
+    Engine::World::Scope scope(m_World);
     m_Bots.Poll();
     NetworkManager* manager = NetworkManager::s_Instance();
     if (!manager)
@@ -391,10 +394,13 @@ void HeadlessNetGame::GameFrame()
 
 void HeadlessNetGame::DriveOwnTank()
 {
-    if (m_SaidNoBot)
-        return;
-    m_SaidNoBot = true;
-    Say("--bot: this build has no bot driver (TankBotInput); the tank waits for orders");
+    // The tank this device controls arrives over the network; the bot takes it once it is here.
+    for (Vostrel::TankControllers::TankManager* tank : Vostrel::GameManager::Tanks())
+        if (tank->hasAuthority() && !tank->GetComponent<Vostrel::TankControllers::TankBotInput>())
+        {
+            tank->gameObject().AddComponent<Vostrel::TankControllers::TankBotInput>();
+            Say(Engine::Format("a bot drives tank {0}", tank->playerNumber()));
+        }
 }
 
 void HeadlessNetGame::ReportResults()
@@ -509,6 +515,7 @@ void HeadlessNetGame::ReportOnce(const std::string& text)
 
 void HeadlessNetGame::Shutdown()
 {
+    Engine::World::Scope scope(m_World);
     ReportTraffic();
     if (NetworkManager* manager = NetworkManager::s_Instance())
     {

@@ -89,7 +89,6 @@ private:
     bool m_StartWhenReady = false;
     bool m_SawGameScene = false;
     bool m_PlayedAMatch = false;
-    bool m_SaidNoBot = false;
     std::string m_LastReport;
     struct TrafficWindow
     {

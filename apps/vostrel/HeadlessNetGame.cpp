@@ -394,13 +394,25 @@ void HeadlessNetGame::GameFrame()
 
 void HeadlessNetGame::DriveOwnTank()
 {
-    // The tank this device controls arrives over the network; the bot takes it once it is here.
+    // Every copy of a tank carries the bot, switched off: a networked component added on one
+    // device only would make the tank's state differ between devices. The device that controls
+    // the tank switches its bot on once the tank is here.
+    if (m_NoBot)
+        return;
     for (Vostrel::TankControllers::TankManager* tank : Vostrel::GameManager::Tanks())
-        if (tank->hasAuthority() && !tank->GetComponent<Vostrel::TankControllers::TankBotInput>())
+    {
+        auto* bot = tank->GetComponent<Vostrel::TankControllers::TankBotInput>();
+        if (!tank->hasAuthority() || (bot && bot->enabled()))
+            continue;
+        if (!bot)
         {
-            tank->gameObject().AddComponent<Vostrel::TankControllers::TankBotInput>();
-            Say(Engine::Format("a bot drives tank {0}", tank->playerNumber()));
+            Say("--bot: the tank template has no TankBotInput; the tank waits for orders");
+            m_NoBot = true;
+            return;
         }
+        bot->SetEnabled(true);
+        Say(Engine::Format("a bot drives tank {0}", tank->playerNumber()));
+    }
 }
 
 void HeadlessNetGame::ReportResults()

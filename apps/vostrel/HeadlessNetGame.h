@@ -89,6 +89,7 @@ private:
     bool m_StartWhenReady = false;
     bool m_SawGameScene = false;
     bool m_PlayedAMatch = false;
+    bool m_NoBot = false;
     std::string m_LastReport;
     struct TrafficWindow
     {

@@ -178,4 +178,64 @@ TEST_F(NetGame, LoneHostServesItsOwnMatchmakerAndFillsTheMatchWithBotGuests)
     host.Signal(SIGKILL);
     EXPECT_TRUE(WaitUntil([&] { return !host.GroupAlive(); }, 10)) << "a bot guest outlived its host";
 }
+
+std::vector<std::string> Texts(const std::vector<Json>& events, const std::string& key)
+{
+    std::vector<std::string> texts;
+    for (const Json& e : events)
+        texts.push_back(e[key].dump());
+    return texts;
+}
+
+TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
+{
+    std::string url = StartMatchmaker();
+    Process& host = Start(
+        "host",
+        {"--host", "--matchmaker", url, "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    const std::string name = Only(Events("host"), "MatchCreated").at(0)["name"];
+    EXPECT_EQ(name, "|FFA| host");
+    Process& first = Start("guest1", {"--join", "--matchmaker", url, "--match", name, "--bot"}, 90);
+    Process& second = Start("guest2", {"--join", "--matchmaker", url, "--bot"}, 90);
+
+    // Played, ranked, back in the lobby and listed again; then everyone leaves on their own.
+    ASSERT_EQ(host.Wait(80), 0) << host.Output();
+    EXPECT_EQ(first.Wait(10), 0) << first.Output();
+    EXPECT_EQ(second.Wait(10), 0) << second.Output();
+    EXPECT_TRUE(host.OutputContains("-- match over --")) << host.Output();
+
+    const std::vector<Json> hostEvents = Events("host");
+    const std::vector<std::string> kills = Texts(Only(hostEvents, "RpcAnnounceKill"), "msg");
+    ASSERT_FALSE(kills.empty());
+    const std::vector<Json> results = Only(hostEvents, "MatchResults");
+    ASSERT_EQ(results.size(), 1u);
+    const Json table = results[0]["players"];
+    ASSERT_EQ(table.size(), 3u) << "every device's tank was known to the host";
+    EXPECT_EQ(table[0]["rank"], 1);
+    EXPECT_EQ(table[0]["score"], 1) << "the winner reached the kill limit";
+    EXPECT_EQ(Only(hostEvents, "RankSet").size(), 3u);
+    EXPECT_EQ(Only(hostEvents, "AwardSet").size(), 3u);
+    for (const char* guest : {"guest1", "guest2"})
+    {
+        SCOPED_TRACE(guest);
+        const std::vector<Json> events = Events(guest);
+        EXPECT_EQ(Only(events, "RpcRoundStarting").size(), 1u);
+        EXPECT_EQ(Texts(Only(events, "RpcAnnounceKill"), "msg"), kills) << "the same kills in the same order";
+        EXPECT_EQ(Only(events, "RpcUpdateHudScore").back()["scores"],
+                  Only(hostEvents, "RpcUpdateHudScore").back()["scores"]);
+        ASSERT_EQ(Only(events, "MatchResults").size(), 1u);
+        EXPECT_EQ(Only(events, "MatchResults")[0]["players"], table) << "the same final table";
+        EXPECT_EQ(Only(events, "SceneChanged").back()["sceneName"], "LobbyScene");
+    }
+    // The match was hidden while played and shown again back in the lobby.
+    const std::vector<Json> listings = Only(hostEvents, "MatchListed");
+    ASSERT_EQ(listings.size(), 2u);
+    EXPECT_EQ(listings[0]["listed"], false);
+    EXPECT_EQ(listings[1]["listed"], true);
+    const std::vector<Json> scenes = Only(hostEvents, "SceneChanged");
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes.front()["sceneName"], "Dunes");
+    EXPECT_EQ(scenes.back()["sceneName"], "LobbyScene");
+}
 } // namespace

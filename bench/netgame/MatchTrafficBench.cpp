@@ -1,5 +1,5 @@
 // A real match in processes: a headless host with N-1 bot guests on this machine, every tank
-// bot-driven, its own matchmaker, about ten seconds of play. Reports the host's figures per
+// bot-driven, its own matchmaker, twelve seconds of play. Reports the host's figures per
 // guest while the match was played: bytes per second down (host to guest) and up, with and
 // without UDP/IP headers, datagrams per second, and the host's time per frame in the
 // networking layer. The ceiling is the budget of 2,000 B/s per client each way (ratio_to_budget).
@@ -8,6 +8,9 @@
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace
 {
@@ -26,9 +29,25 @@ void BM_MatchTraffic(benchmark::State& state)
         Process host({VOSTREL_EXE, "--headless", "--host", "--bot", "--bots", std::to_string(tanks - 1),
                       "--kill-limit", "100000", "--port", "0", "--matchmaker", "http://127.0.0.1:0",
                       "--data-dir", (dir.path() / "data").string(), "--events", events.string(), "--seconds",
-                      std::to_string(PLAY_SECONDS)},
+                      "300"},
                      dir.path() / "host");
-        if (host.Wait(PLAY_SECONDS + 30) != 0)
+        // The lobby fills first (each guest is its own process); the window opens with the round.
+        auto playing = [&]
+        {
+            for (const auto& line : Vostrel::Networking::MatchEventLog::Read(events))
+                if (line["event"] == "RpcRoundPlaying")
+                    return true;
+            return false;
+        };
+        if (!WaitUntil([&] { return std::filesystem::exists(events) && playing(); }, 90))
+        {
+            state.SkipWithError(("the match did not start: " + host.Output()).c_str());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(PLAY_SECONDS));
+        // Leaving reports the traffic of the window.
+        host.Signal(SIGTERM);
+        if (host.Wait(30) != 0)
         {
             state.SkipWithError(("the host did not finish: " + host.Output()).c_str());
             return;

@@ -85,6 +85,7 @@ void NetworkManager::StartMultiplayerServer(std::function<void()> callback)
     m_NextHostStartedCallback = std::move(callback);
     m_State = NetworkState::InLobby;
     m_GameType = NetworkGameType::Direct;
+    RoomForPlayers();
     StartHost();
 }
 
@@ -93,9 +94,17 @@ void NetworkManager::StartMatchmakingGame(const std::string& gameName, MatchCall
     RequireInactive();
     m_State = NetworkState::Connecting;
     m_GameType = NetworkGameType::Matchmaking;
+    RoomForPlayers();
     StartMatchMaker();
     m_NextMatchCreatedCallback = std::move(onCreate);
     CreateMatch(gameName, m_MultiplayerMaxPlayers, true);
+}
+
+void NetworkManager::RoomForPlayers()
+{
+    // The transport takes one guest more than the match does, so the one too many reaches
+    // OnServerConnect and is turned away by the game's rule rather than by the socket.
+    SetMaxConnections(std::max(maxConnections(), m_MultiplayerMaxPlayers));
 }
 
 void NetworkManager::StartMatchingmakingClient()

@@ -117,6 +117,7 @@ protected:
 
 private:
     void RequireInactive() const;
+    void RoomForPlayers();
     void StopMatchmakingGame();
     void StopDirectMultiplayerGame();
     void StopSingleplayerGame();

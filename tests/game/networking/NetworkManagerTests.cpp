@@ -7,8 +7,10 @@
 #include "matchmaking/InMemoryMatchStore.h"
 #include "matchmaking/MatchServer.h"
 #include "matchmaking/MatchService.h"
+#include "net/NetworkSystem.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -302,5 +304,81 @@ TEST_F(NetworkManagerTest, ReturnToMenuWithoutANetworkGameLoadsTheMenuLocallyOnT
     EXPECT_EQ(net().state(), NetworkState::Inactive);
     EXPECT_EQ(net().sceneChangeMode(), SceneChangeMode::None);
     EXPECT_FALSE(net().isNetworkActive());
+}
+
+// A guest with nothing of the game in it: just a client that tries to connect.
+class BareGuest
+{
+public:
+    explicit BareGuest(uint16_t port)
+    {
+        m_Content.Write("scenes/Empty.json", R"({"objects": []})");
+        m_World = std::make_unique<Engine::World>(Engine::WorldOptions{m_Content.path(), true});
+        Engine::World::Scope scope(*m_World);
+        m_World->LoadSceneNow("Empty");
+        net().StartClient(*m_World, "127.0.0.1", port, 2000);
+    }
+    ~BareGuest()
+    {
+        Engine::World::Scope scope(*m_World);
+        m_World->Shutdown();
+    }
+    void Step()
+    {
+        Engine::World::Scope scope(*m_World);
+        m_World->RunFrames(1, 1.0f / 60.0f);
+    }
+    Engine::Net::NetworkSystem& net() { return m_World->System<Engine::Net::NetworkSystem>(); }
+
+private:
+    Engine::Testing::TempDir m_Content;
+    std::unique_ptr<Engine::World> m_World;
+};
+
+TEST_F(NetworkManagerTest, ConnectionsBeyondTheMatchSizeOrIntoAGameAreTurnedAway)
+{
+    const std::pair<std::string, std::function<void()>> cases[] = {
+        {"a full lobby",
+         [&]
+         {
+             net().m_MultiplayerMaxPlayers = 1; // the host's own player fills it
+             net().StartMultiplayerServer(nullptr);
+         }},
+        {"a match under way",
+         [&]
+         {
+             net().m_MultiplayerMaxPlayers = 4;
+             net().StartMultiplayerServer(nullptr);
+             net().ProgressToGameScene();
+         }},
+    };
+    host.settings().SetModeIndex(0);
+    host.settings().SetMapIndex(0);
+    for (const auto& [name, setUp] : cases)
+    {
+        SCOPED_TRACE(name);
+        setUp();
+        host.RunFrames(3);
+        Engine::LogCapture log;
+        BareGuest guest(net().serverPort());
+        auto pump = [&](const std::function<bool()>& done)
+        {
+            for (int i = 0; i < 1500 && !done(); ++i)
+            {
+                host.RunFrames(1);
+                guest.Step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        EXPECT_TRUE(pump([&] { return log.Contains("Address 127.0.0.1"); }))
+            << "the guest never reached the host";
+        EXPECT_TRUE(pump([&] { return log.Contains("OnServerDisconnect"); })) << "the host kept the guest";
+        EXPECT_TRUE(pump([&] { return !guest.net().clientConnected(); })) << "the guest was not told";
+        EXPECT_EQ(net().connectedPlayers().size(), 1u) << "only the host's own player";
+        EXPECT_FALSE(log.Contains("OnServerAddPlayer")) << "no player was added for the refused guest";
+        net().Disconnect();
+        host.RunFrames(3);
+    }
 }
 } // namespace

@@ -307,7 +307,8 @@ public:
         for (const LogLine& line : log.Lines())
             if (line.level == LogLevel::Error)
                 Broken("a request made a handler fail: " + line.text);
-        CheckAnswers(answers);
+        // An answer to HEAD has a length but no body: answers after it cannot be told apart.
+        CheckAnswers(answers, requests.find("HEAD") == std::string::npos);
         if (requests.find(m_Host.accessToken) == std::string::npos &&
             !m_Service->Seats(m_Host.networkId, m_Host.accessToken))
             Broken("the match is gone, and no request held its host's token");
@@ -340,18 +341,14 @@ private:
         return out;
     }
 
-    // Each answer as far as they can be told apart (an answer to HEAD has no body): a status
-    // line, a head, a refusal's body a JSON object naming the error.
-    static void CheckAnswers(std::string_view answers)
+    // Each answer: a status line, a head, a refusal's body a JSON object naming the error. When
+    // the answers cannot be told apart, only the first status line and head.
+    static void CheckAnswers(std::string_view answers, bool apart)
     {
-        for (bool first = true; !answers.empty(); first = false)
+        for (bool first = true; !answers.empty() && (first || apart); first = false)
         {
             if (answers.substr(0, 9) != "HTTP/1.1 " || answers.size() < 12)
-            {
-                if (first)
-                    Broken("the first answer does not start with a status line");
-                return;
-            }
+                Broken("an answer does not start with a status line: " + std::string(answers.substr(0, 40)));
             int status = std::atoi(std::string(answers.substr(9, 3)).c_str());
             std::size_t headEnd = answers.find("\r\n\r\n");
             if (status < 100 || status > 599 || headEnd == std::string_view::npos)
@@ -363,7 +360,7 @@ private:
                 length = std::strtoul(std::string(head.substr(at + 16, 12)).c_str(), nullptr, 10);
             std::string_view body = answers.substr(headEnd + 4, length);
             ++s_HttpAnswers;
-            if (status >= 400 && body.size() == length && length > 0)
+            if (apart && status >= 400 && body.size() == length && length > 0)
             {
                 nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
                 if (!parsed.is_object() || !parsed.contains("error") || !parsed["error"].is_string())

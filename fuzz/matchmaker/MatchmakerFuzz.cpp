@@ -281,6 +281,7 @@ private:
     std::unique_ptr<MatchService> m_Service;
     std::vector<KnownMatch> m_Matches;
 };
+
 // Raw requests through the HTTP front, against a service holding one match with one guest.
 class HttpRun
 {

@@ -1,11 +1,11 @@
 #include "matchmaking/GuardedHttpServer.h"
 
 #include "matchmaking/GrowingThreadPool.h"
+#include "matchmaking/GuardedStream.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,20 +20,11 @@ namespace Engine::Matchmaking
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Clock = GuardedStream::Clock;
 // Waits are cut in slices this long so a stopping server is noticed soon.
 constexpr int SLICE_MS = 100;
 constexpr std::size_t READ_CHUNK = 4096;
 constexpr int LISTEN_BACKLOG = 1024;
-// Chunk-size lines and their line ends around a body of at most the limit.
-constexpr std::size_t CHUNK_FRAMING_ALLOWANCE = 1024;
-
-thread_local RequestCut t_Cut = RequestCut::None;
-
-Clock::time_point After(double seconds)
-{
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
 
 int MillisecondsUntil(Clock::time_point when)
 {
@@ -56,120 +47,21 @@ void AddressOf(socket_t sock, bool peer, std::string& ip, int& port)
     port = std::atoi(service);
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-// A connection's bytes, read ahead into a buffer: the head is checked before httplib parses it,
-// and no read waits past the request's deadline.
-class GuardedStream final : public httplib::Stream
+// A client's connection.
+class SocketStream final : public GuardedStream
 {
 public:
-    GuardedStream(socket_t sock, const ConnectionLimits& limits, const httplib::Server& server)
-        : m_Socket(sock), m_Limits(limits), m_Server(server)
+    SocketStream(socket_t sock, const ConnectionLimits& limits, const httplib::Server& server)
+        : GuardedStream(limits), m_Socket(sock), m_Server(server)
     {
     }
 
-    enum class Head
-    {
-        Ready,
-        Closed,
-        TimedOut,
-        TooLarge,
-    };
-
-    // Waits for the first byte of the next request; false when the connection idles out or closes.
-    bool WaitForRequest()
-    {
-        if (m_Position < m_Buffer.size())
-            return true;
-        // Right after an answer the next request has rarely arrived: wait for it at once.
-        return Fill(After(m_Limits.idleSeconds), false);
-    }
-
-    // Reads ahead until the whole head is buffered, within the limits.
-    Head ReadHead()
-    {
-        m_Deadline = After(m_Limits.requestDeadlineSeconds);
-        t_Cut = RequestCut::None;
-        for (;;)
-        {
-            std::string_view pending(m_Buffer.data() + m_Position, m_Buffer.size() - m_Position);
-            std::size_t end = pending.find("\r\n\r\n");
-            std::size_t headBytes = end == std::string_view::npos ? pending.size() : end + 4;
-            std::size_t lines = static_cast<std::size_t>(
-                std::count(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(headBytes), '\n'));
-            // The request line and the empty line end are not header lines.
-            if (headBytes > m_Limits.maxHeadBytes || lines > m_Limits.maxHeaderLines + 2)
-                return Head::TooLarge;
-            if (end != std::string_view::npos)
-            {
-                m_Head = pending.substr(0, end + 4);
-                m_BodyStart = m_Position + end + 4;
-                return Head::Ready;
-            }
-            if (!Fill(m_Deadline))
-                return Clock::now() >= m_Deadline ? Head::TimedOut : Head::Closed;
-        }
-    }
-
-    // The value of a header of the buffered head, lower-cased; empty when absent.
-    std::string HeaderValue(std::string_view name) const
-    {
-        std::string_view head = m_Head;
-        for (std::size_t line = head.find("\r\n"); line != std::string_view::npos && line + 2 < head.size();
-             line = head.find("\r\n", line + 2))
-        {
-            std::string_view rest = head.substr(line + 2);
-            if (rest.size() <= name.size() || rest[name.size()] != ':' ||
-                strncasecmp(rest.data(), name.data(), name.size()) != 0)
-                continue;
-            std::string_view value = rest.substr(name.size() + 1, rest.find("\r\n") - name.size() - 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-                value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-                value.remove_suffix(1);
-            return Lower(value);
-        }
-        return {};
-    }
-
-    bool is_readable() const override
-    {
-        if (m_Position < m_Buffer.size())
-            return true;
-        pollfd pfd{m_Socket, POLLIN, 0};
-        return ::poll(&pfd, 1, MillisecondsUntil(m_Deadline)) > 0;
-    }
+    bool Serving() const override { return m_Server.is_running(); }
 
     bool is_writable() const override
     {
         pollfd pfd{m_Socket, POLLOUT, 0};
         return ::poll(&pfd, 1, static_cast<int>(m_Limits.requestDeadlineSeconds * 1000)) > 0;
-    }
-
-    ssize_t read(char* ptr, size_t size) override
-    {
-        if (m_Position >= m_Buffer.size() && !Fill(m_Deadline))
-        {
-            if (Clock::now() >= m_Deadline)
-                t_Cut = RequestCut::DeadlinePassed;
-            return -1;
-        }
-        // The head is known to fit; what follows it is the body, chunk framing included.
-        std::size_t bodyRead = m_Position > m_BodyStart ? m_Position - m_BodyStart : 0;
-        if (m_Position >= m_BodyStart && bodyRead >= m_Limits.maxBodyBytes + CHUNK_FRAMING_ALLOWANCE)
-        {
-            t_Cut = RequestCut::BodyTooLarge;
-            return -1;
-        }
-        std::size_t count = std::min(size, m_Buffer.size() - m_Position);
-        std::copy_n(m_Buffer.data() + m_Position, count, ptr);
-        m_Position += count;
-        return static_cast<ssize_t>(count);
     }
 
     ssize_t write(const char* ptr, size_t size) override
@@ -195,19 +87,14 @@ public:
     }
     socket_t socket() const override { return m_Socket; }
 
-    // Drops what the finished request consumed, keeping what a pipelining client sent after it.
-    void FinishRequest()
+private:
+    bool Arriving(Clock::time_point until) const override
     {
-        m_Buffer.erase(0, m_Position);
-        m_Position = 0;
-        m_BodyStart = 0;
-        m_Head.clear();
+        pollfd pfd{m_Socket, POLLIN, 0};
+        return ::poll(&pfd, 1, MillisecondsUntil(until)) > 0;
     }
 
-private:
-    // Reads what has arrived, waiting until `until` at most; false on timeout, close or stop.
-    // likelyWaiting: the bytes are probably there already, so try before polling.
-    bool Fill(Clock::time_point until, bool likelyWaiting = true)
+    bool Fill(std::string& buffer, Clock::time_point until, bool likelyWaiting) override
     {
         char chunk[READ_CHUNK];
         if (likelyWaiting)
@@ -215,7 +102,7 @@ private:
             ssize_t waiting = ::recv(m_Socket, chunk, sizeof chunk, MSG_DONTWAIT);
             if (waiting > 0)
             {
-                m_Buffer.append(chunk, static_cast<std::size_t>(waiting));
+                buffer.append(chunk, static_cast<std::size_t>(waiting));
                 return true;
             }
             if (waiting == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
@@ -232,7 +119,7 @@ private:
                 ssize_t got = ::recv(m_Socket, chunk, sizeof chunk, 0);
                 if (got <= 0)
                     return false;
-                m_Buffer.append(chunk, static_cast<std::size_t>(got));
+                buffer.append(chunk, static_cast<std::size_t>(got));
                 return true;
             }
             if (ready < 0 && errno != EINTR)
@@ -243,13 +130,54 @@ private:
     }
 
     socket_t m_Socket;
-    const ConnectionLimits& m_Limits;
     const httplib::Server& m_Server;
-    std::string m_Buffer;
-    std::size_t m_Position = 0;
-    std::size_t m_BodyStart = 0;
-    std::string m_Head;
-    Clock::time_point m_Deadline = Clock::now();
+};
+
+// Bytes handed over in process, read as a socket's would be, a chunk at a time; the connection
+// closes after them.
+class MemoryStream final : public GuardedStream
+{
+public:
+    MemoryStream(std::string_view input, std::string address, const ConnectionLimits& limits)
+        : GuardedStream(limits), m_Input(input), m_Address(std::move(address))
+    {
+    }
+
+    bool Serving() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        m_Output.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip = m_Address;
+        port = 0;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip = "127.0.0.1";
+        port = 0;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+    std::string TakeOutput() { return std::move(m_Output); }
+
+private:
+    bool Arriving(Clock::time_point) const override { return false; }
+    bool Fill(std::string& buffer, Clock::time_point, bool) override
+    {
+        if (m_Input.empty())
+            return false;
+        std::size_t count = std::min(m_Input.size(), READ_CHUNK);
+        buffer.append(m_Input.substr(0, count));
+        m_Input.remove_prefix(count);
+        return true;
+    }
+
+    std::string_view m_Input;
+    std::string m_Address;
+    std::string m_Output;
 };
 
 // A Content-Length above the limit; a malformed one is left for httplib to refuse.
@@ -260,14 +188,14 @@ bool DeclaresMoreThan(const std::string& length, std::size_t limit)
     return length.size() > 12 || std::stoull(length) > limit;
 }
 
-void WriteRefusal(socket_t sock, int status, const char* reason, const std::string& message)
+void WriteRefusal(httplib::Stream& stream, int status, const char* reason, const std::string& message)
 {
     std::string body = "{\"error\":\"" + message + "\"}";
     std::string answer =
         "HTTP/1.1 " + std::to_string(status) + " " + reason +
         "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
         std::to_string(body.size()) + "\r\n\r\n" + body;
-    ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL);
+    stream.write(answer.data(), answer.size());
 }
 
 } // namespace
@@ -281,7 +209,7 @@ GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : m_Limits(limits)
 
 RequestCut GuardedHttpServer::CurrentCut()
 {
-    return t_Cut;
+    return CurrentRequestCut();
 }
 
 void GuardedHttpServer::WidenBacklog()
@@ -305,14 +233,15 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
     std::string address;
     int port = 0;
     AddressOf(sock, true, address, port);
+    SocketStream stream(sock, m_Limits, *this);
     if (Admit(address))
     {
-        ServeConnection(sock);
+        ServeConnection(stream);
         Leave(address);
     }
     else
     {
-        WriteRefusal(sock, 429, "Too Many Requests",
+        WriteRefusal(stream, 429, "Too Many Requests",
                      "too many open connections from this address (at most " +
                          std::to_string(m_Limits.maxConnectionsPerAddress) + ")");
     }
@@ -321,10 +250,20 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
     return true;
 }
 
-void GuardedHttpServer::ServeConnection(socket_t sock)
+std::string GuardedHttpServer::Answer(std::string_view requests, const std::string& address)
 {
-    GuardedStream stream(sock, m_Limits, *this);
-    for (std::size_t served = 0; served < m_Limits.keepAliveRequests && is_running(); ++served)
+    MemoryStream stream(requests, address, m_Limits);
+    if (Admit(address))
+    {
+        ServeConnection(stream);
+        Leave(address);
+    }
+    return stream.TakeOutput();
+}
+
+void GuardedHttpServer::ServeConnection(GuardedStream& stream)
+{
+    for (std::size_t served = 0; served < m_Limits.keepAliveRequests && stream.Serving(); ++served)
     {
         if (!stream.WaitForRequest())
             return;
@@ -333,9 +272,9 @@ void GuardedHttpServer::ServeConnection(socket_t sock)
         case GuardedStream::Head::Closed:
             return;
         case GuardedStream::Head::TimedOut:
-            return WriteRefusal(sock, 408, "Request Timeout", "the request did not arrive in time");
+            return WriteRefusal(stream, 408, "Request Timeout", "the request did not arrive in time");
         case GuardedStream::Head::TooLarge:
-            return WriteRefusal(sock, 431, "Request Header Fields Too Large",
+            return WriteRefusal(stream, 431, "Request Header Fields Too Large",
                                 "the request head is larger than " + std::to_string(m_Limits.maxHeadBytes) +
                                     " bytes or has more than " + std::to_string(m_Limits.maxHeaderLines) +
                                     " header lines");
@@ -344,17 +283,17 @@ void GuardedHttpServer::ServeConnection(socket_t sock)
         }
         std::string encoding = stream.HeaderValue("Content-Encoding");
         if (!encoding.empty() && encoding != "identity")
-            return WriteRefusal(sock, 415, "Unsupported Media Type",
+            return WriteRefusal(stream, 415, "Unsupported Media Type",
                                 "compressed request bodies are not accepted; send the body as it is");
         if (DeclaresMoreThan(stream.HeaderValue("Content-Length"), m_Limits.maxBodyBytes))
-            return WriteRefusal(sock, 413, "Payload Too Large",
+            return WriteRefusal(stream, 413, "Payload Too Large",
                                 "the request body is larger than " + std::to_string(m_Limits.maxBodyBytes) +
                                     " bytes");
         bool closed = false;
         bool last = served + 1 == m_Limits.keepAliveRequests;
         bool answered = process_request(stream, last, closed, nullptr);
         stream.FinishRequest();
-        if (!answered || closed || t_Cut != RequestCut::None)
+        if (!answered || closed || CurrentRequestCut() != RequestCut::None)
             return;
     }
 }

@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace Engine::Matchmaking
 {
+class GuardedStream;
+
 struct ConnectionLimits
 {
     // From a request's first byte until its body has arrived.
@@ -43,6 +46,9 @@ public:
     // The cut of the request served on the calling thread (inside a handler).
     static RequestCut CurrentCut();
     const ConnectionLimits& limits() const { return m_Limits; }
+    // Serves requests handed over in process as one connection from `address` would carry
+    // them, under the same limits, and answers the bytes the connection would get back.
+    std::string Answer(std::string_view requests, const std::string& address);
     // Call after binding.
     void WidenBacklog();
     // httplib closes its listening socket only once it has served; a bound server that
@@ -51,7 +57,7 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
-    void ServeConnection(socket_t sock);
+    void ServeConnection(GuardedStream& stream);
     bool Admit(const std::string& address);
     void Leave(const std::string& address);
 

@@ -463,6 +463,11 @@ void MatchServer::Start()
         std::this_thread::yield();
 }
 
+std::string MatchServer::Answer(std::string_view requests, const std::string& callerAddress)
+{
+    return m_Routes->server.Answer(requests, callerAddress);
+}
+
 void MatchServer::Stop()
 {
     m_Routes->server.stop();

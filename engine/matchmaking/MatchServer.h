@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace Engine::Matchmaking
@@ -35,6 +36,9 @@ public:
     void Start();
     // Safe to call from any thread, more than once.
     void Stop();
+    // Serves raw HTTP requests (one or more, as one connection carries them) from callerAddress
+    // in this process, no socket involved, and answers the raw responses (fuzzing, tests).
+    std::string Answer(std::string_view requests, const std::string& callerAddress);
 
     int port() const { return m_Port; }
     const std::string& address() const { return m_Address; }

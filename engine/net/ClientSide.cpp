@@ -185,6 +185,7 @@ void ClientSide::SendHello()
     NetWriter w;
     w.WriteInt32(static_cast<int32_t>(HELLO_MAGIC));
     w.WritePackedUInt32(PROTOCOL_VERSION);
+    w.WritePackedUInt32(m_MatchNodeId);
     m_ClientToServer->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Hello), w.span());
 }
 

@@ -47,6 +47,7 @@ public:
     bool AddPlayer(NetworkConnection& conn, int16_t playerControllerId);
     bool RemovePlayer(int16_t playerControllerId);
     const std::vector<Ref<GameObject>>& localPlayers() const { return m_LocalPlayers; }
+    void SetMatchNodeId(uint16_t node) { m_MatchNodeId = node; }
 
     // ---- the frame ----
     void PollClient();
@@ -95,5 +96,6 @@ private:
     // Packets that arrive while a network scene loads wait for it.
     std::deque<std::pair<uint8_t, std::vector<uint8_t>>> m_HeldPackets;
     bool m_Draining = false;
+    uint16_t m_MatchNodeId = 0;
 };
 } // namespace Engine::Net

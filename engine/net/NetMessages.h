@@ -21,7 +21,7 @@ enum class MsgType : uint8_t
     RemovePlayer = 22,    // controller id
     Command = 23,         // netId, behaviour index, command index, argument bytes
     ClientTransform = 24, // count-free list of [netId, pose] (unreliable channel)
-    Hello = 25,           // magic "VSTL", protocol version: a client's first message
+    Hello = 25,           // magic "VSTL", protocol version, matchmaking node id: a client's first message
 };
 
 namespace Limits
@@ -50,7 +50,7 @@ inline constexpr int MIN_PEER_SLOTS = 256;
 
 // The hello: which game and which version of its wire forms.
 inline constexpr uint32_t HELLO_MAGIC = 0x4C545356; // "VSTL" little-endian
-inline constexpr uint32_t PROTOCOL_VERSION = 2;
+inline constexpr uint32_t PROTOCOL_VERSION = 3;
 
 enum SpawnFlags : uint8_t
 {

@@ -64,6 +64,8 @@ public:
     bool isReady() const { return m_Ready; }
     bool isConnected() const { return m_Connected; }
     NetworkError lastError() const { return m_LastError; }
+    // The matchmaking node a remote client said in its hello it holds (0: none).
+    uint16_t matchNodeId() const { return m_MatchNodeId; }
     const std::vector<PlayerController>& playerControllers() const { return m_PlayerControllers; }
     // The first valid player object, or null.
     GameObject* firstPlayer() const;
@@ -96,6 +98,7 @@ private:
     bool m_DisconnectRequested = false;
     bool m_Greeted = true;    // a remote client's is set by its hello
     double m_ConnectedAt = 0; // real time since start
+    uint16_t m_MatchNodeId = 0;
     NetworkError m_LastError = NetworkError::Ok;
     _ENetPeer* m_Peer = nullptr;
     std::vector<PlayerController> m_PlayerControllers;

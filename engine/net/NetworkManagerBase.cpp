@@ -26,7 +26,8 @@ void NetworkManagerBase::Reflect(Fields<NetworkManagerBase>& f)
         .Field("m_SilenceTimeoutMs", &NetworkManagerBase::m_SilenceTimeoutMs)
         .Field("m_MaxPlayersPerConnection", &NetworkManagerBase::m_MaxPlayersPerConnection)
         .Field("m_MatchmakerUrl", &NetworkManagerBase::m_MatchmakerUrl)
-        .Field("m_MatchRefreshSeconds", &NetworkManagerBase::m_MatchRefreshSeconds);
+        .Field("m_MatchRefreshSeconds", &NetworkManagerBase::m_MatchRefreshSeconds)
+        .Field("m_SeatCheckSeconds", &NetworkManagerBase::m_SeatCheckSeconds);
 }
 
 NetworkSystem& NetworkManagerBase::network() const
@@ -83,7 +84,10 @@ bool NetworkManagerBase::StartHostInternal(const MatchInfo* info)
     if (!StartServer())
         return false;
     if (info && m_MatchMaker)
+    {
         m_MatchMaker->StartRefreshing(info->networkId, info->accessToken, m_MatchRefreshSeconds);
+        m_SeatKeeper.Start(*info, m_SeatCheckSeconds);
+    }
     OnStartHost();
     if (!serverActive())
         return false;
@@ -109,6 +113,7 @@ bool NetworkManagerBase::StartClient()
         return false;
     }
     Attach();
+    network().SetMatchNodeId(m_MatchInfo && !m_MatchInfo->isHost ? m_MatchInfo->nodeId : 0);
     if (m_NetworkPort <= 0 || m_NetworkPort > 65535)
     {
         Log::Error("[net] StartClient: port " + std::to_string(m_NetworkPort) + " is not a server port");
@@ -145,6 +150,7 @@ void NetworkManagerBase::StopServer()
     OnStopServer();
     if (m_MatchMaker)
         m_MatchMaker->StopRefreshing();
+    m_SeatKeeper.Stop();
     network().StopServer();
 }
 
@@ -290,6 +296,8 @@ void NetworkManagerBase::StopMatchMaker()
 {
     if (!m_MatchMaker)
         return;
+    // Its answers about the match's seats will not come.
+    m_SeatKeeper.Stop();
     // Stopped from inside one of its own answers: it goes once the answers are delivered.
     if (m_PollingMatchMaker)
         m_RetiredMatchMaker = std::move(m_MatchMaker);
@@ -315,6 +323,9 @@ void NetworkManagerBase::OnNetworkFrameBegin()
     }
     m_PollingMatchMaker = false;
     m_RetiredMatchMaker.reset();
+    if (m_MatchMaker && serverActive())
+        m_SeatKeeper.Poll(*m_MatchMaker, world().clock().realtimeSinceStartup,
+                          [this](Matchmaking::NodeId node) { return network().MatchNodeArrived(node); });
 }
 
 namespace
@@ -399,6 +410,8 @@ void NetworkManagerBase::DestroyMatch(uint64_t networkId, BasicCallback callback
     }
     std::string token = m_MatchInfo && m_MatchInfo->networkId == networkId ? m_MatchInfo->accessToken : "";
     m_MatchMaker->StopRefreshing();
+    if (m_MatchInfo && m_MatchInfo->networkId == networkId)
+        m_SeatKeeper.Stop();
     m_MatchMaker->DestroyMatch(networkId, token, std::move(callback));
 }
 

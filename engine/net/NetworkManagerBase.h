@@ -8,6 +8,7 @@
 #include "matchmaking/MatchInfoSnapshot.h"
 #include "net/NetworkCallbacks.h"
 #include "net/NetworkConnection.h"
+#include "net/SeatKeeper.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"
 
@@ -90,6 +91,10 @@ public:
     // Absent outside a matchmade game.
     const MatchInfo* matchInfo() const { return m_MatchInfo ? &*m_MatchInfo : nullptr; }
     void SetMatchInfo(std::optional<MatchInfo> info) { m_MatchInfo = std::move(info); }
+    // While hosting a matchmade game, how often the match's seats are checked for guests that
+    // never arrived (their seats are freed).
+    void SetSeatCheckSeconds(float seconds) { m_SeatCheckSeconds = seconds; }
+    bool isKeepingSeats() const { return m_SeatKeeper.active(); }
     // Answers go to OnMatchCreate / OnMatchJoined / OnDropConnection.
     void CreateMatch(const std::string& name, int size, bool listed);
     void JoinMatch(uint64_t networkId);
@@ -140,6 +145,7 @@ protected:
     int m_MaxPlayersPerConnection = 1;
     std::string m_MatchmakerUrl = "http://127.0.0.1:7780";
     float m_MatchRefreshSeconds = 10.0f;
+    float m_SeatCheckSeconds = 3.0f;
 
 private:
     void Attach();
@@ -149,5 +155,6 @@ private:
     std::unique_ptr<Matchmaking::MatchmakerClient> m_RetiredMatchMaker;
     bool m_PollingMatchMaker = false;
     std::optional<MatchInfo> m_MatchInfo;
+    SeatKeeper m_SeatKeeper;
 };
 } // namespace Engine::Net

@@ -54,6 +54,8 @@ public:
     int maxConnections() const { return m_Server.settings().maxConnections; }
     // Players added on the server (every connection's valid player objects).
     int numPlayers() const { return m_Server.numPlayers(); }
+    // Whether a client holding this matchmaking node has said hello since the server started.
+    bool MatchNodeArrived(uint16_t node) const { return m_Server.MatchNodeArrived(node); }
     // Players one connection may add (controller ids beyond these are refused).
     int maxPlayersPerConnection() const { return m_Server.maxPlayersPerConnection(); }
     void SetMaxPlayersPerConnection(int count) { m_Server.SetMaxPlayersPerConnection(count); }
@@ -91,6 +93,8 @@ public:
     {
         return m_Client.StartClient(world, address, port, timeoutMs);
     }
+    // The matchmaking node this device holds in the match it joins, said in its hello (0: none).
+    void SetMatchNodeId(uint16_t node) { m_Client.SetMatchNodeId(node); }
     // The host's client: no socket, but the same connect, ready and add-player steps.
     bool StartLocalClient(World& world) { return m_Client.StartLocalClient(world); }
     void StopClient() { m_Client.StopClient(); }

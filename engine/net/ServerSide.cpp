@@ -42,6 +42,7 @@ bool ServerSide::StartServer(World& world, const ServerSettings& settings)
     m_Settings = settings;
     m_ServerActive = true;
     m_NextConnectionId = 1;
+    m_ArrivedNodes.clear();
     Log::Debug("[net] server listening on port " + std::to_string(m_ServerEndpoint.port()));
     m_Net.StampNetworkedTemplates();
     if (!m_Net.m_Table.sceneAssigned())
@@ -231,6 +232,7 @@ void ServerSide::HandleHello(NetworkConnection& conn, NetReader& body)
 {
     uint32_t magic = static_cast<uint32_t>(body.ReadInt32());
     uint32_t version = body.ReadPackedUInt32();
+    uint32_t node = body.ReadPackedUInt32();
     auto refuse = [&](const std::string& why, NetworkError error)
     {
         Log::Warning("[net] refused connection " + std::to_string(conn.connectionId()) + " from " +
@@ -238,7 +240,7 @@ void ServerSide::HandleHello(NetworkConnection& conn, NetReader& body)
         conn.m_LastError = error;
         conn.Disconnect();
     };
-    if (!body.finishedCleanly() || magic != HELLO_MAGIC)
+    if (!body.finishedCleanly() || magic != HELLO_MAGIC || node > UINT16_MAX)
         return refuse("it is not a client of this game", NetworkError::BadMessage);
     if (conn.m_Greeted)
         return void(BadMessage(conn, "a second hello"));
@@ -253,6 +255,9 @@ void ServerSide::HandleHello(NetworkConnection& conn, NetReader& body)
         return;
     }
     conn.m_Greeted = true;
+    conn.m_MatchNodeId = static_cast<uint16_t>(node);
+    if (node != 0)
+        m_ArrivedNodes.insert(conn.m_MatchNodeId);
     m_Net.callbacks().OnServerConnect(conn);
     if (!conn.m_DisconnectRequested && !m_Net.m_NetworkSceneName.empty())
     {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ public:
     NetworkConnection* FindConnection(int connectionId) const;
     NetworkConnection* localConnection() const { return m_LocalToClient.get(); }
     int numPlayers() const;
+    bool MatchNodeArrived(uint16_t node) const { return m_ArrivedNodes.count(node) > 0; }
     int maxPlayersPerConnection() const { return m_MaxPlayersPerConnection; }
     void SetMaxPlayersPerConnection(int count) { m_MaxPlayersPerConnection = std::max(1, count); }
 
@@ -106,6 +108,7 @@ private:
     std::map<int, std::unique_ptr<NetworkConnection>> m_Connections; // remote, by id
     std::unique_ptr<NetworkConnection> m_LocalToClient;              // server side of the host's client
     int m_NextConnectionId = 1;
+    std::set<uint16_t> m_ArrivedNodes; // matchmaking nodes said in a hello
     uint32_t m_NextNetId = 1;
     int m_MaxPlayersPerConnection = 1;
     std::string m_ServerPendingScene;

@@ -24,6 +24,23 @@ std::string Describe(const Json& j)
     std::string s = j.dump();
     return s.size() > 80 ? s.substr(0, 77) + "..." : s;
 }
+
+// Template files whose instances this thread is building: an instance is built straight from
+// its file, not through Content::Template and its guard, so a template holding an instance of
+// itself would recurse until the stack overflows.
+thread_local std::set<std::string> t_InstancesBuilding;
+
+struct InstanceBuilding
+{
+    explicit InstanceBuilding(std::string file) : file(std::move(file))
+    {
+        t_InstancesBuilding.insert(this->file);
+    }
+    ~InstanceBuilding() { t_InstancesBuilding.erase(file); }
+    InstanceBuilding(const InstanceBuilding&) = delete;
+    InstanceBuilding& operator=(const InstanceBuilding&) = delete;
+    std::string file;
+};
 } // namespace
 
 namespace Detail
@@ -118,6 +135,9 @@ GameObject& DocumentLoader::BuildTemplateInstance(const Json& j, Transform* pare
     std::string path = j["template"].get<std::string>();
     Content& content = m_World.content();
     std::filesystem::path file = content.TemplatePath(path);
+    std::string building = file.lexically_normal().string();
+    if (t_InstancesBuilding.count(building))
+        Fail("template '" + path + "' holds an instance of itself");
     Json templateDocument = Content::LoadJson(file);
 
     // The template's own references resolve inside the template.
@@ -125,6 +145,8 @@ GameObject& DocumentLoader::BuildTemplateInstance(const Json& j, Transform* pare
     GameObject* instance = nullptr;
     try
     {
+        // Held while the template's own objects are built; the instance's children may use it again.
+        InstanceBuilding guard(building);
         instance = &nested.BuildObject(templateDocument, parent);
         nested.ResolveReferences();
     }
@@ -274,6 +296,8 @@ void DocumentLoader::ReadOverrides(GameObject& instance, const Json& overrides)
     {
         if (!o.is_object() || !o.contains("type") || !o["type"].is_string())
             Fail("an override needs a component \"type\", got " + Describe(o));
+        if (o.contains("path") && !o["path"].is_string())
+            Fail("an override's \"path\" must be a string, got " + Describe(o["path"]));
         std::string path = o.value("path", std::string());
         Transform* target = instance.transform().Find(path);
         if (!target)
@@ -363,6 +387,8 @@ Object* DocumentLoader::Resolve(const RefRequest& request, Transform* base)
             if (!named)
                 Fail("unknown component type " + it->dump());
         }
+        if (a.contains("path") && !a["path"].is_string())
+            Fail("a reference's \"path\" must be a string, got " + Describe(a["path"]));
         std::string path = a.value("path", std::string());
         if (auto it = a.find("template"); it != a.end())
         {

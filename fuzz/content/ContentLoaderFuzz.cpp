@@ -30,7 +30,6 @@ const char* const FILES[] = {"scenes/Fuzz.json", "templates/fuzz/Part.json", "as
 
 uint64_t s_Loaded = 0;
 uint64_t s_Refused = 0;
-uint64_t s_Skipped = 0;
 
 const Testing::TempDir& TheContent()
 {
@@ -51,52 +50,6 @@ std::vector<std::string_view> SplitDocuments(const uint8_t* data, size_t size)
         text.remove_prefix(end + 1);
     }
     return documents;
-}
-
-// Two faults of the loader kept in fuzz/content/crashes/ until it refuses such documents with
-// a ContentError; inputs that hold them are skipped so the rest of the loader keeps being fuzzed.
-// 1. A template holding an instance of itself: nested instances are built straight from their
-//    files, with no guard against the cycle, and the stack overflows.
-bool HoldsInstanceOfItself(const Json& object)
-{
-    if (!object.is_object())
-        return false;
-    if (auto it = object.find("template");
-        it != object.end() && it->is_string() &&
-        std::filesystem::path(it->get<std::string>()).lexically_normal() == "fuzz/Part")
-        return true;
-    if (auto it = object.find("children"); it != object.end() && it->is_array())
-        for (const Json& child : *it)
-            if (HoldsInstanceOfItself(child))
-                return true;
-    return false;
-}
-
-// 2. A "path" that is not a string, in an override or a reference: the loader reads it with
-//    Json::value, whose type_error escapes instead of a ContentError.
-bool HasPathOtherThanText(const Json& value)
-{
-    if (value.is_object())
-        if (auto it = value.find("path"); it != value.end() && !it->is_string())
-            return true;
-    if (value.is_structured())
-        for (const Json& inner : value)
-            if (HasPathOtherThanText(inner))
-                return true;
-    return false;
-}
-
-bool KnownCrash(const std::vector<std::string_view>& documents)
-{
-    for (size_t i = 0; i < documents.size() && i < 3; ++i)
-    {
-        Json document = Json::parse(documents[i], nullptr, false);
-        if (document.is_discarded())
-            continue;
-        if ((i == 1 && HoldsInstanceOfItself(document)) || HasPathOtherThanText(document))
-            return true;
-    }
-    return false;
 }
 
 [[noreturn]] void Escaped(const char* step, const std::exception& e)
@@ -145,11 +98,6 @@ void RunOne(const uint8_t* data, size_t size)
 {
     const Testing::TempDir& folder = TheContent();
     std::vector<std::string_view> documents = SplitDocuments(data, size);
-    if (KnownCrash(documents))
-    {
-        ++s_Skipped;
-        return;
-    }
     for (size_t i = 0; i < std::size(FILES); ++i)
         if (i < documents.size())
             folder.Write(FILES[i], std::string(documents[i]));
@@ -200,8 +148,7 @@ int main(int argc, char** argv)
         "layers) to the content loader; exits 0 when none crashed.",
         []
         {
-            std::cout << "scenes loaded: " << s_Loaded << ", refused: " << s_Refused
-                      << ", skipped (known crashes): " << s_Skipped << "\n";
+            std::cout << "scenes loaded: " << s_Loaded << ", refused: " << s_Refused << "\n";
             return 0;
         });
 }

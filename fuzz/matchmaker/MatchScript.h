@@ -17,6 +17,12 @@
 // count), else a network id as the path carries it: length byte + text, parsed as the
 // service's routes parse it.
 // token: one byte, a TokenKind; TOKEN_TEXT is followed by length byte + bytes.
+//
+// An input that starts with HTTP_MARKER is no script but raw HTTP requests, one or more as
+// one connection carries them, handed to the service's HTTP front in process. Before they are
+// served, the service holds one match with one guest, and these words in the bytes become
+// its values: $ID the match's network id, $HOST its host token, $GUEST and $NODE the guest's
+// token and node id (the seeds' Content-Length counts the values, not the words).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +55,7 @@ enum TokenKind : uint8_t
 };
 
 inline constexpr uint8_t MATCH_TEXT = 0xF0;
+inline constexpr char HTTP_MARKER[] = "HTTP\n";
 inline constexpr const char* ADDRESSES[] = {"203.0.113.7", "198.51.100.2", "2001:db8::5", "10.0.0.1"};
 
 // Writes scripts (the seed generator).

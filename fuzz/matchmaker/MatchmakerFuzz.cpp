@@ -2,11 +2,18 @@
 // as hostile devices would send them, and checks what no request may break: a wrong token
 // changes nothing, a destroyed match takes no guest, a page holds no more than asked and
 // no match more players than its size, every refusal is a 4xx/5xx with a message.
+// Inputs that start with HTTP_MARKER are raw HTTP requests for the service's HTTP front
+// instead (parsing, head and body limits, chunked bodies, the routes' body readers): every
+// answer is well formed, no request makes a handler fail, and without the host's token the
+// match stays.
 // Built as a libFuzzer target (VOSTREL_FUZZ) and as a standalone replay tool.
 #include "MatchScript.h"
 #include "core/Log.h"
 #include "matchmaking/InMemoryMatchStore.h"
+#include "matchmaking/MatchServer.h"
 #include "matchmaking/MatchService.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -44,6 +52,8 @@ struct KnownMatch
 uint64_t s_Scripts = 0;
 uint64_t s_Accepted = 0;
 uint64_t s_Refused = 0;
+uint64_t s_HttpInputs = 0;
+uint64_t s_HttpAnswers = 0;
 
 class ScriptRun
 {
@@ -271,11 +281,114 @@ private:
     std::unique_ptr<MatchService> m_Service;
     std::vector<KnownMatch> m_Matches;
 };
+
+// Raw requests through the HTTP front, against a service holding one match with one guest.
+class HttpRun
+{
+public:
+    HttpRun()
+    {
+        MatchServiceSettings settings;
+        settings.clock = [] { return 1000.0; };
+        m_Service = std::make_unique<MatchService>(std::make_unique<InMemoryMatchStore>(), settings);
+        m_Server = std::make_unique<MatchServer>(*m_Service);
+        Outcome<MatchInfo> host = m_Service->Create({"Host", 4, true, 7777}, ADDRESSES[0]);
+        Outcome<MatchInfo> guest = host ? m_Service->Join(host.value->networkId) : Outcome<MatchInfo>{};
+        if (!host || !guest)
+            Broken("the match the requests meet could not be made");
+        m_Host = *host.value;
+        m_Guest = *guest.value;
+    }
+
+    void Run(std::string_view input)
+    {
+        std::string requests = Filled(input);
+        LogCapture log;
+        std::string answers = m_Server->Answer(requests, ADDRESSES[1]);
+        for (const LogLine& line : log.Lines())
+            if (line.level == LogLevel::Error)
+                Broken("a request made a handler fail: " + line.text);
+        // An answer to HEAD has a length but no body: answers after it cannot be told apart.
+        CheckAnswers(answers, requests.find("HEAD") == std::string::npos);
+        if (requests.find(m_Host.accessToken) == std::string::npos &&
+            !m_Service->Seats(m_Host.networkId, m_Host.accessToken))
+            Broken("the match is gone, and no request held its host's token");
+    }
+
+private:
+    std::string Filled(std::string_view input) const
+    {
+        const std::pair<std::string_view, std::string> words[] = {
+            {"$ID", FormatNetworkId(m_Host.networkId)},
+            {"$HOST", m_Host.accessToken},
+            {"$GUEST", m_Guest.accessToken},
+            {"$NODE", std::to_string(m_Guest.nodeId)},
+        };
+        std::string out;
+        for (std::size_t at = 0; at < input.size();)
+        {
+            bool replaced = false;
+            for (const auto& [word, value] : words)
+                if (input.substr(at, word.size()) == word)
+                {
+                    out += value;
+                    at += word.size();
+                    replaced = true;
+                    break;
+                }
+            if (!replaced)
+                out += input[at++];
+        }
+        return out;
+    }
+
+    // Each answer: a status line, a head, a refusal's body a JSON object naming the error. When
+    // the answers cannot be told apart, only the first status line and head.
+    static void CheckAnswers(std::string_view answers, bool apart)
+    {
+        for (bool first = true; !answers.empty() && (first || apart); first = false)
+        {
+            if (answers.substr(0, 9) != "HTTP/1.1 " || answers.size() < 12)
+                Broken("an answer does not start with a status line: " + std::string(answers.substr(0, 40)));
+            int status = std::atoi(std::string(answers.substr(9, 3)).c_str());
+            std::size_t headEnd = answers.find("\r\n\r\n");
+            if (status < 100 || status > 599 || headEnd == std::string_view::npos)
+                Broken("an answer with status " + std::string(answers.substr(9, 3)) +
+                       " or without an end of its head");
+            std::string_view head = answers.substr(0, headEnd + 2);
+            std::size_t length = 0;
+            if (std::size_t at = head.find("Content-Length: "); at != std::string_view::npos)
+                length = std::strtoul(std::string(head.substr(at + 16, 12)).c_str(), nullptr, 10);
+            std::string_view body = answers.substr(headEnd + 4, length);
+            ++s_HttpAnswers;
+            if (apart && status >= 400 && body.size() == length && length > 0)
+            {
+                nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+                if (!parsed.is_object() || !parsed.contains("error") || !parsed["error"].is_string())
+                    Broken("a refusal whose body names no error: " + std::string(body));
+            }
+            answers.remove_prefix(std::min(answers.size(), headEnd + 4 + length));
+        }
+    }
+
+    std::unique_ptr<MatchService> m_Service;
+    std::unique_ptr<MatchServer> m_Server;
+    MatchInfo m_Host;
+    MatchInfo m_Guest;
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     LogCapture quiet;
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view marker = HTTP_MARKER;
+    if (input.substr(0, marker.size()) == marker)
+    {
+        HttpRun().Run(input.substr(marker.size()));
+        ++s_HttpInputs;
+        return 0;
+    }
     ScriptRun(data, size).Run();
     ++s_Scripts;
     return 0;
@@ -288,11 +401,12 @@ int main(int argc, char** argv)
 {
     return Engine::Fuzz::ReplayMain(
         argc, argv, "matchmaker_replay",
-        "Runs each file as a script of matchmaking requests (fuzz/matchmaker/MatchScript.h); exits 0 when "
-        "no request broke the service's rules.",
+        "Runs each file as a script of matchmaking requests, or as raw HTTP requests when it starts with "
+        "\"HTTP\\n\" (fuzz/matchmaker/MatchScript.h); exits 0 when no request broke the service's rules.",
         []
         {
-            std::cout << "requests accepted: " << s_Accepted << ", refused: " << s_Refused << "\n";
+            std::cout << "script requests accepted: " << s_Accepted << ", refused: " << s_Refused
+                      << "; raw HTTP inputs: " << s_HttpInputs << ", answers: " << s_HttpAnswers << "\n";
             return 0;
         });
 }

@@ -8,6 +8,7 @@
 #include "../matchmaker/MatchScript.h"
 #include "../net/FuzzRecord.h"
 #include "core/Log.h"
+#include "matchmaking/Protocol.h"
 #include "net/NetCodec.h"
 #include "net/NetMessages.h"
 #include "net/NetWriter.h"
@@ -267,7 +268,7 @@ SeedSet GuestSeeds()
 
 // ---- the matchmaker: scripts of requests ----
 
-SeedSet MatchmakerSeeds()
+SeedSet MatchmakerScriptSeeds()
 {
     using namespace Fuzz::MatchScript;
     auto script = [](Writer w) { return w.bytes(); };
@@ -383,6 +384,104 @@ SeedSet MatchmakerSeeds()
              return w.List(0, 10).List(1, 10).List(2, 10).bytes();
          }()},
     };
+}
+
+// ---- the matchmaker: raw HTTP requests ----
+
+// The length of a body once the target has put the match's values in for its words: tokens
+// are 64 hex characters, and the one guest is node 2.
+std::size_t FilledLength(std::string body)
+{
+    const std::pair<std::string, std::string> words[] = {
+        {"$HOST", std::string(2 * Matchmaking::Limits::TOKEN_BYTES, 'f')},
+        {"$GUEST", std::string(2 * Matchmaking::Limits::TOKEN_BYTES, 'f')},
+        {"$NODE", "2"},
+    };
+    for (const auto& [word, value] : words)
+        for (std::size_t at = body.find(word); at != std::string::npos;
+             at = body.find(word, at + value.size()))
+            body.replace(at, word.size(), value);
+    return body.size();
+}
+
+std::string Post(const std::string& path, const std::string& body, const std::string& headers = {})
+{
+    return "POST " + path + " HTTP/1.1\r\nHost: mm\r\nContent-Type: application/json\r\n" + headers +
+           "Content-Length: " + std::to_string(FilledLength(body)) + "\r\n\r\n" + body;
+}
+
+std::string Get(const std::string& path, const std::string& headers = {})
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: mm\r\n" + headers + "\r\n";
+}
+
+std::string Chunked(const std::vector<std::string>& chunks)
+{
+    std::string body;
+    char size[16];
+    for (const std::string& chunk : chunks)
+    {
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        body += size + chunk + "\r\n";
+    }
+    return body + "0\r\n\r\n";
+}
+
+Bytes Http(const std::vector<std::string>& requests)
+{
+    std::string text = Fuzz::MatchScript::HTTP_MARKER;
+    for (const std::string& request : requests)
+        text += request;
+    return Bytes(text.begin(), text.end());
+}
+
+SeedSet MatchmakerHttpSeeds()
+{
+    const std::string create = R"({"name": "|FFA| Bob", "size": 4, "listed": true, "port": 7777})";
+    const std::string match = "/v1/matches/$ID";
+    std::string manyHeaders;
+    for (int i = 0; i < 65; ++i)
+        manyHeaders += "X-" + std::to_string(i) + ": a\r\n";
+    return {
+        {"seed-http_calls",
+         Http({Get("/v1/health"), Post("/v1/matches", create), Get("/v1/matches?page=0&size=6"),
+               Post(match + "/join", ""), Post(match + "/nodes", R"({"hostToken": "$HOST"})"),
+               Post(match + "/refresh", R"({"hostToken": "$HOST"})"),
+               Post(match + "/listed", R"({"hostToken": "$HOST", "listed": false})"),
+               Post(match + "/drop", R"({"nodeId": $NODE, "token": "$GUEST"})"),
+               Post(match + "/destroy", R"({"hostToken": "$HOST"})")})},
+        {"seed-http_strangers",
+         Http({Post(match + "/destroy", R"({"hostToken": "$GUEST"})"),
+               Post(match + "/drop", R"({"nodeId": 1, "token": "$GUEST"})"),
+               Post(match + "/listed", R"({"hostToken": "00", "listed": false})"),
+               Post(match + "/nodes", "{}"), Post("/v1/matches/18446744073709551616/join", "{}"),
+               Post("/v1/matches/-1/join", "{}")})},
+        {"seed-http_bodies",
+         Http({Post("/v1/matches", "{\"name\": 5}"), Post("/v1/matches", "[1, 2]"), Post("/v1/matches", "{"),
+               Post("/v1/matches", R"({"name": "tab\there", "size": 65, "listed": 1, "port": 0})"),
+               Post(match + "/drop", R"({"nodeId": 70000, "token": "$HOST"})")})},
+        {"seed-http_chunked",
+         Http({"POST /v1/matches HTTP/1.1\r\nHost: mm\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                   Chunked({R"({"name": "Chunk", )", R"("size": 2, "listed": true, "port": 7000})"}),
+               "POST /v1/matches HTTP/1.1\r\nHost: mm\r\nTransfer-Encoding: chunked\r\n\r\n"
+               "fffffffff\r\nx\r\n0\r\n\r\n"})},
+        {"seed-http_limits",
+         Http({Post("/v1/matches", "{}", "Content-Encoding: gzip\r\n"),
+               "POST /v1/matches HTTP/1.1\r\nHost: mm\r\nContent-Length: 100000000000\r\n\r\n"})},
+        {"seed-http_head_lines", Http({Get("/v1/health", manyHeaders)})},
+        {"seed-http_odd_heads",
+         Http({"HEAD /v1/matches?page=0&size=1 HTTP/1.1\r\nHost: mm\r\n\r\n",
+               Post(match + "/join", "{}", "Expect: 100-continue\r\n"),
+               "GET /v1/matches?page=x&size=&page=1 HTTP/1.1\r\nHost: mm\r\nConnection: keep-alive\r\n\r\n",
+               "BREW /pot HTTP/1.1\r\n\r\n", "GET /v1/health HTTP/1.0\r\n\r\n", "GET  HTTP/9\r\n\r\n"})},
+    };
+}
+
+SeedSet MatchmakerSeeds()
+{
+    SeedSet seeds = MatchmakerScriptSeeds();
+    seeds.merge(MatchmakerHttpSeeds());
+    return seeds;
 }
 
 const std::map<std::string, SeedSet (*)()> TARGETS = {

@@ -155,6 +155,11 @@ protected:
         client.Send(head + body);
         return RawClient::StatusOf(client.ReadAnswer());
     }
+    // The same request handed to the server in process: the same limits hold.
+    int RequestInProcess(const std::string& request)
+    {
+        return RawClient::StatusOf(server->Answer(request, "192.0.2.1"));
+    }
     static std::string PostHead(const std::string& extraHeaders)
     {
         return "POST /v1/matches HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nConnection: "
@@ -213,11 +218,12 @@ TEST_F(MatchmakingHardeningTest, BodiesAreCappedHoweverTheyArrive)
         SCOPED_TRACE(c.what);
         auto started = Clock::now();
         EXPECT_EQ(Request(c.request), c.status);
+        EXPECT_EQ(RequestInProcess(c.request), c.status) << "in process";
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 1.0)
             << "answered only after a wait";
     }
     EXPECT_LT(ResidentBytes(), before + 32 * 1024 * 1024) << "the service's memory grew with the attack";
-    EXPECT_EQ(service->store().Count(service->Clock()), 2u);
+    EXPECT_EQ(service->store().Count(service->Clock()), 4u);
 }
 
 TEST_F(MatchmakingHardeningTest, HeadsAreCappedInSizeAndLines)
@@ -253,7 +259,32 @@ TEST_F(MatchmakingHardeningTest, HeadsAreCappedInSizeAndLines)
     {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Request(c.request), c.status);
+        EXPECT_EQ(RequestInProcess(c.request), c.status) << "in process";
     }
+}
+
+TEST_F(MatchmakingHardeningTest, InProcessRequestsAreServedAsOneConnectionWouldCarryThem)
+{
+    const std::string create =
+        "POST /v1/matches HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(CREATE_BODY.size()) +
+        "\r\n\r\n" + CREATE_BODY;
+    const std::string list = "GET /v1/matches?page=0&size=5 HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::string answers =
+        server->Answer(create + list + "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n", "192.0.2.1");
+
+    std::vector<std::string> statuses;
+    for (std::size_t at = answers.find("HTTP/1.1 "); at != std::string::npos;
+         at = answers.find("HTTP/1.1 ", at + 1))
+        statuses.push_back(answers.substr(at + 9, 3));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"201", "200", "404"})) << answers;
+    EXPECT_NE(answers.find(R"("address":"192.0.2.1")"), std::string::npos)
+        << "the caller's address is the host's";
+    EXPECT_NE(answers.find(R"("name":"|FFA| Bob")"), std::string::npos) << answers;
+    EXPECT_NE(answers.find(R"({"error":"no such route"})"), std::string::npos) << answers;
+
+    // A request cut off mid-body is not answered as if whole.
+    std::string cut = server->Answer(create.substr(0, create.size() - 5), "192.0.2.1");
+    EXPECT_NE(RawClient::StatusOf(cut), 201) << cut;
 }
 
 TEST_F(MatchmakingHardeningTest, SlowClientsDoNotKeepOthersWaiting)

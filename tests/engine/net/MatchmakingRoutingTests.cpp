@@ -6,6 +6,8 @@
 #include "matchmaking/MatchmakerClient.h"
 #include "net/EnetEndpoint.h"
 
+#include <atomic>
+
 using namespace NetTest;
 using namespace Engine::Matchmaking;
 
@@ -16,7 +18,9 @@ protected:
     void SetUp() override
     {
         NetFixture::SetUp();
-        m_Service = std::make_unique<MatchService>(std::make_unique<InMemoryMatchStore>());
+        MatchServiceSettings settings;
+        settings.clock = [this, steady = SteadyServiceClock()] { return steady() + m_ClockAhead.load(); };
+        m_Service = std::make_unique<MatchService>(std::make_unique<InMemoryMatchStore>(), settings);
         m_Server = std::make_unique<MatchServer>(*m_Service);
         int port = m_Server->Bind("127.0.0.1", 0);
         m_Server->Start();
@@ -40,6 +44,8 @@ protected:
         return d;
     }
 
+    // Seconds the service's clock runs ahead of the steady clock.
+    std::atomic<double> m_ClockAhead{0.0};
     std::unique_ptr<MatchService> m_Service;
     std::unique_ptr<MatchServer> m_Server;
     std::string m_Url;
@@ -144,4 +150,81 @@ TEST_F(MatchmakingRouting, FailuresArriveAsUnsuccessfulAnswersAndStartNothing)
         },
         10.0));
     EXPECT_FALSE(host.manager().isNetworkActive());
+}
+
+TEST_F(MatchmakingRouting, TheHostFreesTheSeatOfAJoinThatNeverConnectsAndKeepsItsGuests)
+{
+    Device& host = NewDevice("host");
+    m_Host = &host;
+    host.manager().SetSeatCheckSeconds(0.1f);
+    host.manager().CreateMatch("|FFA| seats", 4, true);
+    ASSERT_TRUE(PumpUntil([&] { return host.manager().Called("MatchCreate:ok"); }));
+    EXPECT_TRUE(host.manager().isKeepingSeats());
+    const MatchInfo hostInfo = *host.manager().matchInfo();
+
+    Device& guest = NewDevice("guest");
+    guest.manager().JoinMatch(hostInfo.networkId);
+    ASSERT_TRUE(PumpUntil([&] { return LocalPlayer(guest) != nullptr && host.manager().numPlayers() == 2; }));
+    const NodeId guestNode = guest.manager().matchInfo()->nodeId;
+
+    // A join over HTTP alone, by someone who never connects to the host.
+    MatchmakerClient outsider(m_Url);
+    std::optional<NodeId> squatterNode;
+    outsider.JoinMatch(hostInfo.networkId,
+                       [&](bool ok, const std::string&, const MatchInfo& info)
+                       {
+                           if (ok)
+                               squatterNode = info.nodeId;
+                       });
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            outsider.Poll();
+            return squatterNode.has_value();
+        }));
+
+    auto seatedNodes = [&]
+    {
+        std::optional<std::vector<NodeId>> nodes;
+        outsider.ListSeats(hostInfo.networkId, hostInfo.accessToken,
+                           [&](bool ok, const std::string&, const std::vector<SeatInfo>& seats)
+                           {
+                               nodes.emplace();
+                               if (ok)
+                                   for (const SeatInfo& seat : seats)
+                                       nodes->push_back(seat.nodeId);
+                           });
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                outsider.Poll();
+                return nodes.has_value();
+            }));
+        return nodes.value_or(std::vector<NodeId>{});
+    };
+
+    // Young seats stay, taken or not, through many checks.
+    Step(60);
+    EXPECT_EQ(seatedNodes(), (std::vector<NodeId>{hostInfo.nodeId, guestNode, *squatterNode}));
+
+    // Past the arrival time the seat nobody came for is freed, within a few checks.
+    LogCapture log;
+    m_ClockAhead = Engine::Matchmaking::Limits::SEAT_ARRIVAL_SECONDS + 1.0;
+    std::vector<NodeId> seated;
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            seated = seatedNodes();
+            return seated.size() < 3;
+        },
+        3.0));
+    EXPECT_EQ(seated, (std::vector<NodeId>{hostInfo.nodeId, guestNode}))
+        << "the guest that arrived keeps its seat";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "freeing the seat of node " + std::to_string(*squatterNode)));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "freeing the seat of node " + std::to_string(guestNode)));
+    EXPECT_EQ(host.manager().numPlayers(), 2);
+
+    // Stopping the host stops the checks.
+    host.manager().StopHost();
+    EXPECT_FALSE(host.manager().isKeepingSeats());
 }

@@ -142,6 +142,19 @@ TEST_F(ContentLoading, InstantiateTemplateWithOverridesAndInternalReferences)
     EXPECT_EQ(fresh.name(), "Unit(Clone)");
 }
 
+TEST_F(ContentLoading, AnInstanceMayHoldAnotherInstanceOfItsTemplate)
+{
+    WriteTemplate("parts/Part", R"({"name": "Part", "components": [{"type": "Probe", "m_Label": "part"}]})");
+    WriteScene("Stack", R"({"objects": [{"template": "parts/Part", "name": "outer", "children": [
+        {"template": "parts/Part", "name": "inner"}]}]})");
+    Load("Stack");
+    GameObject* outer = world().Find("outer");
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->transform().childCount(), 1);
+    EXPECT_EQ(outer->transform().GetChild(0).gameObject().name(), "inner");
+    EXPECT_EQ(outer->transform().GetChild(0).gameObject().GetComponent<Probe>()->m_Label, "part");
+}
+
 TEST_F(ContentLoading, CopyKeepsReferencesToOutsideObjects)
 {
     GameObject& outside = world().CreateGameObject("outside");
@@ -172,6 +185,9 @@ class BadContent : public ContentLoading, public ::testing::WithParamInterface<B
 TEST_P(BadContent, FailsNamingFileAndFieldAndKeepsCurrentScene)
 {
     const BadContentCase& c = GetParam();
+    WriteTemplate("parts/Part", R"({"name": "Part", "components": [{"type": "Probe"}]})");
+    WriteTemplate("parts/Loop", R"({"name": "Loop", "children": [{"name": "arm", "children": [
+        {"template": "parts/Loop"}]}]})");
     WriteScene("Good", R"({"objects": [{"name": "keeper"}]})");
     Load("Good");
     if (c.scene)
@@ -215,7 +231,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadContentCase{"missingTemplate", R"({"objects": [{"template": "nowhere/Thing"}]})", "Thing.json",
                        "cannot open"},
         BadContentCase{"escapingPath", R"({"objects": [{"template": "../secrets"}]})", "../secrets",
-                       "without '..'"}),
+                       "without '..'"},
+        BadContentCase{"templateHoldsItself", R"({"objects": [{"template": "parts/Loop"}]})", "Loop.json",
+                       "template 'parts/Loop' holds an instance of itself"},
+        BadContentCase{
+            "overridePathNotText",
+            R"({"objects": [{"template": "parts/Part", "overrides": [{"path": 5, "type": "Probe"}]}]})",
+            "overrides", "\"path\" must be a string, got 5"},
+        BadContentCase{
+            "referencePathNotText",
+            R"({"objects": [{"name": "x", "components": [{"type": "Probe", "m_Target": {"path": [1]}}]}]})",
+            "m_Target", "\"path\" must be a string, got [1]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentLoading, DataAssetsLoadOnceTypedAndReferencedFromScenes)

@@ -31,6 +31,14 @@ template <typename T> T Number(const std::string& option, const std::string& tex
                                     ", got '" + text + "'");
     return value;
 }
+std::pair<int, int> WindowSize(const std::string& option, const std::string& text)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        throw std::invalid_argument("option " + option + " takes WIDTHxHEIGHT, e.g. 1280x720, got '" + text +
+                                    "'");
+    return {Number<int>(option, text.substr(0, x), 320), Number<int>(option, text.substr(x + 1), 240)};
+}
 } // namespace
 
 const char* UsageText()
@@ -43,13 +51,15 @@ const char* UsageText()
            "  --frames N           run N frames, then exit\n"
            "  --seconds S          run S seconds, then exit\n"
            "  --seed N             seed the shared random generator\n"
-           "  --scene NAME         first scene to load (default LobbyScene)\n"
+           "  --scene NAME         first scene to load (default Splash, the title screen)\n"
            "  --content DIR        content folder (default: the built-in one)\n"
            "  --data-dir DIR       folder for the profile and other saved data\n"
            "  --mobile             behave as on a phone (touch pad, no quit button)\n"
            "  --touch              the left mouse button acts as one finger\n"
            "  --screenshot PATH    write the last frame drawn as PNG when exiting\n"
-           "  --verbose            show debug log lines\n";
+           "  --verbose            show debug log lines\n"
+           "  --ui-script FILE     play the menu steps in FILE, then exit (non-zero when a step fails)\n"
+           "  --window WxH         window size in pixels (headless: the screen size), e.g. 1920x1080\n";
 }
 
 AppArguments ParseArguments(const std::vector<std::string>& args)
@@ -82,6 +92,10 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
             a.dataDir = ValueOf(args, i);
         else if (arg == "--screenshot")
             a.screenshot = ValueOf(args, i);
+        else if (arg == "--ui-script")
+            a.uiScript = ValueOf(args, i);
+        else if (arg == "--window")
+            a.window = WindowSize(arg, ValueOf(args, i));
         else
             throw std::invalid_argument("unknown option '" + arg + "'; see --help");
     }

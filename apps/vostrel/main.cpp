@@ -7,15 +7,19 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/Random.h"
+#include "input/InputSystem.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
+#include "ui/UIScript.h"
+#include "ui/UISystem.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -86,6 +90,8 @@ int main(int argc, char** argv)
     runtime.display = !headless;
     runtime.mouseAsTouch = args.touch;
     runtime.exitScreenshot = args.screenshot;
+    if (args.window)
+        std::tie(runtime.width, runtime.height) = *args.window;
     bool windowOpen = Engine::Runtime::Install(world, runtime);
     if (!headless && !windowOpen)
         std::fprintf(stderr, "vostrel: no window could be opened; running headless\n");
@@ -100,6 +106,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (args.window && !windowOpen)
+    {
+        // Headless: lay the widgets out and report the screen at the asked size.
+        Engine::UI::UISystem::Of(world).SetScreenSize({args.window->first, args.window->second});
+        world.System<Engine::InputSystem>().InjectScreen(args.window->first, args.window->second, 0);
+    }
+    Vostrel::UI::UIScript* script = nullptr;
+    if (!args.uiScript.empty())
+    {
+        try
+        {
+            script = &world.System<Vostrel::UI::UIScript>();
+            script->SetSteps(Vostrel::UI::UIScript::Load(args.uiScript), args.uiScript);
+        }
+        catch (const std::invalid_argument& e)
+        {
+            std::fprintf(stderr, "vostrel: %s\n", e.what());
+            return 2;
+        }
+    }
+
     using Clock = std::chrono::steady_clock;
     const auto frameBudget = std::chrono::microseconds(16667);
     auto start = Clock::now();
@@ -108,6 +135,8 @@ int main(int argc, char** argv)
     while (!s_Interrupted && !world.quitRequested() && !Engine::App::QuitRequested())
     {
         if (args.frames && frames >= *args.frames)
+            break;
+        if (script && script->finished())
             break;
         auto now = Clock::now();
         double elapsed = std::chrono::duration<double>(now - start).count();
@@ -125,5 +154,15 @@ int main(int argc, char** argv)
 
     world.Shutdown();
     std::fprintf(stderr, "vostrel: exited after %ld frames\n", frames);
+    if (script && script->failed())
+    {
+        std::fprintf(stderr, "vostrel: %s\n", script->failure().c_str());
+        return 1;
+    }
+    if (script && !script->finished())
+    {
+        std::fprintf(stderr, "vostrel: the UI script %s stopped before its end\n", args.uiScript.c_str());
+        return 1;
+    }
     return 0;
 }

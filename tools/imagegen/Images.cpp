@@ -171,7 +171,14 @@ const std::vector<ImageSpec>& Catalogue()
          },
          "ground detail"},
     };
-    return s_Catalogue;
+    static const std::vector<ImageSpec> s_All = []
+    {
+        std::vector<ImageSpec> all = s_Catalogue;
+        for (ImageSpec& preview : PreviewImages())
+            all.push_back(std::move(preview));
+        return all;
+    }();
+    return s_All;
 }
 
 std::vector<uint8_t> Draw(const ImageSpec& desc)

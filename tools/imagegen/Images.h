@@ -23,6 +23,8 @@ struct ImageSpec
 };
 
 const std::vector<ImageSpec>& Catalogue();
+// The arena pictures of the selectors (part of the catalogue).
+std::vector<ImageSpec> PreviewImages();
 // Draws with 4x4 supersampling; rows from the top, RGBA bytes.
 std::vector<uint8_t> Draw(const ImageSpec& desc);
 } // namespace ImageGen

@@ -105,10 +105,12 @@ TEST_P(MenuLayout, EveryButtonIsOnScreenAndNoneOverlap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout,
-                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}, ScreenSize{1024, 768},
-                                           ScreenSize{2560, 1080}),
-                         [](const auto& info)
-                         { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080},
+                                           ScreenSize{1024, 768}, ScreenSize{2560, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 // Splash, main menu, single player, the first level, as a player clicks through them.
 TEST(FrontEnd, PlayThroughFromTheSplashToAPlayableLevel)

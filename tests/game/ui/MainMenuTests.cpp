@@ -1,5 +1,5 @@
-#include "game/ui/MenuWorld.h"
 #include "core/Errors.h"
+#include "game/ui/MenuWorld.h"
 #include "networking/NetworkManager.h"
 #include "scene/Transform.h"
 #include "ui/Button.h"
@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, ReturnPages,
                          ::testing::Values(ReturnPageCase{0, "Home"}, ReturnPageCase{1, "SinglePlayer"},
                                            ReturnPageCase{2, "Lobby"}, ReturnPageCase{3, "Customise"},
                                            ReturnPageCase{7, "Home"}, ReturnPageCase{-1, "Home"}),
-                         [](const auto& info) { return std::string(info.param.panel) + std::to_string(info.index); });
+                         [](const auto& info)
+                         { return std::string(info.param.panel) + std::to_string(info.index); });
 
 TEST_F(Menu, OpensCoveredAndFadesTheLoadingScreenOut)
 {

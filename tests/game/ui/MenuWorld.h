@@ -1,11 +1,11 @@
 #pragma once
 // The game's own menu scene in a headless world with a fixed clock and a private data folder,
 // with helpers to press widgets as a player would (through the event system).
-#include "support/TempDir.h"
 #include "app/DataDirectory.h"
 #include "input/InputSystem.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
+#include "support/TempDir.h"
 #include "ui/UIScript.h"
 #include "ui/UISystem.h"
 

@@ -17,9 +17,6 @@
 
 using Vostrel::UI::MainMenuUI;
 
-// The matchmaking client comes with the full network manager.
-#define MATCHMAKING_CLIENT_START(net) ((void)(net))
-
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::MainMenuUI, "MainMenuUI");
 ENGINE_REGISTER_UI_METHOD(MainMenuUI, ShowDefaultPanel);
 ENGINE_REGISTER_UI_METHOD(MainMenuUI, ShowSingleplayerPanel);
@@ -198,7 +195,7 @@ void MainMenuUI::ShowConnectingModal(bool reconnectMatchmakingClient)
                           return;
                       net->Disconnect();
                       if (reconnectMatchmakingClient)
-                          MATCHMAKING_CLIENT_START(net);
+                          net->StartMatchingmakingClient();
                   });
 }
 
@@ -302,7 +299,7 @@ void MainMenuUI::GoToFindGamePanel()
     ShowBanner();
     ShowServerListPanel();
     if (NetworkManager* net = NetworkManager::s_Instance())
-        MATCHMAKING_CLIENT_START(net);
+        net->StartMatchingmakingClient();
 }
 
 void MainMenuUI::GoToCreateGamePanel()

@@ -1,8 +1,10 @@
 #include "game/ui/MenuWorld.h"
+#include "map/SinglePlayerMapList.h"
 #include "networking/NetworkManager.h"
 #include "scene/Transform.h"
 #include "tank/TankManager.h"
 #include "ui/Button.h"
+#include "ui/LevelSelect.h"
 #include "ui/MainMenuUI.h"
 #include "ui/RectTransform.h"
 #include "ui/UISystem.h"
@@ -140,4 +142,60 @@ TEST(FrontEnd, PlayThroughFromTheSplashToAPlayableLevel)
         return false;
     }();
     EXPECT_TRUE(spawned) << "scene " << game.world().activeSceneName();
+}
+
+TEST(FrontEndContent, TheFirstLevelNeedsNoMedalsAndALockedLevelExplainsItself)
+{
+    MenuWorld menu;
+    menu.Load();
+    Networking::NetworkManager::s_Instance()->SetNetworkPort(0);
+    menu.RunFor(0.6f);
+    ASSERT_TRUE(menu.Play("press Menu/Panels/Home/Buttons/SinglePlayer\n"));
+    auto* select = menu.world().FindObjectOfType<LevelSelect>();
+    ASSERT_NE(select, nullptr);
+    ASSERT_GT(select->m_MapList->Count(), 1);
+    EXPECT_EQ((*select->m_MapList)[0].medalCountRequired(), 0);
+    EXPECT_EQ(select->GetStartIndex(), 0);
+    for (int i = 0; i < select->m_MapList->Count(); ++i)
+        EXPECT_TRUE((*select->m_MapList)[i].image()) << "level " << i << " has a picture";
+    ASSERT_TRUE(menu.Play("press Menu/Panels/SinglePlayer/Next\n"
+                          "expect-text Menu/Panels/SinglePlayer/Card/LevelName \"2. LOCKED\"\n"
+                          "press Menu/Panels/SinglePlayer/Card/Lock\n"
+                          "expect-text Menu/InfoPopup/Card/Text \"Get more medals to unlock this level.\"\n"
+                          "press Menu/InfoPopup/Card/Ok\n"
+                          "press Menu/Panels/SinglePlayer/Previous\n"
+                          "expect-text Menu/Panels/SinglePlayer/Card/LevelName \"1. DESERT PATROL\"\n"));
+    // The start button of a locked level cannot be pressed.
+    ASSERT_TRUE(menu.Play("press Menu/Panels/SinglePlayer/Next\n"));
+    auto& script = menu.world().System<UIScript>();
+    script.SetSteps(UIScript::Parse("\n# locked\npress Menu/Panels/SinglePlayer/Card/Start\n", "locked.ui"),
+                    "locked.ui");
+    menu.RunFrames(2);
+    ASSERT_TRUE(script.failed());
+    EXPECT_NE(script.failure().find("locked.ui:3:"), std::string::npos) << script.failure();
+}
+
+TEST(UIScriptParsing, BadLinesAreNamed)
+{
+    const char* cases[][2] = {{"jump now\n", "x.ui:1: unknown step 'jump'"},
+                              {"\nwait soon\n", "x.ui:2: expected seconds"},
+                              {"press\n", "x.ui:1: wrong number of arguments"},
+                              {"expect-text A \"open\n", "x.ui:1: a quote is not closed"},
+                              {"key enter\n", "x.ui:1: unknown key 'enter'"}};
+    for (const auto& c : cases)
+    {
+        try
+        {
+            UIScript::Parse(c[0], "x.ui");
+            ADD_FAILURE() << "no error for " << c[0];
+        }
+        catch (const std::invalid_argument& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c[1]), std::string::npos) << e.what();
+        }
+    }
+    const auto steps = UIScript::Parse("# a comment\n\nexpect-text Menu/Title \"TWO WORDS\"\n", "x.ui");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[0].args[1], "TWO WORDS");
 }

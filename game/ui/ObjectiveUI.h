@@ -1,10 +1,18 @@
 #pragma once
-// One objective row: its text, and either its gear reward or the mark of an earlier success.
+// One objective row: its text and, where the row has them, its gear reward and achieved mark.
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"
 #include "scene/RefFields.h"
-#include "ui/Text.h"
+
+namespace Engine
+{
+class GameObject;
+namespace UI
+{
+class Text;
+}
+} // namespace Engine
 
 namespace Vostrel::Rules::SinglePlayer::Objectives
 {
@@ -20,14 +28,9 @@ public:
     Engine::Ref<Engine::UI::Text> m_RewardText;      // optional
     Engine::Ref<Engine::GameObject> m_AchievedImage; // optional
 
-    static void Reflect(Engine::Fields<ObjectiveUI>& f)
-    {
-        f.Field("m_SummaryText", &ObjectiveUI::m_SummaryText)
-            .Field("m_RewardText", &ObjectiveUI::m_RewardText)
-            .Field("m_AchievedImage", &ObjectiveUI::m_AchievedImage);
-    }
+    static void Reflect(Engine::Fields<ObjectiveUI>& f);
 
-    // The summary (HUD) or the description (briefing).
+    // The summary on the HUD, the description on the briefing.
     void Setup(const Rules::SinglePlayer::Objectives::_Objective& objective, bool useSummary);
 };
 } // namespace Vostrel::UI

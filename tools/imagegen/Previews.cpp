@@ -8,34 +8,6 @@ namespace ImageGen
 {
 namespace
 {
-float Clamp01(float v)
-{
-    return std::clamp(v, 0.0f, 1.0f);
-}
-float Hash(int x, int y)
-{
-    uint32_t h = static_cast<uint32_t>(x) * 2246822519u + static_cast<uint32_t>(y) * 3266489917u;
-    h = (h ^ (h >> 15)) * 668265263u;
-    return static_cast<float>((h ^ (h >> 13)) & 0xFFFFu) / 65535.0f;
-}
-float Noise(float x, float y)
-{
-    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-    float fx = x - ix, fy = y - iy;
-    float u = fx * fx * (3 - 2 * fx), v = fy * fy * (3 - 2 * fy);
-    float a = Hash(ix, iy), b = Hash(ix + 1, iy), c = Hash(ix, iy + 1), d = Hash(ix + 1, iy + 1);
-    return a + (b - a) * u + (c - a) * v + (a - b - c + d) * u * v;
-}
-float Fbm(float x, float y)
-{
-    float sum = 0, amp = 0.5f;
-    for (int o = 0; o < 4; ++o)
-    {
-        sum += amp * Noise(x, y);
-        x *= 2.1f, y *= 2.1f, amp *= 0.5f;
-    }
-    return sum;
-}
 Rgba Mix(Rgba a, Rgba b, float t)
 {
     t = Clamp01(t);

@@ -1,5 +1,6 @@
 #pragma once
-// Base of a mission objective; the first objective of a level is its main one.
+// Base of the mission objectives: whether it decides the mission, its gear reward, and
+// whether the player has achieved it (this run or an earlier one).
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
 
@@ -21,20 +22,20 @@ public:
     bool m_IsPrimaryObjective = false;
     int m_GearReward = 100;
     LockState m_LockState = LockState::Locked;
-    std::string m_Description; // the briefing's text
-    std::string m_Summary;     // the HUD's short text
 
     static void Reflect(Engine::Fields<_Objective>& f)
     {
         f.Field("m_IsPrimaryObjective", &_Objective::m_IsPrimaryObjective)
             .Field("m_GearReward", &_Objective::m_GearReward)
-            .Field("m_Description", &_Objective::m_Description)
-            .Field("m_Summary", &_Objective::m_Summary);
+            .Field("m_LockState", &_Objective::m_LockState);
     }
 
+    int currencyReward() const { return m_GearReward; }
     bool isPrimaryObjective() const { return m_IsPrimaryObjective; }
     virtual LockState lockState() const { return m_LockState; }
-    virtual std::string objectiveDescription() const { return m_Description; }
-    virtual std::string objectiveSummary() const { return m_Summary; }
+    // The briefing's long text and the HUD's short one; each kind of objective words its own.
+    virtual std::string objectiveDescription() const { return {}; }
+    virtual std::string objectiveSummary() const { return {}; }
+    void SetPreviouslyUnlocked() { m_LockState = LockState::PreviouslyUnlocked; }
 };
 } // namespace Vostrel::Rules::SinglePlayer::Objectives

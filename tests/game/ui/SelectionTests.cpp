@@ -6,8 +6,10 @@
 #include "match/rules/ModeList.h"
 #include "render/ImageFile.h"
 #include "scene/Clock.h"
+#include "scene/ComponentRegistry.h"
 #include "scene/Transform.h"
 #include "singleplayer/SinglePlayerRulesProcessor.h"
+#include "singleplayer/objectives/_Objective.h"
 #include "support/WorldFixture.h"
 #include "ui/LevelSelect.h"
 #include "ui/MapSelect.h"
@@ -20,6 +22,23 @@
 using namespace Engine;
 using namespace Vostrel;
 using namespace Vostrel::UI;
+
+namespace
+{
+// An objective that words its briefing text from its template.
+class BriefedObjective : public Rules::SinglePlayer::Objectives::_Objective
+{
+public:
+    std::string m_Text;
+    static void Reflect(Fields<BriefedObjective>& f)
+    {
+        f.Base<Rules::SinglePlayer::Objectives::_Objective>().Field("m_Text", &BriefedObjective::m_Text);
+    }
+    std::string objectiveDescription() const override { return m_Text; }
+};
+} // namespace
+
+ENGINE_REGISTER_COMPONENT(BriefedObjective, "TestBriefedObjective");
 
 namespace
 {
@@ -49,10 +68,10 @@ protected:
         Render::WritePng(content().path() / "images" / "Null.png", pixel);
         for (const char* icon : {"Primary", "Bonus", "Unachieved"})
             WriteTemplate(std::string("icons/") + icon, std::string(R"({"name": ")") + icon + R"("})");
-        WriteTemplate("objectives/Main", R"({"name": "Main", "components": [{"type": "_Objective",
-            "m_IsPrimaryObjective": true, "m_Description": "Destroy them all"}]})");
-        WriteTemplate("objectives/Bonus", R"({"name": "Bonus", "components": [{"type": "_Objective",
-            "m_Description": "Be quick"}]})");
+        WriteTemplate("objectives/Main", R"({"name": "Main", "components": [{"type": "TestBriefedObjective",
+            "m_IsPrimaryObjective": true, "m_Text": "Destroy them all"}]})");
+        WriteTemplate("objectives/Bonus", R"({"name": "Bonus", "components": [{"type": "TestBriefedObjective",
+            "m_Text": "Be quick"}]})");
         WriteTemplate("rules/Mission",
                       R"({"name": "Mission", "components": [{"type": "SinglePlayerRulesProcessor",
             "m_Objectives": [{"template": "objectives/Main"}, {"template": "objectives/Bonus"},

@@ -1,16 +1,23 @@
 #include "tank/TankDisplay.h"
 
 #include "core/Log.h"
+#include "core/Perlin.h"
 #include "data/TankDecorationLibrary.h"
+#include "effects/ThemedEffectsLibrary.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "tank/DamageOutlineFlash.h"
 #include "tank/Decoration.h"
+#include "tank/RendererBounds.h"
 #include "tank/TankManager.h"
+#include "tank/TankMovement.h"
 
-// Dust trails, the model shake and the outline flash come with the tank's effects.
+#include <cmath>
+#include <numbers>
 
 namespace Vostrel::TankControllers
 {
@@ -19,13 +26,68 @@ ENGINE_REGISTER_COMPONENT(Vostrel::TankControllers::TankDisplay, "TankDisplay");
 void TankDisplay::Reflect(Engine::Fields<TankDisplay>& f)
 {
     f.Field("m_TankRendererParent", &TankDisplay::m_TankRendererParent)
+        .Field("m_DustTrails", &TankDisplay::m_DustTrails)
         .Field("m_NitroParticles", &TankDisplay::m_NitroParticles)
         .Field("m_Shadow", &TankDisplay::m_Shadow)
         .Field("m_FireTransform", &TankDisplay::m_FireTransform)
         .Field("m_TurretTransform", &TankDisplay::m_TurretTransform)
         .Field("m_ShieldBubble", &TankDisplay::m_ShieldBubble)
         .Field("m_TankRenderers", &TankDisplay::m_TankRenderers)
-        .Field("m_DecorationPoints", &TankDisplay::m_DecorationPoints);
+        .Field("m_DecorationPoints", &TankDisplay::m_DecorationPoints)
+        .Field("m_ShakeDirections", &TankDisplay::m_ShakeDirections)
+        .Field("m_IdleShakeMagnitude", &TankDisplay::m_IdleShakeMagnitude)
+        .Field("m_IdleShakeNoiseScale", &TankDisplay::m_IdleShakeNoiseScale)
+        .Field("m_MovingShakeMagnitude", &TankDisplay::m_MovingShakeMagnitude)
+        .Field("m_MovingShakeNoiseScale", &TankDisplay::m_MovingShakeNoiseScale)
+        .Field("m_BobFrequency", &TankDisplay::m_BobFrequency)
+        .Field("m_BobNoiseScale", &TankDisplay::m_BobNoiseScale);
+}
+
+void TankDisplay::Awake()
+{
+    m_AttachedDecorations.clear();
+    m_DamageFlash = GetComponent<Effects::DamageOutlineFlash>();
+}
+
+void TankDisplay::Start()
+{
+    SpawnTrackTrails();
+}
+
+void TankDisplay::SpawnTrackTrails()
+{
+    Effects::ThemedEffectsLibrary* library = Effects::ThemedEffectsLibrary::s_Instance();
+    Engine::GameObject* trailTemplate = library ? library->GetTrackParticlesForMap() : nullptr;
+    if (!trailTemplate)
+        return;
+    for (const auto& point : m_DustTrails)
+    {
+        if (!point)
+            continue;
+        Engine::Transform& at = *point;
+        Engine::GameObject& trail = world().Instantiate(*trailTemplate, at.position(), at.rotation(), &at);
+        trail.transform().SetLocalScale(glm::vec3(1.0f));
+        if (auto* particles = trail.GetComponent<Engine::ParticleSystem>())
+            m_TrackTrailParticles.emplace_back(particles);
+    }
+}
+
+void TankDisplay::Update()
+{
+    TankMovement* movement = m_TankManager ? m_TankManager->movement() : nullptr;
+    if (!movement || !m_TankRendererParent)
+        return;
+    using Engine::Mathf::PerlinNoise;
+    const bool steering = movement->isMoving();
+    const float m = steering ? m_MovingShakeMagnitude : m_IdleShakeMagnitude;
+    const float n = steering ? m_MovingShakeNoiseScale : m_IdleShakeNoiseScale;
+    const float t = Engine::Time::realtimeSinceStartup();
+    const float s = Engine::Time::smoothDeltaTime();
+    const float x = m * (2 * PerlinNoise(n * t, s) - 1);
+    const float y = m * std::abs(std::sin(t * std::numbers::pi_v<float> * m_BobFrequency)) *
+                    PerlinNoise((t + 50) * m_BobNoiseScale, s);
+    const float z = m * (2 * PerlinNoise(n * (t + 100), s) - 1);
+    m_TankRendererParent->transform().SetLocalPosition(glm::vec3(x, y, z) * m_ShakeDirections);
 }
 
 void TankDisplay::Init(TankManager& tankManager)
@@ -101,7 +163,7 @@ void TankDisplay::SetTankDecoration(int newDecorationId, int newMaterialIndex, b
         Engine::Log::Warning("[tank] the display has no attach point for decoration '" + definition.id + "'");
         return;
     }
-    Engine::Transform& point = m_DecorationPoints[static_cast<size_t>(pointIndex)]->transform();
+    Engine::Transform& point = *m_DecorationPoints[static_cast<size_t>(pointIndex)];
     Engine::GameObject& spawned =
         world().Instantiate(*definition.decorationTemplate, point.position(), point.rotation(), &point);
     Data::Decoration* decoration = spawned.GetComponent<Data::Decoration>();
@@ -142,6 +204,18 @@ void TankDisplay::SetNitroParticlesActive(bool active)
 
 void TankDisplay::StartDamageFlash()
 {
-    // The outline flash plays here once it exists.
+    if (m_DamageFlash)
+        m_DamageFlash->StartDamageFlash();
+}
+
+std::optional<Engine::Bounds> TankDisplay::GetTankBounds() const
+{
+    std::optional<Engine::Bounds> bounds;
+    EncapsulateVisibleMeshes(gameObject(), true, bounds);
+    for (const auto& decoration : m_AttachedDecorations)
+        if (decoration)
+            if (auto decorationBounds = decoration->GetDecorationBounds())
+                Encapsulate(bounds, *decorationBounds);
+    return bounds;
 }
 } // namespace Vostrel::TankControllers

@@ -3,6 +3,7 @@
 #include "net/NetCodec.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkSystem.h"
+#include "physics/Rigidbody.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
@@ -64,7 +65,11 @@ bool NetworkTransform::AppliesReceivedPoses() const
 void NetworkTransform::Update()
 {
     NetworkIdentity* id = identity();
-    if (id && !id->isServer() && AppliesReceivedPoses())
+    if (!id || !AppliesReceivedPoses())
+        return;
+    if (Rigidbody* body = FollowingBody())
+        body->SetVelocity(m_Velocity); // read back as the received one until the next step
+    else if (!id->isServer())
         ApplyBuffered(world().clock().realtimeSinceStartup, false);
 }
 
@@ -72,57 +77,81 @@ void NetworkTransform::FixedUpdate()
 {
     NetworkIdentity* id = identity();
     // Fixed steps run on game time, so each step moves the object by its share of the motion.
-    if (id && id->isServer() && AppliesReceivedPoses())
+    // A body is always moved in the steps, so it sweeps through what it meets.
+    if (id && AppliesReceivedPoses() && (id->isServer() || FollowingBody()))
         ApplyBuffered(world().clock().fixedTime, true);
+}
+
+Rigidbody* NetworkTransform::FollowingBody()
+{
+    Rigidbody* body = GetComponent<Rigidbody>();
+    if (body && !body->isKinematic())
+    {
+        // A copy that follows received poses is driven, not simulated: kinematic, so gravity and
+        // contacts do not move it, while it still pushes and is hit.
+        body->SetIsKinematic(true);
+        m_MadeKinematic = true;
+    }
+    return body;
+}
+
+void NetworkTransform::OnNetworkDestroy()
+{
+    if (m_MadeKinematic)
+        if (Rigidbody* body = GetComponent<Rigidbody>())
+            body->SetIsKinematic(false);
+    m_MadeKinematic = false;
+    m_Buffer.clear();
 }
 
 void NetworkTransform::ApplyBuffered(double now, bool gameClock)
 {
     if (m_Buffer.empty())
         return;
-    auto at = [gameClock](const Snapshot& s) { return gameClock ? s.gameTime : s.time; };
     Transform& t = transform();
     const Snapshot& newest = m_Buffer.back();
-    glm::vec3 position = newest.position;
-    glm::quat rotation = newest.rotation;
-    if (m_Interpolate)
+    m_Velocity = newest.velocity;
+    bool snap = !m_Interpolate || glm::length(t.position() - newest.position) > m_SnapDistance;
+    Pose pose = snap ? Pose{newest.position, newest.rotation} : Interpolated(now, gameClock);
+    Rigidbody* body = FollowingBody();
+    if (!body)
+        t.SetPositionAndRotation(pose.position, pose.rotation);
+    else if (snap)
     {
-        double renderTime = now - m_InterpolationDelay;
-        if (renderTime <= at(m_Buffer.front()))
+        body->SetPosition(pose.position);
+        body->SetRotation(pose.rotation);
+    }
+    else
+    {
+        body->MovePosition(pose.position);
+        body->MoveRotation(pose.rotation);
+    }
+}
+
+NetworkTransform::Pose NetworkTransform::Interpolated(double now, bool gameClock) const
+{
+    auto at = [gameClock](const Snapshot& s) { return gameClock ? s.gameTime : s.time; };
+    const Snapshot& newest = m_Buffer.back();
+    double renderTime = now - m_InterpolationDelay;
+    if (renderTime <= at(m_Buffer.front()))
+        return {m_Buffer.front().position, m_Buffer.front().rotation};
+    if (renderTime >= at(newest))
+    {
+        // Past the newest pose: carry on along its velocity for at most one send interval.
+        double ahead = std::min(renderTime - at(newest), 1.0 / std::max(1.0f, m_SendRate));
+        return {newest.position + newest.velocity * static_cast<float>(ahead), newest.rotation};
+    }
+    for (size_t i = 1; i < m_Buffer.size(); ++i)
+    {
+        const Snapshot& a = m_Buffer[i - 1];
+        const Snapshot& b = m_Buffer[i];
+        if (renderTime <= at(b))
         {
-            position = m_Buffer.front().position;
-            rotation = m_Buffer.front().rotation;
-        }
-        else if (renderTime >= at(newest))
-        {
-            // Past the newest pose: carry on along its velocity for at most one send interval.
-            double ahead = std::min(renderTime - at(newest), 1.0 / std::max(1.0f, m_SendRate));
-            position = newest.position + newest.velocity * static_cast<float>(ahead);
-        }
-        else
-        {
-            for (size_t i = 1; i < m_Buffer.size(); ++i)
-            {
-                const Snapshot& a = m_Buffer[i - 1];
-                const Snapshot& b = m_Buffer[i];
-                if (renderTime <= at(b))
-                {
-                    float u =
-                        at(b) > at(a) ? static_cast<float>((renderTime - at(a)) / (at(b) - at(a))) : 1.0f;
-                    position = glm::mix(a.position, b.position, u);
-                    rotation = glm::slerp(a.rotation, b.rotation, u);
-                    break;
-                }
-            }
-        }
-        if (glm::length(t.position() - newest.position) > m_SnapDistance)
-        {
-            position = newest.position;
-            rotation = newest.rotation;
+            float u = at(b) > at(a) ? static_cast<float>((renderTime - at(a)) / (at(b) - at(a))) : 1.0f;
+            return {glm::mix(a.position, b.position, u), glm::slerp(a.rotation, b.rotation, u)};
         }
     }
-    m_Velocity = newest.velocity;
-    t.SetPositionAndRotation(position, rotation);
+    return {newest.position, newest.rotation};
 }
 
 bool NetworkTransform::DueForSend(double now, bool)
@@ -139,6 +168,8 @@ bool NetworkTransform::DueForSend(double now, bool)
     }
     else if (m_VelocitySource)
         m_Velocity = m_VelocitySource();
+    else if (Rigidbody* body = GetComponent<Rigidbody>())
+        m_Velocity = body->velocity();
     else if (m_LastSendTime > -1e8 && elapsed > 0)
         m_Velocity = (position - m_LastSentPosition) / static_cast<float>(elapsed);
     bool moved = glm::length(position - m_LastSentPosition) > 1e-4f ||

@@ -2,7 +2,10 @@
 // Synchronises an object's position, rotation and velocity on the unreliable channel.
 // It follows authority: a client-authority object is simulated on its owner, whose
 // poses go to the server (applied there in fixed steps) and from the server to every
-// other client; a server-authoritative object is simulated on the server.
+// other client; a server-authoritative object is simulated on the server. A copy that only
+// follows received poses and has a Rigidbody is made kinematic and moved with
+// MovePosition/MoveRotation in the fixed steps, so it pushes and is hit but is not simulated;
+// its body's velocity reads as the received one.
 #include "core/Fields.h"
 #include "net/NetworkBehaviour.h"
 
@@ -10,6 +13,11 @@
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+
+namespace Engine
+{
+class Rigidbody;
+}
 
 namespace Engine::Net
 {
@@ -27,7 +35,7 @@ public:
 
     // The last synchronised velocity (measured on the simulating device, received elsewhere).
     const glm::vec3& velocity() const { return m_Velocity; }
-    // Where the simulating device reads velocity from (e.g. a rigid body); default: displacement.
+    // Where the simulating device reads velocity from; default: its Rigidbody, else displacement.
     void SetVelocitySource(std::function<glm::vec3()> source) { m_VelocitySource = std::move(source); }
     // Drops buffered poses, e.g. after a teleport on the simulating device.
     void ClearBuffer() { m_Buffer.clear(); }
@@ -36,6 +44,7 @@ public:
     void OnDisable() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnNetworkDestroy() override;
 
     // Used by the networking layer.
     bool DueForSend(double now, bool asServer);
@@ -53,8 +62,16 @@ private:
         glm::quat rotation;
         glm::vec3 velocity;
     };
+    struct Pose
+    {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
     bool AppliesReceivedPoses() const;
+    // The follower's body, made kinematic on first use; null without one.
+    Rigidbody* FollowingBody();
     void ApplyBuffered(double now, bool gameClock);
+    Pose Interpolated(double now, bool gameClock) const;
 
     float m_SendRate = 10.0f;
     bool m_Interpolate = true;
@@ -70,5 +87,6 @@ private:
     std::function<glm::vec3()> m_VelocitySource;
     std::deque<Snapshot> m_Buffer;
     bool m_Registered = false;
+    bool m_MadeKinematic = false;
 };
 } // namespace Engine::Net

@@ -1,6 +1,6 @@
 #include "explosions/ExplosionManager.h"
 
-#include "camera/ScreenShakeSeam.h"
+#include "camera/ScreenShakeController.h"
 #include "core/Maths.h"
 #include "core/Random.h"
 #include "explosions/DebrisSettings.h"
@@ -101,8 +101,9 @@ void ExplosionManager::LogicalExplosion(const glm::vec3& position, const Engine:
                 pushable->ApplyForce(config.physicsForce, position, config.physicsRadius);
         }
     }
-    if (auto* shake = CameraControl::ScreenShake::Instance())
-        shake->DoShake(position, config.shakeMagnitude, m_ExplosionScreenShakeDuration, 0, 1);
+    if (CameraControl::ScreenShakeController::s_InstanceExists())
+        CameraControl::ScreenShakeController::s_Instance()->DoShake(position, config.shakeMagnitude,
+                                                                    m_ExplosionScreenShakeDuration, 0, 1);
 }
 
 void ExplosionManager::RpcVisualExplosion(glm::vec3 explosionPosition, glm::vec3 explosionNormal,

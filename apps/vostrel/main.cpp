@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/Random.h"
+#include "demo/ArenaQuickPlay.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
@@ -92,7 +93,15 @@ int main(int argc, char** argv)
 
     try
     {
-        world.LoadSceneNow(args.scene);
+        // An arena is played from the menu scene, which holds the game's long-lived objects.
+        bool arena = false;
+        if (args.scene != "LobbyScene")
+        {
+            world.LoadSceneNow("LobbyScene");
+            arena = Vostrel::ArenaQuickPlay::Install(world, args.scene);
+        }
+        if (!arena)
+            world.LoadSceneNow(args.scene);
     }
     catch (const Engine::ContentError& e)
     {

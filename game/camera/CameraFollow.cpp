@@ -4,6 +4,7 @@
 #include "match/GameManager.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
+#include "tank/TankBotInput.h"
 #include "tank/TankManager.h"
 #include "tank/TankMovement.h"
 
@@ -13,8 +14,11 @@ ENGINE_REGISTER_COMPONENT(Vostrel::CameraControl::CameraFollow, "CameraFollow");
 
 void CameraFollow::FindTankToFollow()
 {
+    m_TankToFollowTransform.Reset();
+    m_TankToFollowMovement.Reset();
     for (const auto& tank : GameManager::s_Tanks)
-        if (tank && tank->hasAuthority())
+        // A device that drives computer tanks of its own still follows the player's.
+        if (tank && tank->hasAuthority() && !tank->GetComponent<TankControllers::TankBotInput>())
         {
             m_TankToFollowTransform = &tank->transform();
             m_TankToFollowMovement = tank->movement();
@@ -23,7 +27,7 @@ void CameraFollow::FindTankToFollow()
 
 void CameraFollow::Update()
 {
-    if (!m_TankToFollowTransform)
+    if (!m_TankToFollowTransform || m_TankToFollowTransform->GetComponent<TankControllers::TankBotInput>())
         FindTankToFollow();
     if (!m_TankToFollowTransform || !m_TankToFollowMovement)
         return;

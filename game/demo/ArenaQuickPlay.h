@@ -1,0 +1,40 @@
+#pragma once
+// Straight into a fight: from the menu scene, hosts a free-for-all on one arena for the local
+// player (keyboard and mouse) and three computer-driven tanks, and starts a rematch whenever
+// the match returns to the menu. Escape quits.
+#include "scene/WorldSystem.h"
+
+#include <string>
+
+namespace Vostrel
+{
+class ArenaQuickPlay : public Engine::WorldSystem
+{
+public:
+    static constexpr int PLAYER_COUNT = 4;
+
+    // False (nothing installed) when no map of the game's map list plays in that scene.
+    static bool Install(Engine::World& world, const std::string& arenaScene);
+
+    explicit ArenaQuickPlay(std::string arenaScene) : m_ArenaScene(std::move(arenaScene)) {}
+    void OnLateFrame(Engine::World& world) override;
+
+    enum class Step
+    {
+        HostGame,
+        WaitForPlayers,
+        WaitForTanks,
+        Fighting,
+    };
+    Step step() const { return m_Step; }
+
+private:
+    void HostGame(Engine::World& world);
+    bool PlayersReady() const;
+    bool TanksArrived() const;
+    void HandTanksToBots();
+
+    std::string m_ArenaScene;
+    Step m_Step = Step::HostGame;
+};
+} // namespace Vostrel

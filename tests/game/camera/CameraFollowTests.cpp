@@ -29,10 +29,10 @@ TEST(CameraFollow, GlidesOntoTheOwnTankWithItsDampTimeWhileTheGameIsPaused)
     ASSERT_FALSE(GameManager::s_Tanks.empty());
     TankControllers::TankManager& tank = *GameManager::s_Tanks.back();
 
-    // A rig of our own, far from the tank, at its fixed angle.
-    Engine::GameObject& rig = host.world().CreateGameObject("TestRig");
+    // The arena's rig, put far from the tank.
+    ASSERT_TRUE(CameraControl::CameraFollow::s_InstanceExists());
+    Engine::GameObject& rig = CameraControl::CameraFollow::s_Instance()->gameObject();
     rig.transform().SetPosition(tank.transform().position() + glm::vec3(-20, 30, -15));
-    rig.AddComponent<CameraControl::CameraFollow>();
     const float height = rig.transform().position().y;
     const float start = GroundDistance(rig.transform().position(), tank.transform().position());
 

@@ -28,12 +28,16 @@ std::filesystem::path ContentRoot()
 }
 } // namespace
 
-HostMatch::HostMatch()
+HostMatch::HostMatch() : HostMatch(nullptr) {}
+
+HostMatch::HostMatch(const std::function<void(Engine::World&)>& beforeMenu)
 {
     if (std::getenv("VOSTREL_TEST_VERBOSE"))
         Engine::Log::SetDebugVisible(true);
-    m_World = std::make_unique<Engine::World>(Engine::WorldOptions{ContentRoot(), true});
+    m_World = std::make_unique<Engine::World>(Engine::WorldOptions{ContentRoot(), !beforeMenu});
     m_Scope = std::make_unique<Engine::World::Scope>(*m_World);
+    if (beforeMenu)
+        beforeMenu(*m_World);
     m_World->LoadSceneNow("LobbyScene");
 }
 

@@ -42,6 +42,8 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     HostMatch();
+    // Runs `beforeMenu` on the new world before the menu scene loads (a drawing device, say).
+    explicit HostMatch(const std::function<void(Engine::World&)>& beforeMenu);
     ~HostMatch();
 
     Engine::World& world() { return *m_World; }

@@ -98,7 +98,8 @@ int main(int argc, char** argv)
         if (args.scene != "LobbyScene")
         {
             world.LoadSceneNow("LobbyScene");
-            arena = Vostrel::ArenaQuickPlay::Install(world, args.scene);
+            // A scripted picture shows the player's tank fighting too.
+            arena = Vostrel::ArenaQuickPlay::Install(world, args.scene, !args.screenshot.empty());
         }
         if (!arena)
             world.LoadSceneNow(args.scene);

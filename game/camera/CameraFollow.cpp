@@ -16,19 +16,25 @@ void CameraFollow::FindTankToFollow()
 {
     m_TankToFollowTransform.Reset();
     m_TankToFollowMovement.Reset();
+    // A device that drives computer tanks of its own follows the player's; with nothing but
+    // computer tanks (a demo), the last of them.
+    TankControllers::TankManager* found = nullptr;
+    TankControllers::TankManager* foundBot = nullptr;
     for (const auto& tank : GameManager::s_Tanks)
-        // A device that drives computer tanks of its own still follows the player's.
-        if (tank && tank->hasAuthority() && !tank->GetComponent<TankControllers::TankBotInput>())
-        {
-            m_TankToFollowTransform = &tank->transform();
-            m_TankToFollowMovement = tank->movement();
-        }
+        if (tank && tank->hasAuthority())
+            (tank->GetComponent<TankControllers::TankBotInput>() ? foundBot : found) = tank.Get();
+    if (!found)
+        found = foundBot;
+    if (!found)
+        return;
+    m_TankToFollowTransform = &found->transform();
+    m_TankToFollowMovement = found->movement();
 }
 
 void CameraFollow::Update()
 {
     if (!m_TankToFollowTransform || m_TankToFollowTransform->GetComponent<TankControllers::TankBotInput>())
-        FindTankToFollow();
+        FindTankToFollow(); // also when the followed tank was handed to a computer driver
     if (!m_TankToFollowTransform || !m_TankToFollowMovement)
         return;
     Engine::Transform& rig = transform();

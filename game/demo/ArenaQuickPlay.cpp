@@ -25,7 +25,7 @@ namespace
 const char* const kNames[ArenaQuickPlay::PLAYER_COUNT] = {"You", "Rusty", "Bolt", "Dozer"};
 }
 
-bool ArenaQuickPlay::Install(Engine::World& world, const std::string& arenaScene)
+bool ArenaQuickPlay::Install(Engine::World& world, const std::string& arenaScene, bool autopilot)
 {
     GameSettings* settings = GameSettings::s_Instance();
     if (!settings || !settings->m_MapList || !settings->m_ModeList)
@@ -40,7 +40,7 @@ bool ArenaQuickPlay::Install(Engine::World& world, const std::string& arenaScene
     for (int i = 0; i < settings->m_ModeList->Count(); ++i)
         if ((*settings->m_ModeList)[i].id() == "ffa")
             settings->SetModeIndex(i);
-    world.AddSystem(typeid(ArenaQuickPlay), std::make_unique<ArenaQuickPlay>(arenaScene));
+    world.AddSystem(typeid(ArenaQuickPlay), std::make_unique<ArenaQuickPlay>(arenaScene, autopilot));
     return true;
 }
 
@@ -126,7 +126,7 @@ void ArenaQuickPlay::HandTanksToBots()
 {
     for (TankControllers::TankManager* tank : GameManager::Tanks())
     {
-        if (tank->playerNumber() == 0)
+        if (tank->playerNumber() == 0 && !m_Autopilot)
             continue;
         if (auto* keyboard = tank->GetComponent<TankControllers::TankKeyboardInput>())
             keyboard->SetEnabled(false);

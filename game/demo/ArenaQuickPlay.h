@@ -14,9 +14,13 @@ public:
     static constexpr int PLAYER_COUNT = 4;
 
     // False (nothing installed) when no map of the game's map list plays in that scene.
-    static bool Install(Engine::World& world, const std::string& arenaScene);
+    // With autopilot the player's tank fights on its own too (scripted pictures, demos).
+    static bool Install(Engine::World& world, const std::string& arenaScene, bool autopilot = false);
 
-    explicit ArenaQuickPlay(std::string arenaScene) : m_ArenaScene(std::move(arenaScene)) {}
+    ArenaQuickPlay(std::string arenaScene, bool autopilot)
+        : m_ArenaScene(std::move(arenaScene)), m_Autopilot(autopilot)
+    {
+    }
     void OnLateFrame(Engine::World& world) override;
 
     enum class Step
@@ -35,6 +39,7 @@ private:
     void HandTanksToBots();
 
     std::string m_ArenaScene;
+    bool m_Autopilot = false;
     Step m_Step = Step::HostGame;
 };
 } // namespace Vostrel

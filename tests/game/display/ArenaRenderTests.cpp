@@ -5,6 +5,7 @@
 #include "explosions/ExplosionManager.h"
 #include "game/support/HostMatch.h"
 #include "match/GameManager.h"
+#include "networking/NetworkPlayer.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
 #include "render/RenderSystem.h"
@@ -13,6 +14,7 @@
 #include "tank/TankDisplay.h"
 #include "tank/TankManager.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,11 @@ void PrintTo(const ArenaCase& c, std::ostream* os)
     *os << c.scene;
 }
 
+bool Vivid(const Engine::Color& c)
+{
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 0.5f;
+}
+
 class ArenaRender : public ::testing::TestWithParam<ArenaCase>
 {
 protected:
@@ -61,6 +68,10 @@ protected:
         if (!drawn)
             GTEST_SKIP() << "no GL context (SDL offscreen driver unavailable)";
         m_Host->StartLobby({"Ann", "Bea", "Cid", "Dee"}, "ffa");
+        // Black, white and grey have no hue to find; the players pick other colours in the lobby.
+        for (auto* player : m_Host->Players())
+            for (int tries = 0; tries < 9 && !Vivid(player->color()); ++tries)
+                player->CmdColorChange();
         m_Host->StartMatch(GetParam().scene);
         ASSERT_TRUE(m_Host->RunUntil([&] { return m_Host->Match().state() == GameState::Playing; }));
         m_Host->RunFor(1.5f); // the camera glides onto its tank

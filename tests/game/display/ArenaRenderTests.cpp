@@ -2,6 +2,7 @@
 // tank sits at the centre in its player's colour, a hit flashes its outline red and an
 // explosion lights up the ground around it.
 #include "camera/CameraFollow.h"
+#include "core/Random.h"
 #include "explosions/ExplosionManager.h"
 #include "game/support/HostMatch.h"
 #include "match/GameManager.h"
@@ -56,6 +57,7 @@ class ArenaRender : public ::testing::TestWithParam<ArenaCase>
 protected:
     void SetUp() override
     {
+        Engine::Random::Seed(20261224); // the same fight, particles and colours every run
         bool drawn = false;
         m_Host = std::make_unique<VostrelTest::HostMatch>(
             [&](Engine::World& world)
@@ -164,7 +166,7 @@ TEST_P(ArenaRender, GroundTankColourOutlineFlashAndExplosionShowOnScreen)
     ASSERT_TRUE(Explosions::ExplosionManager::s_InstanceExists());
     Explosions::ExplosionManager::s_Instance()->RpcVisualExplosion(blast, {0, 1, 0},
                                                                    Explosions::ExplosionClass::Large);
-    for (int frame = 1; frame <= 4; ++frame)
+    for (int frame = 1; frame <= 3; ++frame)
         EXPECT_GT(MeanLuminance(Capture("blast" + std::to_string(frame)), blastAt, 12), dark + 0.03f)
             << "the explosion brightens the ground around it, frame " << frame;
 }

@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-PLAY_ARGS ?=
+PLAY_ARGS ?= --scene Dunes
 
 .PHONY: play test bench build configure bootstrap format clean
 

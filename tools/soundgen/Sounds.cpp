@@ -244,24 +244,26 @@ Signal Horn()
 // A shell glancing off the ground: a dull metal knock with a short scrape.
 Signal ShellBounce()
 {
-    return Clip(0.35, 0.7f,
-                [](Signal& s, double seconds)
-                {
-                    Rng rng(404);
-                    AddTone(s, {.duration = seconds,
-                                .fromHz = 330,
-                                .toHz = 180,
-                                .amplitude = 0.6f,
-                                .wave = Wave::Triangle,
-                                .envelope = {0.002, 0.08, 0.05}});
-                    AddTone(s, {.duration = seconds * 0.6,
-                                .fromHz = 1240,
-                                .toHz = 1100,
-                                .amplitude = 0.15f,
-                                .envelope = {0.001, 0.04, 0.03}});
-                    AddNoise(s, {.duration = 0.12, .amplitude = 0.35f, .envelope = {0.001, 0.03, 0.04}, .lowPassHz = 2500},
-                             rng);
-                });
+    return Clip(
+        0.35, 0.7f,
+        [](Signal& s, double seconds)
+        {
+            Rng rng(404);
+            AddTone(s, {.duration = seconds,
+                        .fromHz = 330,
+                        .toHz = 180,
+                        .amplitude = 0.6f,
+                        .wave = Wave::Triangle,
+                        .envelope = {0.002, 0.08, 0.05}});
+            AddTone(s, {.duration = seconds * 0.6,
+                        .fromHz = 1240,
+                        .toHz = 1100,
+                        .amplitude = 0.15f,
+                        .envelope = {0.001, 0.04, 0.03}});
+            AddNoise(
+                s, {.duration = 0.12, .amplitude = 0.35f, .envelope = {0.001, 0.03, 0.04}, .lowPassHz = 2500},
+                rng);
+        });
 }
 
 Signal Pickup()

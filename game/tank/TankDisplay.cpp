@@ -1,9 +1,9 @@
 #include "tank/TankDisplay.h"
 
 #include "core/Log.h"
-#include "core/Perlin.h"
 #include "data/TankDecorationLibrary.h"
 #include "effects/ThemedEffectsLibrary.h"
+#include "effects/Wobble.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
@@ -15,9 +15,6 @@
 #include "tank/RendererBounds.h"
 #include "tank/TankManager.h"
 #include "tank/TankMovement.h"
-
-#include <cmath>
-#include <numbers>
 
 namespace Vostrel::TankControllers
 {
@@ -77,17 +74,12 @@ void TankDisplay::Update()
     TankMovement* movement = m_TankManager ? m_TankManager->movement() : nullptr;
     if (!movement || !m_TankRendererParent)
         return;
-    using Engine::Mathf::PerlinNoise;
     const bool steering = movement->isMoving();
-    const float m = steering ? m_MovingShakeMagnitude : m_IdleShakeMagnitude;
-    const float n = steering ? m_MovingShakeNoiseScale : m_IdleShakeNoiseScale;
-    const float t = Engine::Time::realtimeSinceStartup();
-    const float s = Engine::Time::smoothDeltaTime();
-    const float x = m * (2 * PerlinNoise(n * t, s) - 1);
-    const float y = m * std::abs(std::sin(t * std::numbers::pi_v<float> * m_BobFrequency)) *
-                    PerlinNoise((t + 50) * m_BobNoiseScale, s);
-    const float z = m * (2 * PerlinNoise(n * (t + 100), s) - 1);
-    m_TankRendererParent->transform().SetLocalPosition(glm::vec3(x, y, z) * m_ShakeDirections);
+    const Effects::Wobble wobble{steering ? m_MovingShakeMagnitude : m_IdleShakeMagnitude,
+                                 steering ? m_MovingShakeNoiseScale : m_IdleShakeNoiseScale, m_BobFrequency,
+                                 m_BobNoiseScale};
+    m_TankRendererParent->transform().SetLocalPosition(
+        wobble.At(Engine::Time::realtimeSinceStartup(), Engine::Time::smoothDeltaTime(), m_ShakeDirections));
 }
 
 void TankDisplay::Init(TankManager& tankManager)

@@ -1,5 +1,7 @@
 // The tank's model: outline flash, decorations with colour variants, loose parts on death, bounds.
 #include "data/TankDecorationLibrary.h"
+#include "game/support/HostMatch.h"
+#include "match/GameManager.h"
 #include "render/Material.h"
 #include "render/MeshRenderer.h"
 #include "scene/Layers.h"
@@ -7,6 +9,8 @@
 #include "tank/DamageOutlineFlash.h"
 #include "tank/Decoration.h"
 #include "tank/TankDisplay.h"
+#include "tank/TankManager.h"
+#include "tank/TankMovement.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +192,31 @@ TEST_F(TankDisplayTest, BoundsTakeInTheModelAndItsDecorations)
     ASSERT_TRUE(dressed.has_value());
     EXPECT_NEAR(dressed->max().y, 2.0f, 1e-3f);
     EXPECT_NEAR(dressed->min().y, 0.25f, 1e-4f);
+}
+
+TEST(TankModelShake, ATankNotSteeredShakesWithTheIdleValuesEvenWhileSliding)
+{
+    VostrelTest::HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    host.StartMatch("Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == Vostrel::GameState::Playing; }));
+    Vostrel::TankControllers::TankManager& tank = host.Tank(0);
+    TankDisplay& display = *tank.display();
+    display.m_IdleShakeMagnitude = 0;
+    display.m_MovingShakeMagnitude = 0.5f;
+    Engine::Transform& model = display.m_TankRendererParent->transform();
+
+    float shaken = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        tank.movement()->SetDesiredMovementDirection({0, 1});
+        host.RunFrames(1);
+        shaken = std::max(shaken, glm::length(model.localPosition()));
+    }
+    EXPECT_GT(shaken, 0.01f) << "steering shakes with the moving values";
+    EXPECT_LE(shaken, 0.5f * std::sqrt(3.0f) + 1e-4f);
+
+    host.RunFrames(2);
+    EXPECT_GT(glm::length(tank.movement()->velocity()), 0.1f) << "still sliding";
+    EXPECT_EQ(model.localPosition(), glm::vec3(0.0f)) << "but the idle values hold";
 }

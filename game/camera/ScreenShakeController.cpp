@@ -40,7 +40,9 @@ void ScreenShakeController::Awake()
 
 void ScreenShakeController::AddShake(float maxDuration, float magnitude, const Engine::Vector2& direction)
 {
-    m_CurrentShakes.push_back({maxDuration, 0, magnitude, direction, m_ShakeCounter});
+    // Without a camera nothing would ever advance or remove them.
+    if (m_ShakingCamera)
+        m_CurrentShakes.push_back({maxDuration, 0, magnitude, direction, m_ShakeCounter});
     m_ShakeCounter = m_ShakeCounter == INT_MAX - 1 ? 0 : m_ShakeCounter + 1;
 }
 

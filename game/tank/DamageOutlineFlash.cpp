@@ -24,7 +24,7 @@ void DamageOutlineFlash::Update()
     if (m_DamageFadeTime <= 0)
         return;
     m_DamageFadeTime -= Engine::Time::deltaTime();
-    const float k = m_DamageFadeTime / m_DamageFadeDuration;
+    const float k = m_DamageFadeDuration > 0 ? m_DamageFadeTime / m_DamageFadeDuration : 0;
     for (const auto& border : m_BorderRenderers)
         if (border)
         {

@@ -156,6 +156,8 @@ TEST_F(ScreenShake, WithoutACameraItSwitchesItselfOffAndSaysSo)
     EXPECT_FALSE(shake->enabled());
     EXPECT_TRUE(log.Contains("No camera for ScreenShakeController."));
     shake->DoShake(Engine::Vector2(1, 0), 1, 1);
+    shake->DoPerpetualShake(Engine::Vector2(1, 0), 1);
     RunFrames(2);
     EXPECT_EQ(lone.transform().localPosition(), glm::vec3(0.0f));
+    EXPECT_TRUE(shake->currentShakes().empty()) << "nothing piles up that could never end";
 }

@@ -3,13 +3,15 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PLAY_ARGS ?= --scene Dunes
+FUZZ_SECONDS ?= 60
 
-.PHONY: play test bench build configure bootstrap format clean
+.PHONY: play test bench fuzz fuzz-seeds build configure bootstrap format clean
 
 play: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "make play: no display found, running headless for 5 seconds"; \
-	  $(BUILD_DIR)/apps/vostrel/vostrel --headless --seconds 5 $(PLAY_ARGS); \
+	  echo "make play: no display found; hosting a free-for-all against 3 bots (first to 2 kills)"; \
+	  $(BUILD_DIR)/apps/vostrel/vostrel --headless --host --bot --bots 3 --kill-limit 2 --port 0 \
+	    --seconds 600 $(PLAY_ARGS); \
 	else \
 	  $(BUILD_DIR)/apps/vostrel/vostrel $(PLAY_ARGS); \
 	fi
@@ -19,6 +21,14 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) --target run_benchmarks
+
+# Builds the fuzz targets with clang (in build-fuzz/) and runs each for FUZZ_SECONDS from its corpus.
+fuzz: bootstrap
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) fuzz/run
+
+# Rewrites the seeds of the binary fuzz targets (after a wire format change).
+fuzz-seeds: build
+	$(BUILD_DIR)/fuzz/seeds/fuzz_seeds --out fuzz
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)

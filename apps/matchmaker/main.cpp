@@ -3,6 +3,7 @@
 #include "matchmaking/InMemoryMatchStore.h"
 #include "matchmaking/MatchServer.h"
 #include "matchmaking/MatchService.h"
+#include "matchmaking/RedisMatchStore.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,8 +31,25 @@ Options:
   --port PORT        port to listen on (default 8770; 0 picks a free one)
   --bind ADDRESS     address to listen on (default 127.0.0.1)
   --expiry SECONDS   drop a match whose host has not refreshed it for this long (default 60)
+  --store URL        where matches are kept: "memory" (default, this process only) or
+                     redis://HOST:PORT[/DB], a Redis server several instances share
+  --creates-per-minute N
+                     matches one address may create a minute (default 30; 0: no limit)
+  --max-listed N     listed matches at once (default 10000; 0: no limit)
+  --connections-per-address N
+                     open connections one address may hold (default 32; raise it
+                     behind a proxy, whose address every client then shares)
   --verbose          log every created, destroyed and expired match
   --help             show this text and exit
+
+Several instances: start a Redis server and give every instance the same
+--store and --expiry, each on a port of its own, behind one address (a load
+balancer or DNS). Any instance answers for any match; quotas hold across them.
+  redis-server --port 6379 --save '' --appendonly yes &
+  vostrel-matchmaker --port 8770 --store redis://127.0.0.1:6379 &
+  vostrel-matchmaker --port 8771 --store redis://127.0.0.1:6379 &
+While the store is unreachable, requests answer 503 naming it; the service
+keeps running and serves again once the store is back.
 )";
 
 struct Options
@@ -38,6 +57,10 @@ struct Options
     std::string bind = "127.0.0.1";
     int port = 8770;
     double expiry = 60.0;
+    std::string store = "memory";
+    int createsPerMinute = 30;
+    int maxListed = 10000;
+    int connectionsPerAddress = 32;
     bool verbose = false;
 };
 
@@ -65,6 +88,24 @@ bool ParseSeconds(const std::string& text, double& out)
     {
         return false;
     }
+}
+std::unique_ptr<Engine::Matchmaking::MatchStore> MakeStore(const std::string& url)
+{
+    using namespace Engine::Matchmaking;
+    if (url == "memory")
+        return std::make_unique<InMemoryMatchStore>();
+    auto store = std::make_unique<RedisMatchStore>(*RedisAddress::Parse(url));
+    try
+    {
+        store->Ping();
+    }
+    catch (const StoreUnavailableError& error)
+    {
+        // Not fatal: the store may come up after the service; requests answer 503 until then.
+        std::cerr << "vostrel-matchmaker: " << error.what()
+                  << "; serving anyway, with 503 until it answers\n";
+    }
+    return store;
 }
 } // namespace
 
@@ -104,6 +145,29 @@ int main(int argc, char** argv)
                 return Fail("--expiry needs a number of seconds above 0, got '" +
                             std::string(text ? text : "") + "'");
         }
+        else if (arg == "--store")
+        {
+            const char* text = value();
+            if (!text || (std::string_view(text) != "memory" && !RedisAddress::Parse(text)))
+                return Fail("--store needs 'memory' or redis://HOST:PORT[/DB] (database 0-15), got '" +
+                            std::string(text ? text : "") + "'");
+            options.store = text;
+        }
+        else if (arg == "--connections-per-address")
+        {
+            const char* text = value();
+            if (!text || !ParseInt(text, options.connectionsPerAddress) || options.connectionsPerAddress < 1)
+                return Fail("--connections-per-address needs a number above 0, got '" +
+                            std::string(text ? text : "") + "'");
+        }
+        else if (arg == "--creates-per-minute" || arg == "--max-listed")
+        {
+            const char* text = value();
+            int& limit = arg == "--max-listed" ? options.maxListed : options.createsPerMinute;
+            if (!text || !ParseInt(text, limit) || limit < 0)
+                return Fail(arg + " needs a number, 0 or more (0: no limit), got '" +
+                            std::string(text ? text : "") + "'");
+        }
         else
             return Fail("unknown option '" + arg + "'");
     }
@@ -122,12 +186,18 @@ int main(int argc, char** argv)
     {
         MatchServiceSettings settings;
         settings.expirySeconds = options.expiry;
-        MatchService service(std::make_unique<InMemoryMatchStore>(), settings);
-        MatchServer server(service);
+        settings.quotas.createsPerAddress = options.createsPerMinute;
+        settings.quotas.createWindowSeconds = 60.0;
+        settings.quotas.maxListedMatches = options.maxListed;
+        MatchService service(MakeStore(options.store), settings);
+        MatchServerSettings limits;
+        limits.maxConnectionsPerAddress = options.connectionsPerAddress;
+        MatchServer server(service, limits);
         int port = server.Bind(options.bind, options.port);
         // The first line on stdout is the address, so a script that asked for port 0 learns the port.
         std::cout << "[matchmaking] listening on http://" << options.bind << ":" << port
-                  << " (matches expire after " << options.expiry << " s)" << std::endl;
+                  << " (matches expire after " << options.expiry << " s; " << service.store().Describe()
+                  << ")" << std::endl;
 
         std::atomic<bool> signalled{false};
         std::thread signalWaiter(

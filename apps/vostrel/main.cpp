@@ -1,5 +1,6 @@
 // The game's entry point: parse options, boot a world, load the first scene, run frames.
 #include "Arguments.h"
+#include "HeadlessNetGame.h"
 #include "app/Adverts.h"
 #include "app/DataDirectory.h"
 #include "app/Quit.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    Engine::App::SetApplicationName("vostrel"); // the data folder's name
     Engine::Log::SetDebugVisible(args.verbose);
     Engine::Platform::SetMobile(args.mobile);
     if (!args.dataDir.empty())
@@ -85,26 +88,43 @@ int main(int argc, char** argv)
     world.System<AppServicesSystem>();
     Engine::Runtime::Options runtime;
     runtime.display = !headless;
+    runtime.title = "Vostrel";
     runtime.mouseAsTouch = args.touch;
     runtime.exitScreenshot = args.screenshot;
     bool windowOpen = Engine::Runtime::Install(world, runtime);
     if (!headless && !windowOpen)
         std::fprintf(stderr, "vostrel: no window could be opened; running headless\n");
 
+    std::unique_ptr<HeadlessNetGame> netGame;
     try
     {
-        // An arena is played from the menu scene, which holds the game's long-lived objects.
-        bool arena = false;
-        if (args.scene != "LobbyScene")
+        if (args.net.role != NetRole::None)
         {
-            world.LoadSceneNow("LobbyScene");
-            // A scripted picture shows the player's tank fighting too.
-            arena = Vostrel::ArenaQuickPlay::Install(world, args.scene, !args.screenshot.empty());
-        }
-        if (!arena)
+            netGame = std::make_unique<HeadlessNetGame>(world, args);
+            netGame->Prepare();
             world.LoadSceneNow(args.scene);
+            netGame->Begin();
+        }
+        else
+        {
+            // An arena is played from the menu scene, which holds the game's long-lived objects.
+            bool arena = false;
+            if (args.scene != "LobbyScene")
+            {
+                world.LoadSceneNow("LobbyScene");
+                // A scripted picture shows the player's tank fighting too.
+                arena = Vostrel::ArenaQuickPlay::Install(world, args.scene, !args.screenshot.empty());
+            }
+            if (!arena)
+                world.LoadSceneNow(args.scene);
+        }
     }
     catch (const Engine::ContentError& e)
+    {
+        std::fprintf(stderr, "vostrel: %s\n", e.what());
+        return 1;
+    }
+    catch (const std::runtime_error& e)
     {
         std::fprintf(stderr, "vostrel: %s\n", e.what());
         return 1;
@@ -127,13 +147,25 @@ int main(int argc, char** argv)
         last = now;
         world.Step(frames == 0 ? 1.0f / 60.0f : dt);
         ++frames;
+        if (netGame)
+        {
+            netGame->Frame();
+            if (netGame->finished())
+                break;
+        }
         // Keep a steady 60 frames a second when nothing else paces the loop.
         auto spent = Clock::now() - now;
         if (spent < frameBudget && !(args.frames && !args.seconds && headless))
             std::this_thread::sleep_for(frameBudget - spent);
     }
 
+    int exitCode = 0;
+    if (netGame)
+    {
+        netGame->Shutdown();
+        exitCode = netGame->exitCode();
+    }
     world.Shutdown();
     std::fprintf(stderr, "vostrel: exited after %ld frames\n", frames);
-    return 0;
+    return exitCode;
 }

@@ -1,15 +1,14 @@
-// Match list requests per second against a service holding 1,000 listed matches. The service's
-// threads are pinned to one core; the clients run on the others, so requests/s is what one core
-// of the service answers.
+// ListPage/listed:N/deep:0|1: match list requests per second against a service holding N listed
+// matches, first page or the last, next to a bare cpp-httplib handler answering the same bytes
+// (ratio_to_raw: the bare handler's rate / ours, above 1 is slower). Servers run on two cores of
+// their own, the client threads on the others.
+#include "matchmaking/HttpLoad.h"
 #include "matchmaking/InMemoryMatchStore.h"
 #include "matchmaking/MatchServer.h"
 #include "matchmaking/MatchService.h"
-#include "matchmaking/MatchmakerClient.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <memory>
 #include <string>
@@ -18,143 +17,108 @@
 namespace
 {
 using namespace Engine::Matchmaking;
+using namespace MatchmakingBench;
 
-constexpr int MATCHES = 1000;
 constexpr int PAGE_SIZE = 6;
+constexpr int CLIENT_THREADS = 4;
+constexpr int SERVER_CORES = 2;
+// Per side, in alternated slices.
+constexpr double SECONDS = 2.0;
+constexpr int ROUNDS = 8;
 
-cpu_set_t AllowedCpus()
+// The same service every time, filled with listed matches.
+struct Listing
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    sched_getaffinity(0, sizeof set, &set);
-    return set;
-}
-
-int LastCpu(const cpu_set_t& set)
-{
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
-        if (CPU_ISSET(cpu, &set))
-            return cpu;
-    return 0;
-}
-
-// One service for every benchmark, filled once, serving from one core.
-struct Service
-{
-    Service()
-        : service(std::make_unique<InMemoryMatchStore>(), MatchServiceSettings{3600.0, SteadyServiceClock()}),
-          server(service)
+    explicit Listing(int listed)
+        : service(std::make_unique<InMemoryMatchStore>(), UnlimitedServiceSettings()), server(service)
     {
-        for (int i = 0; i < MATCHES; ++i)
+        for (int i = 0; i < listed; ++i)
             service.Create({"|FFA| host " + std::to_string(i), 4, true, 7000 + i % 1000}, "127.0.0.1");
         port = server.Bind("127.0.0.1", 0);
-        serviceCpu = LastCpu(AllowedCpus());
-        // Threads inherit their creator's affinity: the server's accept thread and its request
-        // threads all start from this one.
-        std::thread starter(
-            [this]
-            {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(serviceCpu, &one);
-                pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-                server.Start();
-            });
-        starter.join();
-        url = "http://127.0.0.1:" + std::to_string(port);
     }
     MatchService service;
     MatchServer server;
     int port = 0;
-    int serviceCpu = 0;
-    std::string url;
 };
 
-Service& Shared()
+void BM_ListPage(benchmark::State& state)
 {
-    static Service s_Service;
-    return s_Service;
-}
+    const int listed = static_cast<int>(state.range(0));
+    const bool deep = state.range(1) != 0;
+    const int page = deep ? listed / PAGE_SIZE - 1 : 0;
+    const std::string path =
+        "/v1/matches?page=" + std::to_string(page) + "&size=" + std::to_string(PAGE_SIZE);
+    CpuSplit cpus = CpuSplit::Make(SERVER_CORES);
 
-// Keeps the calling benchmark thread off the service's core, when there is another one.
-void AvoidServiceCpu(const Service& service)
-{
-    cpu_set_t set = AllowedCpus();
-    if (CPU_COUNT(&set) > 1)
-        CPU_CLR(service.serviceCpu, &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
+    Listing ours(listed);
+    StartPinned(cpus.servers, [&] { ours.server.Start(); });
+    const std::string url = "http://127.0.0.1:" + std::to_string(ours.port);
+    httplib::Client probe(url);
+    httplib::Result sample = probe.Get(path.c_str());
+    if (!sample || sample->status != 200)
+        return state.SkipWithError("the service did not answer the list request");
+    const std::string bytes = sample->body;
 
-void BM_ListOverHttp(benchmark::State& state)
-{
-    Service& service = Shared();
-    AvoidServiceCpu(service);
-    httplib::Client client(service.url);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    // Argument 0: page 0; otherwise pages near the end of the list, which the store walks to.
-    int first = state.range(0) == 0 ? 0 : MATCHES / PAGE_SIZE - 10;
-    int step = state.thread_index();
+    httplib::Server raw;
+    raw.set_tcp_nodelay(true);
+    raw.set_keep_alive_max_count(100000);
+    raw.Get("/v1/matches", [&](const httplib::Request&, httplib::Response& res)
+            { res.set_content(bytes, "application/json; charset=utf-8"); });
+    int rawPort = raw.bind_to_any_port("127.0.0.1");
+    std::thread rawThread;
+    StartPinned(cpus.servers, [&] { rawThread = std::thread([&] { raw.listen_after_bind(); }); });
+    while (!raw.is_running())
+        std::this_thread::yield();
+    const std::string rawUrl = "http://127.0.0.1:" + std::to_string(rawPort);
+
+    auto request = [&](int, std::uint64_t) { return Request{"GET", path, {}}; };
+    LoadFigures oursFigures;
+    LoadFigures rawFigures;
     for (auto _ : state)
     {
-        std::string path =
-            "/v1/matches?page=" + std::to_string(first + step++ % 10) + "&size=" + std::to_string(PAGE_SIZE);
-        auto res = client.Get(path);
-        if (!res || res->status != 200)
+        // Alternated halves, so a change in the machine's load touches both alike.
+        for (int round = 0; round < ROUNDS; ++round)
         {
-            state.SkipWithError("list request failed");
-            break;
-        }
-        benchmark::DoNotOptimize(res->body.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ListOverHttp)->ArgName("deep")->Arg(0)->Arg(1)->ThreadRange(1, 8)->UseRealTime();
-
-// Through the engine's client: request on its worker thread, answer delivered by Poll.
-void BM_ListThroughClient(benchmark::State& state)
-{
-    Service& service = Shared();
-    AvoidServiceCpu(service);
-    MatchmakerClient client(service.url);
-    int step = 0;
-    for (auto _ : state)
-    {
-        bool done = false;
-        bool ok = false;
-        client.ListMatches(
-            step++ % 10, PAGE_SIZE,
-            [&](bool success, const std::string&, const std::vector<MatchInfoSnapshot>& matches)
-            {
-                done = true;
-                ok = success && matches.size() == PAGE_SIZE;
-            });
-        while (!done)
-            client.Poll(0.0);
-        if (!ok)
-        {
-            state.SkipWithError("list request failed");
-            break;
+            LoadFigures r = RunLoad({rawUrl}, CLIENT_THREADS, SECONDS / ROUNDS, request, &cpus.clients);
+            LoadFigures o = RunLoad({url}, CLIENT_THREADS, SECONDS / ROUNDS, request, &cpus.clients);
+            rawFigures.requestsPerSecond += r.requestsPerSecond / ROUNDS;
+            rawFigures.failures += r.failures;
+            oursFigures.requestsPerSecond += o.requestsPerSecond / ROUNDS;
+            oursFigures.failures += o.failures;
         }
     }
-    state.SetItemsProcessed(state.iterations());
+    raw.stop();
+    rawThread.join();
+    ours.server.Stop();
+    if (oursFigures.failures + rawFigures.failures > 0)
+        return state.SkipWithError("some list requests failed");
+    state.counters["requests_per_s"] = oursFigures.requestsPerSecond;
+    state.counters["raw_requests_per_s"] = rawFigures.requestsPerSecond;
+    state.counters["ratio_to_raw"] = rawFigures.requestsPerSecond / oursFigures.requestsPerSecond;
+    state.counters["page_bytes"] = static_cast<double>(bytes.size());
+    state.counters["load_average"] = LoadAverage();
 }
-BENCHMARK(BM_ListThroughClient)->UseRealTime();
+BENCHMARK(BM_ListPage)
+    ->Name("ListPage")
+    ->ArgNames({"listed", "deep"})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The service's own work for one page, without HTTP.
 void BM_ListInService(benchmark::State& state)
 {
-    Service& service = Shared();
-    int first = state.range(0) == 0 ? 0 : MATCHES / PAGE_SIZE - 10;
-    int step = 0;
+    const int listed = static_cast<int>(state.range(0));
+    Listing listing(listed);
+    int page = state.range(1) == 0 ? 0 : listed / PAGE_SIZE - 1;
     for (auto _ : state)
     {
-        auto page = service.service.List(first + step++ % 10, PAGE_SIZE);
-        benchmark::DoNotOptimize(page.value->data());
+        auto result = listing.service.List(page, PAGE_SIZE);
+        benchmark::DoNotOptimize(result.value->data());
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ListInService)->ArgName("deep")->Arg(0)->Arg(1);
+BENCHMARK(BM_ListInService)->ArgNames({"listed", "deep"})->ArgsProduct({{100, 10000}, {0, 1}});
 } // namespace
 
 BENCHMARK_MAIN();

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <streambuf>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +87,70 @@ private:
     char m_Buffer[16 * 1024];
 };
 
+constexpr std::string_view TEMP_MARK = ".tmp-";
+constexpr size_t TEMP_RANDOM_CHARS = 6; // mkostemp's XXXXXX
+
+// ".NAME.tmp-", the start of every temporary file name of the target NAME.
+std::string TempPrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + std::string(TEMP_MARK);
+}
+
+// A writer holds an exclusive lock on its temporary file until it is renamed or removed;
+// the kernel drops the lock when the writer's process dies, crashed or killed.
+bool LockExclusively(int fd)
+{
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Removes the temporary files of `target` that no living writer holds: those a crash mid-save
+// left behind. Another writer's file, still being written, stays.
+void RemoveAbandonedTemporaries(const std::filesystem::path& target)
+{
+    std::filesystem::path dir = DirectoryOf(target);
+    const std::string prefix = TempPrefix(target);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + TEMP_RANDOM_CHARS || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // Never follow a link, and leave anything that is not a plain file alone.
+        int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockExclusively(fd))
+        {
+            if (::unlink(it->path().c_str()) == 0)
+                Log::Warning("[files] removed " + it->path().string() +
+                             ", left by a save that did not finish");
+        }
+        ::close(fd);
+    }
+}
+
+// True while `path` still names the file open on `fd` (a cleaner may have taken it between
+// its creation and our lock).
+bool StillNamed(int fd, const std::filesystem::path& path)
+{
+    struct stat open
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 void SyncDirectory(const std::filesystem::path& target)
 {
     std::filesystem::path dir = DirectoryOf(target);
@@ -103,22 +169,39 @@ class AtomicFile::Impl
 public:
     explicit Impl(const std::filesystem::path& target) : m_Stream(&m_Buffer)
     {
+        RemoveAbandonedTemporaries(target);
         std::filesystem::path dir = DirectoryOf(target);
-        std::string pattern = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            throw FileError(target,
-                            "cannot create a temporary file in " + dir.string() + ": " + SystemError(errno));
-        m_Buffer.SetFd(fd);
-        m_TempPath = name.data();
+        std::string pattern = (dir / (TempPrefix(target) + std::string(TEMP_RANDOM_CHARS, 'X'))).string();
+        for (;;)
+        {
+            std::vector<char> name(pattern.begin(), pattern.end());
+            name.push_back('\0');
+            int fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd < 0)
+                throw FileError(target, "cannot create a temporary file in " + dir.string() + ": " +
+                                            SystemError(errno));
+            // Held by another writer's clean-up, which removes it: make another. Without locks on
+            // this file system the write goes on unguarded.
+            if (!LockExclusively(fd) && errno == EWOULDBLOCK)
+            {
+                ::close(fd);
+                continue;
+            }
+            if (StillNamed(fd, name.data()))
+            {
+                m_Buffer.SetFd(fd);
+                m_TempPath = name.data();
+                return;
+            }
+            ::close(fd); // another writer's clean-up took it before our lock: make another
+        }
     }
     ~Impl()
     {
         Close();
         if (!m_Renamed)
             ::unlink(m_TempPath.c_str());
+        ReleaseLock();
     }
 
     int Close()
@@ -128,10 +211,21 @@ public:
         return fd < 0 ? 0 : ::close(fd);
     }
 
+    // The lock outlives the written descriptor (closed to see its errors) until the rename:
+    // a duplicate shares it.
+    void KeepLockPastClose() { m_LockFd = ::dup(m_Buffer.fd()); }
+    void ReleaseLock()
+    {
+        if (m_LockFd >= 0)
+            ::close(m_LockFd);
+        m_LockFd = -1;
+    }
+
     DescriptorBuffer m_Buffer;
     std::ostream m_Stream;
     std::filesystem::path m_TempPath;
     bool m_Renamed = false;
+    int m_LockFd = -1;
 };
 
 AtomicFile::AtomicFile(std::filesystem::path path) : m_Path(std::move(path))
@@ -159,6 +253,7 @@ void AtomicFile::Commit()
                                     SystemError(impl.m_Buffer.error() ? impl.m_Buffer.error() : EIO));
     if (::fsync(impl.m_Buffer.fd()) != 0)
         throw FileError(m_Path, "cannot flush to disk: " + SystemError(errno));
+    impl.KeepLockPastClose();
     if (impl.Close() != 0)
         throw FileError(m_Path, "closing the temporary file failed: " + SystemError(errno));
     // Anything written from here on fails instead of vanishing.
@@ -175,6 +270,7 @@ void AtomicFile::Commit()
     if (::rename(impl.m_TempPath.c_str(), m_Path.c_str()) != 0)
         throw FileError(m_Path, "cannot replace the file: " + SystemError(errno));
     impl.m_Renamed = true;
+    impl.ReleaseLock();
     m_Committed = true;
     SyncDirectory(m_Path);
 }

@@ -11,7 +11,9 @@ namespace Engine::Files
 class AtomicFile
 {
 public:
-    // Creates the temporary file beside `path` (owner-only permissions); throws FileError.
+    // Creates the temporary file beside `path` (owner-only permissions), first removing the
+    // temporary files of `path` that a crash mid-save left (those no living writer holds);
+    // throws FileError.
     explicit AtomicFile(std::filesystem::path path);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;

@@ -12,6 +12,8 @@ struct MatchNode
 {
     NodeId nodeId = 0;
     std::string tokenDigest;
+    // Service clock, seconds: when the node joined.
+    double joinedAt = 0.0;
 };
 
 struct MatchRecord

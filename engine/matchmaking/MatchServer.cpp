@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "matchmaking/GuardedHttpServer.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -174,43 +175,52 @@ json MatchInfoJson(const MatchInfo& info, const char* tokenKey)
                 {"port", info.port},
                 {tokenKey, info.accessToken}};
 }
+
+ConnectionLimits LimitsFrom(const MatchServerSettings& settings)
+{
+    ConnectionLimits limits;
+    limits.requestDeadlineSeconds = settings.requestDeadlineSeconds;
+    // Each idle kept-alive connection holds a thread; devices ask only every few seconds.
+    limits.idleSeconds = 2.0;
+    limits.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+    limits.maxThreads = settings.maxConnections;
+    limits.maxHeadBytes = Limits::MAX_HEAD_BYTES;
+    limits.maxHeaderLines = Limits::MAX_HEADER_LINES;
+    limits.maxBodyBytes = Limits::MAX_BODY_BYTES;
+    return limits;
+}
+
+std::string TooLargeMessage()
+{
+    return "the request body is larger than " + std::to_string(Limits::MAX_BODY_BYTES) + " bytes";
+}
 } // namespace
 
 struct MatchServer::Routes
 {
-    // httplib closes its listening socket only once it has served; a bound server that
-    // never ran would keep it open.
-    struct Server : httplib::Server
-    {
-        void CloseUnservedSocket()
-        {
-            socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
-            if (sock != INVALID_SOCKET)
-                ::close(sock);
-        }
-    } server;
+    explicit Routes(const MatchServerSettings& settings) : server(LimitsFrom(settings)) {}
+    GuardedHttpServer server;
     std::atomic<bool> ran{false};
 };
 
-MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(std::make_unique<Routes>())
+MatchServer::MatchServer(MatchService& service, MatchServerSettings settings)
+    : m_Service(service), m_Routes(std::make_unique<Routes>(settings))
 {
-    httplib::Server& server = m_Routes->server;
-    server.set_payload_max_length(Limits::MAX_BODY_BYTES);
+    if (!(settings.requestDeadlineSeconds > 0.0) || settings.maxConnectionsPerAddress < 1 ||
+        settings.maxConnections < 1)
+        throw ArgumentError("settings",
+                            "[matchmaking] the request deadline and connection limits must be above 0");
+    GuardedHttpServer& server = m_Routes->server;
     // Answers are small; without this each one waits out a delayed ACK.
     server.set_tcp_nodelay(true);
-    // A client may send many requests on one connection (httplib closes it after 5 by default).
-    server.set_keep_alive_max_count(1000);
-    // Each idle kept-alive connection holds one request thread; devices ask only every few
-    // seconds, so let idle ones go soon.
-    server.set_keep_alive_timeout(2);
-    server.set_read_timeout(5);
-    server.set_write_timeout(5);
 
     // A route's id segment: a network id, else 400 before the handler runs.
     auto withId = [](auto handler)
     {
         return [handler](const httplib::Request& req, httplib::Response& res)
         {
+            if (req.body.size() > Limits::MAX_BODY_BYTES)
+                return ReplyError(res, Status::PAYLOAD_TOO_LARGE, TooLargeMessage());
             std::optional<NetworkId> id = ParseNetworkId(req.matches[1].str());
             if (!id)
             {
@@ -224,13 +234,19 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
     };
 
     server.Get("/v1/health",
-               [this](const httplib::Request&, httplib::Response& res) {
-                   Reply(res, Status::OK, json{{"status", "ok"}, {"matches", m_Service.store().Count()}});
+               [this](const httplib::Request&, httplib::Response& res)
+               {
+                   Outcome<std::size_t> count = m_Service.CountMatches();
+                   if (!count)
+                       return ReplyError(res, count.error.status, count.error.message);
+                   Reply(res, Status::OK, json{{"status", "ok"}, {"matches", *count.value}});
                });
 
     server.Post("/v1/matches",
                 [this](const httplib::Request& req, httplib::Response& res)
                 {
+                    if (req.body.size() > Limits::MAX_BODY_BYTES)
+                        return ReplyError(res, Status::PAYLOAD_TOO_LARGE, TooLargeMessage());
                     BodyReader body(req.body);
                     CreateMatchRequest request;
                     request.name = body.String("name");
@@ -324,12 +340,36 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
                                      json{{"expiresInSeconds", m_Service.expirySeconds()}});
                     }));
 
+    server.Post(R"(/v1/matches/([^/]+)/nodes)",
+                withId(
+                    [this](NetworkId id, BodyReader& body, httplib::Response& res)
+                    {
+                        std::string token = body.String("hostToken");
+                        if (!body.ok())
+                            return ReplyError(res, Status::BAD_REQUEST, body.error());
+                        Outcome<std::vector<SeatInfo>> outcome = m_Service.Seats(id, token);
+                        if (!outcome)
+                            return ReplyError(res, outcome.error.status, outcome.error.message);
+                        json nodes = json::array();
+                        for (const SeatInfo& seat : *outcome.value)
+                            nodes.push_back(json{{"nodeId", seat.nodeId},
+                                                 {"secondsSinceJoined", seat.secondsSinceJoined}});
+                        Reply(res, Status::OK, json{{"nodes", std::move(nodes)}});
+                    }));
+
     // Every 4xx/5xx without a body of its own (no route, body too large) still answers JSON.
     server.set_error_handler(
         [](const httplib::Request&, httplib::Response& res)
         {
             if (!res.body.empty())
                 return;
+            // A body cut short by the server's own limits reads as a bad request to httplib.
+            if (GuardedHttpServer::CurrentCut() == RequestCut::BodyTooLarge)
+                res.status = Status::PAYLOAD_TOO_LARGE;
+            else if (GuardedHttpServer::CurrentCut() == RequestCut::DeadlinePassed)
+                res.status = Status::REQUEST_TIMEOUT;
+            if (res.status == Status::PAYLOAD_TOO_LARGE || res.status == Status::REQUEST_TIMEOUT)
+                res.set_header("Connection", "close");
             std::string message;
             switch (res.status)
             {
@@ -337,8 +377,10 @@ MatchServer::MatchServer(MatchService& service) : m_Service(service), m_Routes(s
                 message = "no such route";
                 break;
             case Status::PAYLOAD_TOO_LARGE:
-                message =
-                    "the request body is larger than " + std::to_string(Limits::MAX_BODY_BYTES) + " bytes";
+                message = TooLargeMessage();
+                break;
+            case Status::REQUEST_TIMEOUT:
+                message = "the request did not arrive in time";
                 break;
             default:
                 message = "request failed with HTTP status " + std::to_string(res.status);
@@ -375,7 +417,7 @@ MatchServer::~MatchServer()
 
 int MatchServer::Bind(const std::string& address, int port)
 {
-    httplib::Server& server = m_Routes->server;
+    GuardedHttpServer& server = m_Routes->server;
     bool bound = false;
     if (port == 0)
     {
@@ -391,6 +433,7 @@ int MatchServer::Bind(const std::string& address, int port)
         throw std::runtime_error(
             "[matchmaking] cannot listen on " + address + ":" + std::to_string(port) +
             ": the port is taken or the address is not on this machine; pick another --port or --bind");
+    server.WidenBacklog();
     m_Address = address;
     m_Port = port;
     return port;

@@ -9,10 +9,20 @@
 
 namespace Engine::Matchmaking
 {
+// How the server holds against slow and greedy clients.
+struct MatchServerSettings
+{
+    // From a request's first byte until its whole body has arrived.
+    double requestDeadlineSeconds = 10.0;
+    int maxConnectionsPerAddress = 32;
+    // Connections served at once; each open connection holds a thread.
+    int maxConnections = 512;
+};
+
 class MatchServer
 {
 public:
-    explicit MatchServer(MatchService& service);
+    explicit MatchServer(MatchService& service, MatchServerSettings settings = {});
     ~MatchServer();
     MatchServer(const MatchServer&) = delete;
     MatchServer& operator=(const MatchServer&) = delete;

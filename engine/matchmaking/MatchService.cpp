@@ -5,6 +5,7 @@
 #include "matchmaking/Secrets.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace Engine::Matchmaking
 {
@@ -14,20 +15,21 @@ constexpr double SWEEP_INTERVAL_SECONDS = 1.0;
 constexpr const char* NO_SUCH_MATCH = "no such match";
 constexpr const char* WRONG_TOKEN = "the token does not allow this on the match";
 
-NodeId NextNodeId(MatchRecord& record)
+// Control characters would break the lines a name is shown or logged on.
+bool HasControlCharacter(const std::string& text)
 {
-    // Node ids are 16-bit; after a wrap, skip 0 and ids still in use.
-    for (;;)
+    for (char c : text)
     {
-        ++record.lastNodeId;
-        if (record.lastNodeId == 0)
-            continue;
-        bool used = false;
-        for (const MatchNode& node : record.nodes)
-            used = used || node.nodeId == record.lastNodeId;
-        if (!used)
-            return record.lastNodeId;
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            return true;
     }
+    return false;
+}
+
+std::string Seconds(double seconds)
+{
+    return std::to_string(static_cast<long long>(std::ceil(seconds)));
 }
 } // namespace
 
@@ -48,9 +50,27 @@ MatchService::MatchService(std::unique_ptr<MatchStore> store, MatchServiceSettin
     if (!(m_Settings.expirySeconds > 0.0))
         throw ArgumentError("expirySeconds", "[matchmaking] the expiry time must be above 0 seconds, got " +
                                                  std::to_string(m_Settings.expirySeconds));
+    if (m_Settings.quotas.createsPerAddress < 0 || m_Settings.quotas.maxListedMatches < 0 ||
+        !(m_Settings.quotas.createWindowSeconds > 0.0))
+        throw ArgumentError("quotas",
+                            "[matchmaking] quotas must be 0 (off) or more, in a window above 0 seconds");
     if (!m_Settings.clock)
         m_Settings.clock = SteadyServiceClock();
-    m_NextSweep = Now() + SWEEP_INTERVAL_SECONDS;
+    m_NextSweep = m_Settings.clock() + SWEEP_INTERVAL_SECONDS;
+}
+
+template <class T, class Call> Outcome<T> MatchService::Guarded(Call call)
+{
+    try
+    {
+        StoreClock clock = Clock();
+        SweepIfDue(clock.now);
+        return call(clock);
+    }
+    catch (const StoreUnavailableError& error)
+    {
+        return Outcome<T>::Fail(Status::SERVICE_UNAVAILABLE, error.what());
+    }
 }
 
 Outcome<MatchInfo> MatchService::Create(const CreateMatchRequest& request, const std::string& seenAddress)
@@ -59,41 +79,50 @@ Outcome<MatchInfo> MatchService::Create(const CreateMatchRequest& request, const
     if (request.name.empty() || request.name.size() > Limits::MAX_NAME_BYTES)
         return R::Fail(Status::BAD_REQUEST,
                        "name must have 1 to " + std::to_string(Limits::MAX_NAME_BYTES) + " bytes");
+    if (HasControlCharacter(request.name))
+        return R::Fail(Status::BAD_REQUEST, "name must not hold control characters (newline, tab, NUL, ...)");
     if (request.size < Limits::MIN_MATCH_SIZE || request.size > Limits::MAX_MATCH_SIZE)
         return R::Fail(Status::BAD_REQUEST, "size must be " + std::to_string(Limits::MIN_MATCH_SIZE) +
                                                 " to " + std::to_string(Limits::MAX_MATCH_SIZE) + ", got " +
                                                 std::to_string(request.size));
     if (request.port < 1 || request.port > 65535)
         return R::Fail(Status::BAD_REQUEST, "port must be 1 to 65535, got " + std::to_string(request.port));
-    double now = Now();
-    SweepIfDue(now);
 
-    std::string hostToken = Secrets::NewToken();
-    MatchRecord record;
-    record.name = request.name;
-    record.maxSize = request.size;
-    record.listed = request.listed;
-    record.address = seenAddress;
-    record.port = request.port;
-    record.hostTokenDigest = Secrets::Digest(hostToken);
-    record.hostNodeId = NextNodeId(record);
-    record.nodes.push_back({record.hostNodeId, record.hostTokenDigest});
-    record.lastRefreshed = now;
-    // Random 64-bit ids collide only in theory; try again if one does.
-    do
-        record.networkId = Secrets::NewNetworkId();
-    while (!m_Store->Insert(record));
-
-    Log::Debug("[matchmaking] match " + FormatNetworkId(record.networkId) + " created, size " +
-               std::to_string(record.maxSize) + (record.listed ? ", listed" : ", unlisted"));
-    MatchInfo info;
-    info.networkId = record.networkId;
-    info.nodeId = record.hostNodeId;
-    info.address = record.address;
-    info.port = record.port;
-    info.accessToken = std::move(hostToken);
-    info.isHost = true;
-    return R::Ok(std::move(info));
+    return Guarded<MatchInfo>(
+        [&](const StoreClock& clock)
+        {
+            std::string hostToken = Secrets::NewToken();
+            MatchRecord record;
+            record.name = request.name;
+            record.maxSize = request.size;
+            record.listed = request.listed;
+            record.address = seenAddress;
+            record.port = request.port;
+            record.hostTokenDigest = Secrets::Digest(hostToken);
+            record.hostNodeId = 1;
+            record.lastNodeId = 1;
+            record.nodes.push_back({record.hostNodeId, record.hostTokenDigest, clock.now});
+            record.lastRefreshed = clock.now;
+            StoreResult result = StoreResult::Duplicate;
+            // Random 64-bit ids collide only in theory; try again if one does.
+            while (result == StoreResult::Duplicate)
+            {
+                record.networkId = Secrets::NewNetworkId();
+                result = m_Store->Insert(record, m_Settings.quotas, clock);
+            }
+            if (result != StoreResult::Ok)
+                return R::Fail(Refusal(result));
+            Log::Debug("[matchmaking] match " + FormatNetworkId(record.networkId) + " created, size " +
+                       std::to_string(record.maxSize) + (record.listed ? ", listed" : ", unlisted"));
+            MatchInfo info;
+            info.networkId = record.networkId;
+            info.nodeId = record.hostNodeId;
+            info.address = record.address;
+            info.port = record.port;
+            info.accessToken = std::move(hostToken);
+            info.isHost = true;
+            return R::Ok(std::move(info));
+        });
 }
 
 Outcome<std::vector<MatchInfoSnapshot>> MatchService::List(int page, int pageSize)
@@ -105,66 +134,46 @@ Outcome<std::vector<MatchInfoSnapshot>> MatchService::List(int page, int pageSiz
         return R::Fail(Status::BAD_REQUEST, "page size must be 1 to " +
                                                 std::to_string(Limits::MAX_PAGE_SIZE) + ", got " +
                                                 std::to_string(pageSize));
-    double now = Now();
-    SweepIfDue(now);
     std::size_t offset = static_cast<std::size_t>(page) * static_cast<std::size_t>(pageSize);
-    std::vector<MatchInfoSnapshot> snapshots;
-    for (const MatchRecord& record :
-         m_Store->ListListed(offset, static_cast<std::size_t>(pageSize), AliveSince(now)))
-        snapshots.push_back({record.name, record.currentSize(), record.maxSize, record.networkId});
-    return R::Ok(std::move(snapshots));
+    return Guarded<std::vector<MatchInfoSnapshot>>(
+        [&](const StoreClock& clock)
+        { return R::Ok(m_Store->ListListed(offset, static_cast<std::size_t>(pageSize), clock)); });
 }
 
 Outcome<MatchInfo> MatchService::Join(NetworkId id)
 {
     using R = Outcome<MatchInfo>;
-    double now = Now();
-    SweepIfDue(now);
-    std::optional<ServiceError> refusal;
-    MatchInfo info;
-    std::string nodeToken = Secrets::NewToken();
-    bool known = m_Store->Modify(id,
-                                 [&](MatchRecord& record)
-                                 {
-                                     if (record.lastRefreshed < AliveSince(now))
-                                     {
-                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-                                         return false;
-                                     }
-                                     if (record.currentSize() >= record.maxSize)
-                                     {
-                                         refusal = ServiceError{Status::CONFLICT, "match is full"};
-                                         return true;
-                                     }
-                                     NodeId node = NextNodeId(record);
-                                     record.nodes.push_back({node, Secrets::Digest(nodeToken)});
-                                     info.networkId = record.networkId;
-                                     info.nodeId = node;
-                                     info.address = record.address;
-                                     info.port = record.port;
-                                     return true;
-                                 });
-    if (!known)
-        return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
-    if (refusal)
-        return R::Fail(refusal->status, refusal->message);
-    info.accessToken = std::move(nodeToken);
-    return R::Ok(std::move(info));
+    return Guarded<MatchInfo>(
+        [&](const StoreClock& clock)
+        {
+            std::string nodeToken = Secrets::NewToken();
+            JoinedSeat seat = m_Store->Join(id, Secrets::Digest(nodeToken), clock);
+            if (seat.result != StoreResult::Ok)
+                return R::Fail(Refusal(seat.result));
+            MatchInfo info;
+            info.networkId = id;
+            info.nodeId = seat.nodeId;
+            info.address = std::move(seat.address);
+            info.port = seat.port;
+            info.accessToken = std::move(nodeToken);
+            return R::Ok(std::move(info));
+        });
 }
 
 Outcome<Done> MatchService::SetListed(NetworkId id, const std::string& hostToken, bool listed)
 {
-    return ChangeAsHost(id, hostToken,
-                        [listed](MatchRecord& record, double)
-                        {
-                            record.listed = listed;
-                            return true;
-                        });
+    return Guarded<Done>(
+        [&](const StoreClock& clock) {
+            return Judged(
+                m_Store->SetListed(id, Secrets::Digest(hostToken), listed, m_Settings.quotas, clock));
+        });
 }
 
 Outcome<Done> MatchService::Destroy(NetworkId id, const std::string& hostToken)
 {
-    Outcome<Done> outcome = ChangeAsHost(id, hostToken, [](MatchRecord&, double) { return false; });
+    Outcome<Done> outcome =
+        Guarded<Done>([&](const StoreClock& clock)
+                      { return Judged(m_Store->Destroy(id, Secrets::Digest(hostToken), clock)); });
     if (outcome)
         Log::Debug("[matchmaking] match " + FormatNetworkId(id) + " destroyed by its host");
     return outcome;
@@ -172,94 +181,81 @@ Outcome<Done> MatchService::Destroy(NetworkId id, const std::string& hostToken)
 
 Outcome<Done> MatchService::DropNode(NetworkId id, NodeId node, const std::string& token)
 {
-    using R = Outcome<Done>;
-    double now = Now();
-    SweepIfDue(now);
-    std::optional<ServiceError> refusal;
-    bool ended = false;
-    bool known =
-        m_Store->Modify(id,
-                        [&](MatchRecord& record)
-                        {
-                            if (record.lastRefreshed < AliveSince(now))
-                            {
-                                refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-                                return false;
-                            }
-                            auto it = record.nodes.begin();
-                            while (it != record.nodes.end() && it->nodeId != node)
-                                ++it;
-                            if (it == record.nodes.end())
-                            {
-                                refusal = ServiceError{Status::NOT_FOUND, "no such node in the match"};
-                                return true;
-                            }
-                            bool byHost = Secrets::Matches(record.hostTokenDigest, token);
-                            if (!byHost && !Secrets::Matches(it->tokenDigest, token))
-                            {
-                                refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-                                return true;
-                            }
-                            if (node == record.hostNodeId)
-                            {
-                                // The host leaving ends the match.
-                                ended = true;
-                                return false;
-                            }
-                            record.nodes.erase(it);
-                            return true;
-                        });
-    if (!known)
-        return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
-    if (refusal)
-        return R::Fail(refusal->status, refusal->message);
-    if (ended)
-        Log::Debug("[matchmaking] match " + FormatNetworkId(id) + " ended: its host dropped out");
-    return R::Ok({});
+    return Guarded<Done>(
+        [&](const StoreClock& clock)
+        {
+            StoreResult result = m_Store->DropNode(id, node, Secrets::Digest(token), clock);
+            if (result == StoreResult::Ended)
+            {
+                Log::Debug("[matchmaking] match " + FormatNetworkId(id) + " ended: its host dropped out");
+                result = StoreResult::Ok;
+            }
+            return Judged(result);
+        });
 }
 
 Outcome<Done> MatchService::Refresh(NetworkId id, const std::string& hostToken)
 {
-    return ChangeAsHost(id, hostToken,
-                        [](MatchRecord& record, double now)
-                        {
-                            record.lastRefreshed = now;
-                            return true;
-                        });
+    return Guarded<Done>([&](const StoreClock& clock)
+                         { return Judged(m_Store->Refresh(id, Secrets::Digest(hostToken), clock)); });
 }
 
-Outcome<Done> MatchService::ChangeAsHost(NetworkId id, const std::string& hostToken,
-                                         const std::function<bool(MatchRecord&, double now)>& change)
+Outcome<std::vector<SeatInfo>> MatchService::Seats(NetworkId id, const std::string& hostToken)
 {
-    using R = Outcome<Done>;
-    double now = Now();
-    SweepIfDue(now);
-    std::optional<ServiceError> refusal;
-    bool known = m_Store->Modify(id,
-                                 [&](MatchRecord& record)
-                                 {
-                                     if (record.lastRefreshed < AliveSince(now))
-                                     {
-                                         refusal = ServiceError{Status::NOT_FOUND, NO_SUCH_MATCH};
-                                         return false;
-                                     }
-                                     if (!Secrets::Matches(record.hostTokenDigest, hostToken))
-                                     {
-                                         refusal = ServiceError{Status::FORBIDDEN, WRONG_TOKEN};
-                                         return true;
-                                     }
-                                     return change(record, now);
-                                 });
-    if (!known)
-        return R::Fail(Status::NOT_FOUND, NO_SUCH_MATCH);
-    if (refusal)
-        return R::Fail(refusal->status, refusal->message);
-    return R::Ok({});
+    using R = Outcome<std::vector<SeatInfo>>;
+    return Guarded<std::vector<SeatInfo>>(
+        [&](const StoreClock& clock)
+        {
+            std::vector<SeatInfo> seats;
+            StoreResult result = m_Store->Seats(id, Secrets::Digest(hostToken), clock, seats);
+            if (result != StoreResult::Ok)
+                return R::Fail(Refusal(result));
+            return R::Ok(std::move(seats));
+        });
+}
+
+Outcome<std::size_t> MatchService::CountMatches()
+{
+    return Guarded<std::size_t>([&](const StoreClock& clock)
+                                { return Outcome<std::size_t>::Ok(m_Store->Count(clock)); });
+}
+
+ServiceError MatchService::Refusal(StoreResult result) const
+{
+    const StoreQuotas& quotas = m_Settings.quotas;
+    switch (result)
+    {
+    case StoreResult::NotFound:
+        return {Status::NOT_FOUND, NO_SUCH_MATCH};
+    case StoreResult::NoSuchNode:
+        return {Status::NOT_FOUND, "no such node in the match"};
+    case StoreResult::Forbidden:
+        return {Status::FORBIDDEN, WRONG_TOKEN};
+    case StoreResult::Full:
+        return {Status::CONFLICT, "match is full"};
+    case StoreResult::TooManyCreates:
+        return {Status::TOO_MANY_REQUESTS, "this address created its limit of " +
+                                               std::to_string(quotas.createsPerAddress) + " matches in " +
+                                               Seconds(quotas.createWindowSeconds) + " s; try again later"};
+    case StoreResult::TooManyListed:
+        return {Status::SERVICE_UNAVAILABLE, "the service lists its limit of " +
+                                                 std::to_string(quotas.maxListedMatches) +
+                                                 " matches; make the match unlisted or try again later"};
+    default:
+        return {Status::INTERNAL_ERROR, "the match store gave an unexpected answer"};
+    }
+}
+
+Outcome<Done> MatchService::Judged(StoreResult result) const
+{
+    if (result == StoreResult::Ok)
+        return Outcome<Done>::Ok({});
+    return Outcome<Done>::Fail(Refusal(result));
 }
 
 std::size_t MatchService::RemoveExpired()
 {
-    std::size_t removed = m_Store->RemoveStale(AliveSince(Now()));
+    std::size_t removed = m_Store->RemoveExpired(Clock());
     if (removed > 0)
         Log::Debug("[matchmaking] " + std::to_string(removed) + " match(es) expired");
     return removed;

@@ -84,6 +84,24 @@ std::optional<std::vector<MatchInfoSnapshot>> ReadMatchList(const json& body)
     return list;
 }
 
+std::optional<std::vector<SeatInfo>> ReadSeats(const json& body)
+{
+    auto nodes = body.is_object() ? body.find("nodes") : body.end();
+    if (!body.is_object() || nodes == body.end() || !nodes->is_array())
+        return std::nullopt;
+    std::vector<SeatInfo> seats;
+    for (const json& entry : *nodes)
+    {
+        auto node = entry.is_object() ? entry.find("nodeId") : entry.end();
+        auto age = entry.is_object() ? entry.find("secondsSinceJoined") : entry.end();
+        if (!entry.is_object() || node == entry.end() || !node->is_number_unsigned() ||
+            node->get<std::uint64_t>() > 0xffff || age == entry.end() || !age->is_number())
+            return std::nullopt;
+        seats.push_back({static_cast<NodeId>(node->get<std::uint64_t>()), age->get<double>()});
+    }
+    return seats;
+}
+
 std::string JoinPath(const std::string& prefix, NetworkId id, const char* action)
 {
     return prefix + "/v1/matches/" + FormatNetworkId(id) + "/" + action;
@@ -254,6 +272,16 @@ void MatchmakerClient::RefreshMatch(NetworkId networkId, const std::string& host
 {
     Send("POST", JoinPath(m_PathPrefix, networkId, "refresh"), json{{"hostToken", hostToken}}.dump(),
          std::move(callback));
+}
+
+void MatchmakerClient::ListSeats(NetworkId networkId, const std::string& hostToken, SeatListCallback callback)
+{
+    Submit({"POST", JoinPath(m_PathPrefix, networkId, "nodes"), json{{"hostToken", hostToken}}.dump(),
+            [baseUrl = m_BaseUrl, callback = std::move(callback)](const HttpAnswer& answer)
+            {
+                return Deliver<std::vector<SeatInfo>>(baseUrl, answer, callback, ReadSeats,
+                                                      "matchmaking service sent an unreadable list of seats");
+            }});
 }
 
 void MatchmakerClient::StartRefreshing(NetworkId networkId, const std::string& hostToken,

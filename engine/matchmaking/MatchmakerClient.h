@@ -3,6 +3,7 @@
 // thread and each answer's callback runs on the thread that calls Poll().
 #include "matchmaking/MatchInfo.h"
 #include "matchmaking/MatchInfoSnapshot.h"
+#include "matchmaking/SeatInfo.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +42,8 @@ public:
         std::function<void(bool success, const std::string& extendedInfo, const MatchInfo& info)>;
     using MatchListCallback = std::function<void(bool success, const std::string& extendedInfo,
                                                  const std::vector<MatchInfoSnapshot>& matches)>;
+    using SeatListCallback = std::function<void(bool success, const std::string& extendedInfo,
+                                                const std::vector<SeatInfo>& seats)>;
 
     // baseUrl: "http://host:port" with an optional path prefix; throws ArgumentError when unusable.
     explicit MatchmakerClient(std::string baseUrl, MatchmakerClientSettings settings = {});
@@ -59,6 +62,9 @@ public:
     // token: the host's token, or the node's own (a guest's MatchInfo::accessToken).
     void DropNode(NetworkId networkId, NodeId nodeId, const std::string& token, BasicCallback callback);
     void RefreshMatch(NetworkId networkId, const std::string& hostToken, BasicCallback callback);
+    // The hosted match's nodes, its own first, with how long ago each joined: a host drops
+    // (DropNode with its token) a guest that has not arrived within Limits::SEAT_ARRIVAL_SECONDS.
+    void ListSeats(NetworkId networkId, const std::string& hostToken, SeatListCallback callback);
 
     // Keeps a hosted match alive: Poll(now) sends a refresh every intervalSeconds.
     void StartRefreshing(NetworkId networkId, const std::string& hostToken, double intervalSeconds);

@@ -58,9 +58,13 @@ std::string Digest(std::string_view token)
 bool Matches(std::string_view storedDigest, std::string_view presentedToken)
 {
     // Digests have a fixed length, so comparing them in constant time hides the token's content.
-    std::string presented = Digest(presentedToken);
-    if (storedDigest.size() != presented.size())
+    return SameDigest(storedDigest, Digest(presentedToken));
+}
+
+bool SameDigest(std::string_view storedDigest, std::string_view presentedDigest)
+{
+    if (storedDigest.size() != presentedDigest.size() || storedDigest.empty())
         return false;
-    return CRYPTO_memcmp(storedDigest.data(), presented.data(), presented.size()) == 0;
+    return CRYPTO_memcmp(storedDigest.data(), presentedDigest.data(), presentedDigest.size()) == 0;
 }
 } // namespace Engine::Matchmaking::Secrets

@@ -15,4 +15,6 @@ NetworkId NewNetworkId();
 std::string Digest(std::string_view token);
 // Constant-time check of a presented token against a stored digest.
 bool Matches(std::string_view storedDigest, std::string_view presentedToken);
+// Constant-time comparison of two digests.
+bool SameDigest(std::string_view storedDigest, std::string_view presentedDigest);
 } // namespace Engine::Matchmaking::Secrets

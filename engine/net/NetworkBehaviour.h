@@ -133,6 +133,7 @@ protected:
 
 private:
     friend class NetworkSystem;
+    friend class ServerSide;
     friend class NetworkIdentity;
 
     NetworkSystem* system() const;

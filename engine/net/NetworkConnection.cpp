@@ -47,6 +47,11 @@ NetworkConnection::NetworkConnection(NetworkSystem& system, int connectionId, st
 {
 }
 
+Traffic NetworkConnection::traffic() const
+{
+    return m_Peer ? m_System->TrafficOf(*this) : m_FinalTraffic;
+}
+
 GameObject* NetworkConnection::firstPlayer() const
 {
     for (const PlayerController& p : m_PlayerControllers)
@@ -60,13 +65,7 @@ void NetworkConnection::Disconnect()
     if (m_DisconnectRequested || !m_Connected)
         return;
     m_DisconnectRequested = true;
-    bool clientSide = m_System->connectionToServer() == this;
-    m_System->m_PendingDisconnects.push_back(clientSide ? -1 : m_ConnectionId);
-    if (clientSide && m_Peer)
-    {
-        m_System->m_ClientEndpoint.DisconnectPeer(m_Peer);
-        m_System->m_ClientEndpoint.Flush();
-    }
+    m_System->RequestDisconnect(*this);
 }
 
 void NetworkConnection::Queue(Channel channel, uint8_t type, std::span<const uint8_t> body)

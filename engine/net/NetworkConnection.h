@@ -1,6 +1,7 @@
 #pragma once
 // One link between a server and a client: on the server, one per client (the host's
 // local client included, which needs no socket); on a client, its link to the server.
+#include "net/EnetEndpoint.h"
 #include "net/NetWriter.h"
 #include "scene/GameObject.h"
 #include "scene/Ref.h"
@@ -74,9 +75,14 @@ public:
     uint64_t bytesSent() const { return m_BytesSent; }
     uint64_t messagesSent() const { return m_MessagesSent; }
     uint32_t badMessages() const { return m_BadMessages; }
+    // Datagrams to and from this peer on the socket (none for the host's local connection).
+    Traffic traffic() const;
 
 private:
     friend class NetworkSystem;
+    friend class ServerSide;
+    friend class ClientSide;
+    friend class WireLink;
 
     void Queue(Channel channel, uint8_t type, std::span<const uint8_t> body);
 
@@ -88,14 +94,18 @@ private:
     bool m_Ready = false;
     bool m_Connected = true;
     bool m_DisconnectRequested = false;
+    bool m_Greeted = true;    // a remote client's is set by its hello
+    double m_ConnectedAt = 0; // real time since start
     NetworkError m_LastError = NetworkError::Ok;
     _ENetPeer* m_Peer = nullptr;
     std::vector<PlayerController> m_PlayerControllers;
+    std::vector<int16_t> m_GrantedPlayerIds; // controller ids the server accepted, within its limit
     std::vector<NetWriter> m_ReliablePackets;
     std::vector<NetWriter> m_Unreliable; // each stays below one datagram
     uint64_t m_BytesSent = 0;
     uint64_t m_MessagesSent = 0;
     uint32_t m_BadMessages = 0;
+    Traffic m_FinalTraffic; // kept once the peer is gone
     double m_RateWindowStart = 0;
     uint32_t m_RateWindowMessages = 0;
 };

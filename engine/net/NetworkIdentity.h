@@ -1,6 +1,9 @@
 #pragma once
 // Marks an object as networked: its net id, the template it was spawned from, its
 // owner and authority, and the scene id that matches scene-placed copies on every device.
+// On a guest a scene-placed copy stays inactive until the server spawns it: its identity's
+// Awake deactivates it, so list the NetworkIdentity first among the object's components
+// (components before it see OnEnable and OnDisable while the scene wakes).
 #include "core/Fields.h"
 #include "scene/Component.h"
 
@@ -46,6 +49,9 @@ public:
 
 private:
     friend class NetworkSystem;
+    friend class ServerSide;
+    friend class ClientSide;
+    friend class NetObjectTable;
     NetworkSystem* system() const;
 
     std::string m_TemplateId;

@@ -23,6 +23,8 @@ void NetworkManagerBase::Reflect(Fields<NetworkManagerBase>& f)
         .Field("m_AutoCreatePlayer", &NetworkManagerBase::m_AutoCreatePlayer)
         .Field("m_DontDestroyOnLoad", &NetworkManagerBase::m_DontDestroyOnLoad)
         .Field("m_ConnectionTimeoutMs", &NetworkManagerBase::m_ConnectionTimeoutMs)
+        .Field("m_SilenceTimeoutMs", &NetworkManagerBase::m_SilenceTimeoutMs)
+        .Field("m_MaxPlayersPerConnection", &NetworkManagerBase::m_MaxPlayersPerConnection)
         .Field("m_MatchmakerUrl", &NetworkManagerBase::m_MatchmakerUrl)
         .Field("m_MatchRefreshSeconds", &NetworkManagerBase::m_MatchRefreshSeconds);
 }
@@ -35,6 +37,8 @@ NetworkSystem& NetworkManagerBase::network() const
 void NetworkManagerBase::Attach()
 {
     network().SetCallbacks(this);
+    network().SetSilenceTimeoutMs(static_cast<uint32_t>(std::max(0, m_SilenceTimeoutMs)));
+    network().SetMaxPlayersPerConnection(m_MaxPlayersPerConnection);
     if (m_DontDestroyOnLoad)
         world().DontDestroyOnLoad(transform().root().gameObject());
 }

@@ -75,6 +75,11 @@ public:
     void SetMatchmakerUrl(std::string url) { m_MatchmakerUrl = std::move(url); }
     // How long a client waits for the server before giving up (0: ENet's default).
     void SetConnectionTimeoutMs(int ms) { m_ConnectionTimeoutMs = ms; }
+    // A peer silent for this long is disconnected, on the server and on a client.
+    int silenceTimeoutMs() const { return m_SilenceTimeoutMs; }
+    // Players one connection may add; further add-player requests are refused.
+    void SetMaxPlayersPerConnection(int count) { m_MaxPlayersPerConnection = count; }
+    void SetSilenceTimeoutMs(int ms) { m_SilenceTimeoutMs = ms; }
     const std::string& matchmakerUrl() const { return m_MatchmakerUrl; }
 
     // ---- matchmaking ----
@@ -131,6 +136,8 @@ protected:
     bool m_AutoCreatePlayer = true;
     bool m_DontDestroyOnLoad = true;
     int m_ConnectionTimeoutMs = 5000;
+    int m_SilenceTimeoutMs = 2000;
+    int m_MaxPlayersPerConnection = 1;
     std::string m_MatchmakerUrl = "http://127.0.0.1:7780";
     float m_MatchRefreshSeconds = 10.0f;
 

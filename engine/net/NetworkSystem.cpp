@@ -1,21 +1,15 @@
 #include "net/NetworkSystem.h"
 
-#include "core/Errors.h"
 #include "core/Log.h"
-#include "net/NetCodec.h"
 #include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
-#include "scene/ComponentRegistry.h"
-#include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
 
 #include <algorithm>
 #include <chrono>
-#include <enet/enet.h>
-#include <filesystem>
 
 namespace Engine::Net
 {
@@ -32,13 +26,9 @@ NetworkSystem* CurrentNetworkOrNull()
     return world ? world->FindSystem<NetworkSystem>() : nullptr;
 }
 
-NetworkSystem::NetworkSystem() : m_Defaults(*this) {}
+NetworkSystem::NetworkSystem() : m_Defaults(*this), m_Server(*this), m_Client(*this) {}
 
-NetworkSystem::~NetworkSystem()
-{
-    m_ServerEndpoint.Close();
-    m_ClientEndpoint.Close();
-}
+NetworkSystem::~NetworkSystem() = default;
 
 void NetworkSystem::SetCallbacks(NetworkCallbacks* callbacks)
 {
@@ -70,41 +60,32 @@ void NetworkSystem::OnFrameBegin(World& world)
     m_Retired.clear();
     m_World = &world;
     callbacks().OnNetworkFrameBegin();
-    if (m_ServerActive)
-        PollServer();
-    if (m_ClientActive && !m_LocalClientActive)
+    if (m_Server.active())
+        m_Server.PollServer();
+    if (m_Client.remote())
     {
-        PollClient();
-        // A network scene that failed to load must not hold the client's messages forever.
-        if (!m_ClientPendingScene.empty() && !world.isLoadingScene() &&
-            world.activeSceneName() != m_ClientPendingScene)
-        {
-            Log::Error("[net] the server's scene '" + m_ClientPendingScene + "' could not be loaded");
-            m_ClientPendingScene.clear();
-            if (m_ClientToServer)
-                callbacks().OnClientError(*m_ClientToServer, static_cast<int>(NetworkError::WrongOperation));
-        }
-        while (m_ClientActive && m_ClientPendingScene.empty() && !m_HeldPackets.empty())
-        {
-            auto held = std::move(m_HeldPackets.front());
-            m_HeldPackets.pop_front();
-            HandleClientPacket(held.first, held.second);
-        }
+        m_Client.PollClient();
+        m_Client.GiveUpFailedScene(world);
+        m_Client.ReplayHeldPackets();
     }
     ProcessPendingDisconnects();
-    DrainLocalClient();
+    m_Client.DrainLocalClient();
 }
 
 void NetworkSystem::OnLateFrame(World& world)
 {
     StepTimer timer(m_Stats.frameSeconds);
     m_World = &world;
-    if (m_ServerActive)
-        FlushServer();
-    if (m_ClientActive && !m_LocalClientActive)
-        FlushClient();
+    // Everything due for a peer leaves at the network tick, in one datagram where it fits.
+    if (m_Wire.NextTick(world.clock().realtimeSinceStartup))
+    {
+        if (m_Server.active())
+            m_Server.FlushServer();
+        if (m_Client.remote())
+            m_Client.FlushClient();
+    }
     ProcessPendingDisconnects();
-    DrainLocalClient();
+    m_Client.DrainLocalClient();
     m_Retired.clear();
 }
 
@@ -113,32 +94,27 @@ void NetworkSystem::OnSceneUnloading(World&)
     // Objects of the scene going away end their network life on this device; every client
     // unloads its own copies, so nothing is sent.
     std::vector<NetworkIdentity*> doomed;
-    for (auto& [id, ref] : m_Objects)
-        if (NetworkIdentity* identity = ref.Get())
-            if (identity->gameObject().transform().root().gameObject().sceneSlot() == SceneSlot::Active)
-                doomed.push_back(identity);
+    for (NetworkIdentity* identity : m_Table.All())
+        if (identity->gameObject().transform().root().gameObject().sceneSlot() == SceneSlot::Active)
+            doomed.push_back(identity);
     for (NetworkIdentity* identity : doomed)
     {
-        NetworkDestroyCallbacks(*identity);
-        if (NetworkConnection* owner = FindConnection(identity->m_OwnerConnectionId))
+        NetObjectTable::RunDestroyCallbacks(*identity);
+        if (NetworkConnection* owner = m_Server.FindConnection(identity->m_OwnerConnectionId))
             std::erase_if(owner->m_PlayerControllers, [identity](const PlayerController& p)
                           { return p.gameObject == &identity->gameObject(); });
-        m_Objects.erase(identity->m_NetId);
+        m_Table.Remove(identity->m_NetId);
     }
-    m_PendingSceneObjects.clear();
-    m_SceneAssigned = false;
-    // The incoming scene is built but not awake yet: every object of its document is older than
-    // this probe, and anything its Awake instantiates is newer.
-    Object probe;
-    m_SceneMark = probe.instanceId();
-    m_SceneWaking = true;
+    m_Client.SceneUnloading();
+    m_Table.ForgetSceneIds();
+    m_Table.SceneBuilt();
 }
 
 void NetworkSystem::IdentityAwake(NetworkIdentity& identity)
 {
     // A guest's scene copy waits for the server's spawn inactive from the start, so its
     // components see one OnEnable and one Start, after the spawn.
-    if (!m_SceneWaking || !m_ClientActive || m_LocalClientActive || !IsSceneDocumentObject(identity))
+    if (!m_Table.sceneWaking() || !m_Client.remote() || !m_Table.IsSceneDocumentObject(identity))
         return;
     GameObject& go = identity.gameObject();
     if (go.activeSelf())
@@ -151,42 +127,12 @@ void NetworkSystem::IdentityAwake(NetworkIdentity& identity)
 void NetworkSystem::OnSceneLoaded(World& world, const std::string& name)
 {
     m_World = &world;
-    m_SceneWaking = false;
+    m_Table.SceneAwake();
     AssignSceneIds();
-    if (m_ServerActive)
-    {
-        SpawnSceneObjects();
-        std::vector<int> waiting;
-        waiting.swap(m_ReadyAfterLoad);
-        bool changed = name == m_ServerPendingScene;
-        if (changed)
-        {
-            m_ServerPendingScene.clear();
-            callbacks().OnServerSceneChanged(name);
-        }
-        for (int id : waiting)
-            if (NetworkConnection* conn = FindConnection(id))
-                callbacks().OnServerReady(*conn);
-        if (changed && m_LocalClientActive && m_ClientToServer)
-            callbacks().OnClientSceneChanged(*m_ClientToServer);
-        DrainLocalClient();
-    }
-    else if (m_ClientActive)
-    {
-        CollectClientSceneObjects();
-        if (name == m_ClientPendingScene)
-        {
-            m_ClientPendingScene.clear();
-            if (m_ClientToServer)
-                callbacks().OnClientSceneChanged(*m_ClientToServer);
-        }
-        while (m_ClientActive && m_ClientPendingScene.empty() && !m_HeldPackets.empty())
-        {
-            auto held = std::move(m_HeldPackets.front());
-            m_HeldPackets.pop_front();
-            HandleClientPacket(held.first, held.second);
-        }
-    }
+    if (m_Server.active())
+        m_Server.SceneLoaded(name);
+    else if (m_Client.active())
+        m_Client.SceneLoaded(name);
 }
 
 void NetworkSystem::OnShutdown(World&)
@@ -195,26 +141,10 @@ void NetworkSystem::OnShutdown(World&)
     StopServer();
 }
 
-NetworkIdentity* NetworkSystem::FindLocalObject(uint32_t netId) const
-{
-    auto it = m_Objects.find(netId);
-    return it == m_Objects.end() ? nullptr : it->second.Get();
-}
-
-std::vector<NetworkIdentity*> NetworkSystem::spawnedObjects() const
-{
-    std::vector<NetworkIdentity*> result;
-    result.reserve(m_Objects.size());
-    for (const auto& [id, ref] : m_Objects)
-        if (NetworkIdentity* identity = ref.Get())
-            result.push_back(identity);
-    return result;
-}
-
 void NetworkSystem::SendCommand(NetworkBehaviour& behaviour, int commandIndex, std::span<const uint8_t> args)
 {
     const CallEntry& command = behaviour.networkSchema().commands()[static_cast<size_t>(commandIndex)];
-    if (!m_ClientActive || !m_ClientToServer)
+    if (!m_Client.active() || !m_Client.connectionToServer())
     {
         Log::Error("[net] command " + command.name + " was sent with no client running; nothing was sent");
         return;
@@ -222,7 +152,7 @@ void NetworkSystem::SendCommand(NetworkBehaviour& behaviour, int commandIndex, s
     NetworkIdentity* identity = behaviour.identity();
     // On the host an object is usable as soon as the server spawned it.
     bool onNetwork = identity && identity->m_NetId != 0 &&
-                     (identity->m_IsClient || (m_LocalClientActive && identity->m_IsServer));
+                     (identity->m_IsClient || (m_Client.local() && identity->m_IsServer));
     if (!onNetwork)
     {
         Log::Error("[net] command " + command.name + " was sent for an object that is not on the network");
@@ -239,19 +169,19 @@ void NetworkSystem::SendCommand(NetworkBehaviour& behaviour, int commandIndex, s
     w.WritePackedUInt32(static_cast<uint32_t>(behaviour.behaviourIndex()));
     w.WritePackedUInt32(static_cast<uint32_t>(commandIndex));
     w.WriteBytes(args);
-    if (m_LocalClientActive && m_LocalToClient)
+    if (m_Client.local() && m_Server.localConnection())
     {
         NetReader r(w.span());
-        HandleCommand(*m_LocalToClient, r);
+        m_Server.HandleCommand(*m_Server.localConnection(), r);
         return;
     }
-    m_ClientToServer->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Command), w.span());
+    m_Client.connectionToServer()->Queue(Channel::Reliable, static_cast<uint8_t>(MsgType::Command), w.span());
 }
 
 void NetworkSystem::SendRpc(NetworkBehaviour& behaviour, int rpcIndex, std::span<const uint8_t> args)
 {
     const CallEntry& rpc = behaviour.networkSchema().rpcs()[static_cast<size_t>(rpcIndex)];
-    if (!m_ServerActive)
+    if (!m_Server.active())
     {
         Log::Error("[net] RPC " + rpc.name + " was sent with no server running; nothing was sent");
         return;
@@ -267,17 +197,78 @@ void NetworkSystem::SendRpc(NetworkBehaviour& behaviour, int rpcIndex, std::span
     w.WritePackedUInt32(static_cast<uint32_t>(behaviour.behaviourIndex()));
     w.WritePackedUInt32(static_cast<uint32_t>(rpcIndex));
     w.WriteBytes(args);
-    SendToReady(static_cast<uint8_t>(MsgType::Rpc), w.span(), Channel::Reliable, nullptr, true);
+    m_Server.SendToReady(static_cast<uint8_t>(MsgType::Rpc), w.span(), Channel::Reliable, nullptr, true);
 }
 
-void NetworkSystem::RegisterTransform(NetworkTransform& t)
+void NetworkSystem::ForgetObject(NetworkIdentity& identity)
 {
-    if (std::find(m_Transforms.begin(), m_Transforms.end(), &t) == m_Transforms.end())
-        m_Transforms.push_back(&t);
+    if (identity.m_NetId == 0 || FindLocalObject(identity.m_NetId) != &identity)
+    {
+        if (identity.m_SceneId)
+            m_Client.ForgetPendingSceneObject(identity.m_SceneId);
+        return;
+    }
+    // Destroyed locally without going through the network: the server still tells its clients.
+    m_Server.DestroyObject(identity, false, m_Server.active() && identity.m_IsServer);
 }
 
-void NetworkSystem::UnregisterTransform(NetworkTransform& t)
+void NetworkSystem::ProcessPendingDisconnects()
 {
-    std::erase(m_Transforms, &t);
+    while (!m_PendingDisconnects.empty())
+    {
+        int id = m_PendingDisconnects.front();
+        m_PendingDisconnects.erase(m_PendingDisconnects.begin());
+        if (id == -1)
+        {
+            // This client's own link was closed.
+            if (m_Client.connectionToServer() && m_Client.connectionToServer()->m_Connected)
+                m_Client.ClientDisconnected(NetworkError::Ok);
+            continue;
+        }
+        NetworkConnection* conn = m_Server.FindConnection(id);
+        if (!conn)
+            continue;
+        if (conn->isLocal())
+        {
+            // The host's own client stays connected.
+            conn->m_DisconnectRequested = false;
+            Log::Debug("[net] the host's local connection stays connected");
+            continue;
+        }
+        m_Server.CloseConnection(*conn, conn->m_LastError, true);
+    }
+}
+
+bool NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
+{
+    WireLink::Handed handed = WireLink::Send(conn, endpoint);
+    if (handed.failed && conn.m_Peer)
+    {
+        conn.m_LastError = NetworkError::NoResources;
+        if (&conn == m_Client.connectionToServer())
+            callbacks().OnClientError(conn, static_cast<int>(NetworkError::NoResources));
+        else
+            callbacks().OnServerError(conn, static_cast<int>(NetworkError::NoResources));
+    }
+    return handed.any;
+}
+
+void NetworkSystem::RequestDisconnect(NetworkConnection& conn)
+{
+    bool clientSide = m_Client.connectionToServer() == &conn;
+    m_PendingDisconnects.push_back(clientSide ? -1 : conn.connectionId());
+    if (clientSide && conn.m_Peer)
+    {
+        SendPackets(conn, m_Client.endpoint()); // queued commands go first
+        m_Client.endpoint().DisconnectPeer(conn.m_Peer);
+        m_Client.endpoint().Flush();
+    }
+}
+
+Traffic NetworkSystem::TrafficOf(const NetworkConnection& conn) const
+{
+    const EnetEndpoint& endpoint =
+        m_Client.connectionToServer() == &conn ? m_Client.endpoint() : m_Server.endpoint();
+    return endpoint.TrafficOf(conn.m_Peer);
 }
 } // namespace Engine::Net

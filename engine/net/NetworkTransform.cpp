@@ -3,6 +3,7 @@
 #include "net/NetCodec.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkSystem.h"
+#include "net/PoseCodec.h"
 #include "physics/Rigidbody.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
@@ -18,11 +19,6 @@ ENGINE_REGISTER_COMPONENT(Engine::Net::NetworkTransform, "NetworkTransform");
 namespace
 {
 constexpr size_t MAX_BUFFERED = 16;
-
-bool Finite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 } // namespace
 
 void NetworkTransform::Reflect(Fields<NetworkTransform>& f)
@@ -154,9 +150,13 @@ NetworkTransform::Pose NetworkTransform::Interpolated(double now, bool gameClock
     return {newest.position, newest.rotation};
 }
 
-bool NetworkTransform::DueForSend(double now, bool)
+bool NetworkTransform::DueAtTick(uint64_t tick, double ticksPerSecond, double now)
 {
-    if (m_SendRate <= 0 || now - m_LastSendTime < 1.0 / m_SendRate - 1e-6)
+    // Phase-locked to the ticks, so every transform of one rate goes out in the same datagram.
+    if (m_SendRate <= 0)
+        return false;
+    uint64_t every = static_cast<uint64_t>(std::max(1.0, std::round(ticksPerSecond / m_SendRate)));
+    if (tick % every != 0)
         return false;
     Transform& t = transform();
     glm::vec3 position = t.position();
@@ -187,31 +187,17 @@ bool NetworkTransform::DueForSend(double now, bool)
 void NetworkTransform::WritePose(NetWriter& w) const
 {
     const Transform& t = transform();
-    NetCodec<glm::vec3>::Write(w, t.position());
-    NetCodec<glm::quat>::Write(w, t.rotation());
-    NetCodec<glm::vec3>::Write(w, m_Velocity);
+    PoseCodec::Write(w, NetPose{t.position(), t.rotation(), m_Velocity});
 }
 
-bool NetworkTransform::ReceivePose(NetReader& r, double now, double gameNow)
+void NetworkTransform::ReceivePose(const NetPose& pose, double now, double gameNow)
 {
-    Snapshot s{};
-    NetCodec<glm::vec3>::Read(r, s.position);
-    NetCodec<glm::quat>::Read(r, s.rotation);
-    NetCodec<glm::vec3>::Read(r, s.velocity);
-    if (!r.finishedCleanly() || !Finite(s.position) || !Finite(s.velocity))
-        return false;
-    float length = glm::length(glm::vec4(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w));
-    if (!std::isfinite(length) || length < 1e-3f)
-        return false;
-    s.rotation = glm::normalize(s.rotation);
-    s.time = now;
-    s.gameTime = gameNow;
+    Snapshot s{now, gameNow, pose.position, pose.rotation, pose.velocity};
     if (!m_Buffer.empty() && m_Buffer.back().time >= now)
         m_Buffer.back() = s;
     else
         m_Buffer.push_back(s);
     while (m_Buffer.size() > MAX_BUFFERED)
         m_Buffer.pop_front();
-    return true;
 }
 } // namespace Engine::Net

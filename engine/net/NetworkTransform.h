@@ -8,6 +8,7 @@
 // its body's velocity reads as the received one.
 #include "core/Fields.h"
 #include "net/NetworkBehaviour.h"
+#include "net/PoseCodec.h"
 
 #include <deque>
 #include <functional>
@@ -46,11 +47,11 @@ public:
     void FixedUpdate() override;
     void OnNetworkDestroy() override;
 
-    // Used by the networking layer.
-    bool DueForSend(double now, bool asServer);
+    // Used by the networking layer: whether the pose goes out at this network tick.
+    bool DueAtTick(uint64_t tick, double ticksPerSecond, double now);
     void WritePose(NetWriter& w) const;
-    // now: real time since start; gameNow: game time (the host follows owners in fixed steps).
-    bool ReceivePose(NetReader& r, double now, double gameNow);
+    // now: real time since start; gameNow: game time (followers with bodies move in fixed steps).
+    void ReceivePose(const NetPose& pose, double now, double gameNow);
     size_t bufferedPoses() const { return m_Buffer.size(); }
 
 private:

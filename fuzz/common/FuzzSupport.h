@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+// Every target's entry point.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 namespace Engine::Fuzz
 {
 using Input = std::vector<uint8_t>;
-using Entry = std::function<void(const uint8_t*, size_t)>;
 
 inline Input ReadFile(const std::filesystem::path& file)
 {
@@ -68,8 +70,10 @@ inline Input Mutate(const std::vector<Input>& corpus, std::mt19937& rng)
     return input;
 }
 
-// The replay tool: feeds each file (or every file of each folder) to the entry point.
-inline int ReplayMain(int argc, char** argv, const char* tool, const char* what, const Entry& entry)
+// The replay tool: feeds each file (or every file of each folder) to the entry point; then
+// `report`, when given, prints what the inputs did and answers the exit code.
+inline int ReplayMain(int argc, char** argv, const char* tool, const char* what,
+                      const std::function<int()>& report = {})
 {
     if (argc < 2 || std::string(argv[1]) == "--help")
     {
@@ -80,11 +84,11 @@ inline int ReplayMain(int argc, char** argv, const char* tool, const char* what,
     for (int i = 1; i < argc; ++i)
         for (const Input& input : LoadCorpus(argv[i]))
         {
-            entry(input.data(), input.size());
+            LLVMFuzzerTestOneInput(input.data(), input.size());
             if (++count % 100 == 0)
                 std::cout << "replayed " << count << " inputs\n";
         }
     std::cout << "replayed " << count << " inputs\n";
-    return 0;
+    return report ? report() : 0;
 }
 } // namespace Engine::Fuzz

@@ -1,123 +1,132 @@
-// Feeds arbitrary bytes to the server's message decoder, as a remote client would send them.
-// Built as a libFuzzer target (VOSTREL_FUZZ with clang), as a standalone replay tool, and
-// into the net tests, which run it over the corpus in fuzz/net/corpus.
+// Feeds arbitrary bytes to the server's message decoder, as a remote client would send them:
+// the first byte picks the channel (its lowest bit), the rest is one packet.
+// Each input meets a server of its own, so the net ids the seeds name hold in every run
+// (a long-lived server gave every reconnection a new player id and the seeds stopped
+// reaching commands): the server's object is net id 1, the fuzzer's player net id 2.
+// Built as a libFuzzer target (VOSTREL_FUZZ), as a standalone replay tool, and into the net
+// tests, which run it over the corpus in fuzz/net/corpus.
+#include "FuzzRecord.h"
 #include "core/Log.h"
-#include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkSystem.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "support/TempDir.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
+
+ENGINE_REGISTER_COMPONENT(Engine::Fuzz::FuzzRecord, "FuzzRecord");
 
 namespace
 {
 using namespace Engine;
 using namespace Engine::Net;
 
-class FuzzRecord : public NetworkBehaviourT<FuzzRecord>
+struct RunTotals
 {
-public:
-    static void DeclareNetwork(Schema<FuzzRecord>& s)
-    {
-        s.Field("m_Name", &FuzzRecord::m_Name)
-            .Field("m_Value", &FuzzRecord::m_Value)
-            .Command("CmdSet", &FuzzRecord::CmdSet)
-            .Command("CmdMany", &FuzzRecord::CmdMany)
-            .Rpc("RpcNothing", &FuzzRecord::RpcNothing);
-    }
-    std::string m_Name = "record";
-    int m_Value = 0;
-    void CmdSet(int value, std::string name)
-    {
-        SetSyncVar(&FuzzRecord::m_Value, value);
-        SetSyncVar(&FuzzRecord::m_Name, name.substr(0, 32));
-    }
-    void CmdMany(std::vector<glm::vec3> points, bool flag, float f, std::vector<Color> colours)
-    {
-        SetSyncVar(&FuzzRecord::m_Value, static_cast<int>(points.size() + colours.size()) + (flag ? 1 : 0) +
-                                             (f > 0 ? 1 : 0));
-    }
-    void RpcNothing() {}
-};
-ENGINE_REGISTER_COMPONENT(FuzzRecord, "FuzzRecord");
+    uint64_t commandsRun = 0;
+    bool serverRunning = true;
+} s_Totals;
 
-struct Harness
+// A content folder of one template: the server reads every template when it starts.
+const Testing::TempDir& TheContent()
 {
-    std::unique_ptr<World> world;
-    int owner = -1;
+    static const Testing::TempDir folder;
+    static const bool written =
+        (folder.Write("templates/fuzz/Record.json", R"({"name": "Record", "components": [
+        {"type": "NetworkIdentity"}, {"type": "FuzzRecord"}, {"type": "NetworkTransform"}]})"),
+         true);
+    (void)written;
+    return folder;
+}
 
-    Harness()
-    {
-        world = std::make_unique<World>(WorldOptions{});
-        World::Scope scope(*world);
-        ServerSettings settings;
-        settings.bindAddress = "127.0.0.1";
-        world->System<NetworkSystem>().StartServer(*world, settings);
-        Spawn(nullptr); // one server-owned object
-    }
-
-    NetworkSystem& net() { return world->System<NetworkSystem>(); }
-
-    void Spawn(NetworkConnection* conn)
-    {
-        GameObject& go = world->CreateGameObject("Record");
-        go.AddComponent<NetworkIdentity>()->SetTemplateId("fuzz/Record");
-        go.AddComponent<FuzzRecord>();
-        if (conn)
-            net().AddPlayerForConnection(*conn, go, 0);
-        else
-            net().Spawn(go);
-    }
-
-    void Run(const uint8_t* data, size_t size)
-    {
-        World::Scope scope(*world);
-        LogCapture quiet;
-        if (!net().FindConnection(owner))
-        {
-            NetworkConnection& conn = net().AcceptDetachedConnection("fuzzer");
-            owner = conn.connectionId();
-            Spawn(&conn);
-        }
-        NetworkConnection* conn = net().FindConnection(owner);
-        uint8_t channel = size > 0 ? data[0] & 1 : 0;
-        if (size > 0)
-            net().HandleServerPacket(*conn, channel, std::span<const uint8_t>(data + 1, size - 1));
-        world->Step(1.0f / 60.0f);
-    }
-};
-
-Harness& TheHarness()
+GameObject& SpawnRecord(World& world, NetworkSystem& net, NetworkConnection* owner)
 {
-    static Harness harness;
-    return harness;
+    GameObject& go = world.InstantiateTemplate("fuzz/Record");
+    if (owner)
+        net.AddPlayerForConnection(*owner, go, 0);
+    else
+        net.Spawn(go);
+    return go;
+}
+
+[[noreturn]] void Broken(const char* what)
+{
+    std::fprintf(stderr, "net decoder fuzz: %s\n", what);
+    std::abort();
+}
+
+void RunOne(const uint8_t* data, size_t size)
+{
+    LogCapture quiet;
+    World world(WorldOptions{TheContent().path(), true});
+    World::Scope scope(world);
+    NetworkSystem& net = world.System<NetworkSystem>();
+    ServerSettings settings;
+    settings.bindAddress = "127.0.0.1";
+    if (!net.StartServer(world, settings))
+        Broken("the server did not start");
+    SpawnRecord(world, net, nullptr);
+    NetworkConnection& conn = net.AcceptDetachedConnection("fuzzer");
+    GameObject& player = SpawnRecord(world, net, &conn);
+    if (net.FindLocalObject(Fuzz::PLAYER_NET_ID) != player.GetComponent<NetworkIdentity>())
+        Broken("the player did not get its fixed net id");
+    if (size > 0)
+        net.HandleServerPacket(conn, data[0] & 1, std::span<const uint8_t>(data + 1, size - 1));
+    // Two frames: what the packet queued is flushed, a disconnect it asked for is carried out.
+    world.Step(1.0f / 60.0f);
+    world.Step(1.0f / 60.0f);
+    s_Totals.commandsRun += net.stats().commandsRun;
+    s_Totals.serverRunning = net.serverActive();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TheHarness().Run(data, size);
+    RunOne(data, size);
     return 0;
 }
 
-// For the replay test: the server is still up after every input.
-bool NetFuzzHarnessServerRunning() { return TheHarness().net().serverActive(); }
+// For the replay test: the server was still up after the last input.
+bool NetFuzzHarnessServerRunning()
+{
+    return s_Totals.serverRunning;
+}
 
 #ifdef VOSTREL_FUZZ_STANDALONE
-#include "../common/FuzzSupport.h"
+#include "common/FuzzSupport.h"
+
+#include <cstring>
 
 // Replays corpus files (or folders of them) through the decoder, for builds without libFuzzer.
+// --expect-commands: fail unless some input ran a command (the seeds must reach them).
 int main(int argc, char** argv)
 {
-    int result = Engine::Fuzz::ReplayMain(argc, argv, "net_decoder_replay",
-                                          "Feeds each file to the server's message decoder; exits 0 when none crashed.",
-                                          [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
-    if (result != 0 || argc < 2 || std::string(argv[1]) == "--help")
-        return result;
-    std::cout << "server running: " << (NetFuzzHarnessServerRunning() ? "yes" : "no") << "\n";
-    return NetFuzzHarnessServerRunning() ? 0 : 1;
+    bool expectCommands = argc > 1 && std::strcmp(argv[1], "--expect-commands") == 0;
+    if (expectCommands)
+    {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+    return Engine::Fuzz::ReplayMain(
+        argc, argv, "net_decoder_replay [--expect-commands]",
+        "Feeds each file to the server's message decoder; exits 0 when none crashed.\n"
+        "--expect-commands: also fail unless the inputs ran at least one command.",
+        [expectCommands]
+        {
+            std::cout << "server running: " << (s_Totals.serverRunning ? "yes" : "no")
+                      << ", commands run: " << s_Totals.commandsRun << "\n";
+            if (expectCommands && s_Totals.commandsRun == 0)
+            {
+                std::cerr << "net_decoder_replay: no input ran a command; the seeds no longer reach the "
+                             "command decoder (regenerate them: see fuzz/README.md)\n";
+                return 1;
+            }
+            return s_Totals.serverRunning ? 0 : 1;
+        });
 }
 #endif

@@ -96,12 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 }
 
 #ifdef VOSTREL_FUZZ_STANDALONE
-#include "../common/FuzzSupport.h"
+#include "common/FuzzSupport.h"
 
 int main(int argc, char** argv)
 {
-    return Engine::Fuzz::ReplayMain(argc, argv, "records_replay",
-                                    "Feeds each file to the record reader; aborts on a record a read corrupted.",
-                                    [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
+    return Engine::Fuzz::ReplayMain(
+        argc, argv, "records_replay",
+        "Feeds each file to the record reader; aborts on a record a read corrupted.");
 }
 #endif

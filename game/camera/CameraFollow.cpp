@@ -12,6 +12,15 @@ namespace Vostrel::CameraControl
 {
 ENGINE_REGISTER_COMPONENT(Vostrel::CameraControl::CameraFollow, "CameraFollow");
 
+namespace
+{
+bool ComputerDriven(const Engine::Component& tank)
+{
+    auto* bot = tank.GetComponent<TankControllers::TankBotInput>();
+    return bot && bot->enabled();
+}
+} // namespace
+
 void CameraFollow::FindTankToFollow()
 {
     m_TankToFollowTransform.Reset();
@@ -22,7 +31,7 @@ void CameraFollow::FindTankToFollow()
     TankControllers::TankManager* foundBot = nullptr;
     for (const auto& tank : GameManager::s_Tanks)
         if (tank && tank->hasAuthority())
-            (tank->GetComponent<TankControllers::TankBotInput>() ? foundBot : found) = tank.Get();
+            (ComputerDriven(*tank) ? foundBot : found) = tank.Get();
     if (!found)
         found = foundBot;
     if (!found)
@@ -33,8 +42,9 @@ void CameraFollow::FindTankToFollow()
 
 void CameraFollow::Update()
 {
-    if (!m_TankToFollowTransform || m_TankToFollowTransform->GetComponent<TankControllers::TankBotInput>())
-        FindTankToFollow(); // also when the followed tank was handed to a computer driver
+    // Searched again when the followed tank is gone or was handed to a computer driver.
+    if (!m_TankToFollowTransform || ComputerDriven(*m_TankToFollowTransform))
+        FindTankToFollow();
     if (!m_TankToFollowTransform || !m_TankToFollowMovement)
         return;
     Engine::Transform& rig = transform();

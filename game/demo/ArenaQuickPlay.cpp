@@ -83,6 +83,7 @@ void ArenaQuickPlay::HostGame(Engine::World& world)
     // Only this machine plays: nothing listens beyond the loopback address.
     net->SetNetworkPort(0);
     net->SetServerBindAddress("127.0.0.1");
+    net->SetMaxPlayersPerConnection(PLAYER_COUNT); // the three computer players share the host's connection
     net->StartMultiplayerServer(nullptr);
     Engine::Net::NetworkConnection* connection =
         world.System<Engine::Net::NetworkSystem>().connectionToServer();
@@ -130,7 +131,10 @@ void ArenaQuickPlay::HandTanksToBots()
             continue;
         if (auto* keyboard = tank->GetComponent<TankControllers::TankKeyboardInput>())
             keyboard->SetEnabled(false);
-        if (!tank->GetComponent<TankControllers::TankBotInput>())
+        // Every tank carries its computer driver, switched off.
+        if (auto* bot = tank->GetComponent<TankControllers::TankBotInput>())
+            bot->SetEnabled(true);
+        else
             tank->gameObject().AddComponent<TankControllers::TankBotInput>();
     }
 }

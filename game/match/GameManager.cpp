@@ -1,5 +1,8 @@
 #include "match/GameManager.h"
 
+#include "analytics/AnalyticsHelper.h"
+#include "networking/MatchEventLog.h"
+
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameSettings.h"
@@ -14,8 +17,9 @@
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
+#include <cmath>
 
-// The HUD, announcer, end screens, loading screen, round sounds, analytics, crate spawners,
+// The HUD, announcer, end screens, loading screen, round sounds, crate spawners,
 // pickups and hazards join the match as they are built; until then their steps are left out.
 
 namespace Vostrel
@@ -133,6 +137,37 @@ void GameManager::Start()
         Engine::Net::NetworkServer::Spawn(world().Instantiate(*m_ExplosionManagerTemplate));
     if (m_GameSettings && m_GameSettings->isSinglePlayer() && m_DefaultSinglePlayerModal)
         SpawnEndGameModal(*m_DefaultSinglePlayerModal);
+    ReportMatchStarted();
+}
+
+void GameManager::ReportMatchStarted()
+{
+    if (!m_GameSettings || !m_GameSettings->map())
+        return;
+    const std::string& mapId = m_GameSettings->map()->id();
+    if (m_GameSettings->isSinglePlayer())
+        AnalyticsHelper::SinglePlayerLevelStarted(mapId);
+    else if (m_GameSettings->mode())
+        AnalyticsHelper::MultiplayerGameStarted(mapId, m_GameSettings->mode()->id(),
+                                                m_NetManager ? m_NetManager->playerCount() : 0);
+}
+
+void GameManager::ReportMatchEnded()
+{
+    if (!m_GameSettings || !m_GameSettings->map() || !m_RulesProcessor)
+        return;
+    const std::string& mapId = m_GameSettings->map()->id();
+    if (m_GameSettings->isSinglePlayer())
+    {
+        if (m_RulesProcessor->hasWinner())
+            AnalyticsHelper::SinglePlayerLevelCompleted(mapId, 3);
+        else
+            AnalyticsHelper::SinglePlayerLevelFailed(mapId);
+    }
+    else if (m_GameSettings->mode())
+        AnalyticsHelper::MultiplayerGameCompleted(
+            mapId, m_GameSettings->mode()->id(), m_NumberOfPlayers,
+            static_cast<int>(std::lround(Engine::Time::timeSinceLevelLoad())), m_RulesProcessor->winnerId());
 }
 
 // ---- the state machine (host) ----
@@ -243,6 +278,7 @@ void GameManager::MatchEnd()
     }
     SendRpc(&GameManager::RpcGameEnd);
     m_RulesProcessor->MatchEnd();
+    ReportMatchEnded();
     m_State = GameState::PostGame;
 }
 
@@ -250,11 +286,13 @@ void GameManager::MatchEnd()
 
 void GameManager::RpcInstantiateHudScore()
 {
+    Networking::MatchEventLog::Report("RpcInstantiateHudScore");
     // The HUD spawns the mode's score display here once it exists.
 }
 
-void GameManager::RpcRoundStarting(bool)
+void GameManager::RpcRoundStarting(bool isSinglePlayer)
 {
+    Networking::MatchEventLog::Report("RpcRoundStarting", "isSinglePlayer", isSinglePlayer);
     std::vector<TankManager*> tanks = Tanks();
     if (m_Round == 0)
     {
@@ -275,17 +313,20 @@ void GameManager::RpcRoundStarting(bool)
 
 void GameManager::RpcRoundPlaying()
 {
+    Networking::MatchEventLog::Report("RpcRoundPlaying");
     EnableTankControl();
 }
 
 void GameManager::RpcRoundEnding(std::string winnerText)
 {
+    Networking::MatchEventLog::Report("RpcRoundEnding", "winnerText", winnerText);
     DisableTankControl();
     Engine::Log::Debug("[match] ROUND END: " + winnerText);
 }
 
 void GameManager::RpcGameEnd()
 {
+    Networking::MatchEventLog::Report("RpcGameEnd");
     DisableTankControl();
     m_GameIsFinished = true;
     if (m_EndGameModal)
@@ -295,6 +336,9 @@ void GameManager::RpcGameEnd()
 
 void GameManager::RpcDisplayEveryoneBailed()
 {
+    Networking::MatchEventLog::Report(
+        "RpcDisplayEveryoneBailed", "heading", "GAME OVER", "text",
+        "Everyone left the arena, press the pause / escape button to exit the game :O");
     Engine::Log::Debug(
         "[match] GAME OVER: Everyone left the arena, press the pause / escape button to exit the game :O");
 }
@@ -319,6 +363,10 @@ void GameManager::AddTank(TankManager& tank)
         if (known.Get() == &tank)
             return;
     s_Tanks.emplace_back(&tank);
+    // Players are counted in as their tanks arrive (RemoveTank counts them out), so the
+    // completed-match report carries the players still in the match.
+    if (GameManager* match = s_Instance())
+        match->ClientReady();
     Map::SpawnManager* spawns = Map::SpawnManager::s_Instance();
     if (!spawns)
     {

@@ -1,10 +1,13 @@
 // Kills, announcements, respawns and the score relay of the match.
+#include "analytics/AnalyticsHelper.h"
+#include "analytics/HeatmapsHelper.h"
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
 #include "match/RespawningTank.h"
 #include "match/rules/RulesProcessor.h"
+#include "networking/MatchEventLog.h"
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
@@ -42,6 +45,8 @@ GameManager::TankManager* GameManager::GetTankByPlayerNumber(int playerNumber)
 void GameManager::HandleKill(TankManager& killed)
 {
     const int killerNumber = killed.health() ? killed.health()->lastDamagedByPlayerNumber() : -1;
+    Networking::MatchEventLog::Report("HandleKill", "killerNumber", killerNumber, "killedNumber",
+                                      killed.playerNumber());
     TankManager* killer = GetTankByPlayerNumber(killerNumber);
     if (killer && m_RulesProcessor)
     {
@@ -61,10 +66,42 @@ void GameManager::HandleKill(TankManager& killed)
                         m_KillLogPhrases->_getRandomDeathPhrase(killer->playerName(), killer->playerColor(),
                                                                 killed.playerName(), killed.playerColor()));
         }
+        ReportKill(*killer, killed, multiplayer);
     }
     SortTanks();
     if (m_RulesProcessor)
         m_RulesProcessor->RegenerateHudScoreList();
+}
+
+void GameManager::ReportKill(const TankManager& killer, const TankManager& killed, bool multiplayer) const
+{
+    GameSettings* settings = GameSettings::s_Instance();
+    if (!settings || !settings->map())
+        return;
+    const std::string& mapId = settings->map()->id();
+    const std::string weaponId =
+        killed.health() ? killed.health()->lastDamagedByExplosionId() : std::string();
+    if (!multiplayer)
+    {
+        if (killer.playerNumber() == killed.playerNumber())
+            AnalyticsHelper::SinglePlayerSuicide(mapId, weaponId);
+        return;
+    }
+    const std::string modeId = settings->mode() ? settings->mode()->id() : std::string();
+    const std::string& killerTankId = killer.playerTankType().id;
+    if (killer.playerNumber() == killed.playerNumber())
+    {
+        AnalyticsHelper::MultiplayerSuicide(mapId, modeId, killerTankId, weaponId);
+        HeatmapsHelper::MultiplayerSuicide(mapId, modeId, killerTankId, weaponId,
+                                           killer.transform().position());
+        return;
+    }
+    const std::string& killedTankId = killed.playerTankType().id;
+    AnalyticsHelper::MultiplayerTankKilled(mapId, modeId, killedTankId, killerTankId, weaponId);
+    HeatmapsHelper::MultiplayerDeath(mapId, modeId, killedTankId, killerTankId, weaponId,
+                                     killed.transform().position());
+    HeatmapsHelper::MultiplayerKill(mapId, modeId, killedTankId, killerTankId, weaponId,
+                                    killer.transform().position());
 }
 
 void GameManager::RespawnTank(int playerNumber, bool showLeaderboard)
@@ -126,12 +163,15 @@ void GameManager::AssignMoney()
 
 void GameManager::RpcAnnounceKill(std::string msg)
 {
+    Networking::MatchEventLog::Report("RpcAnnounceKill", "msg", msg);
     // The in-game notification list shows the line once it exists.
     Engine::Log::Debug("[match] " + msg);
 }
 
 void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spawnPointIndex)
 {
+    Networking::MatchEventLog::Report("RpcRespawnTank", "playerNumber", playerNumber, "showLeaderboard",
+                                      showLeaderboard, "spawnPointIndex", spawnPointIndex);
     TankManager* tank = GetTankByPlayerNumber(playerNumber);
     if (!tank)
         return;
@@ -149,6 +189,7 @@ void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spa
 
 void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
 {
+    Networking::MatchEventLog::Report("RpcUpdateHudScore", "teamColours", teamColours, "scores", scores);
     // The mode's score display takes both arrays here once the HUD exists.
     if (teamColours.size() != scores.size())
     {

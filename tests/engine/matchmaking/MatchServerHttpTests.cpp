@@ -113,6 +113,14 @@ TEST_F(MatchmakingHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
               {"port", 1}}
              .dump(),
          400, "name must have"},
+        {"name with a newline", "POST", "/v1/matches", R"({"name":"a\nb","size":4,"listed":true,"port":1})",
+         400, "control characters"},
+        {"name with a tab", "POST", "/v1/matches", R"({"name":"a\tb","size":4,"listed":true,"port":1})", 400,
+         "control characters"},
+        {"name with a NUL", "POST", "/v1/matches", R"({"name":"a\u0000b","size":4,"listed":true,"port":1})",
+         400, "control characters"},
+        {"name with DEL", "POST", "/v1/matches", R"({"name":"a\u007fb","size":4,"listed":true,"port":1})",
+         400, "control characters"},
         {"oversized body", "POST", "/v1/matches",
          json{{"name", "x"},
               {"size", 4},
@@ -138,6 +146,7 @@ TEST_F(MatchmakingHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
          400, "'nodeId' must be"},
         {"refresh token not a string", "POST", matchPath + "/refresh", R"({"hostToken":42})", 400,
          "'hostToken' must be a string"},
+        {"seats without token", "POST", matchPath + "/nodes", "{}", 400, "missing field 'hostToken'"},
         {"no such route", "GET", "/v1/nothing", "", 404, "no such route"},
     };
     for (const Case& c : cases)
@@ -152,7 +161,7 @@ TEST_F(MatchmakingHttpTest, BadRequestsGetAJsonErrorAndChangeNothing)
         ASSERT_TRUE(body.contains("error") && body["error"].is_string()) << res->body;
         EXPECT_NE(body["error"].get<std::string>().find(c.fragment), std::string::npos) << res->body;
 
-        EXPECT_EQ(service->store().Count(), 1u);
+        EXPECT_EQ(service->store().Count(service->Clock()), 1u);
         json page = ListPage();
         ASSERT_EQ(page["matches"].size(), 1u);
         EXPECT_EQ(page["matches"][0]["currentSize"], 1);

@@ -41,7 +41,7 @@ TEST_F(MatchmakingServiceTest, KeepsOnlyDigestsOfTokensAndNeverLogsThem)
     ASSERT_TRUE(service->Destroy(host.networkId, host.accessToken));
     MatchInfo kept = Created();
 
-    std::optional<MatchRecord> record = service->store().Find(kept.networkId);
+    std::optional<MatchRecord> record = service->store().Find(kept.networkId, service->Clock());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->hostTokenDigest.size(), 32u);
     EXPECT_EQ(record->hostTokenDigest.find(kept.accessToken), std::string::npos);
@@ -65,7 +65,7 @@ TEST_F(MatchmakingServiceTest, AMatchLivesExactlyItsExpiryTimeAfterTheLastRefres
     EXPECT_EQ(late.error.status, Status::NOT_FOUND);
     // Expired matches also leave the store, not only the lists.
     service->RemoveExpired();
-    EXPECT_EQ(service->store().Count(), 0u);
+    EXPECT_EQ(service->store().Count(service->Clock()), 0u);
 }
 
 TEST_F(MatchmakingServiceTest, ExpiredMatchesLeaveTheStoreAsRequestsArrive)
@@ -74,8 +74,8 @@ TEST_F(MatchmakingServiceTest, ExpiredMatchesLeaveTheStoreAsRequestsArrive)
         Created();
     clock.Advance(EXPIRY_SECONDS + 2);
     MatchInfo fresh = Created();
-    EXPECT_EQ(service->store().Count(), 1u);
-    EXPECT_TRUE(service->store().Find(fresh.networkId));
+    EXPECT_EQ(service->store().Count(service->Clock()), 1u);
+    EXPECT_TRUE(service->store().Find(fresh.networkId, service->Clock()));
 }
 
 TEST_F(MatchmakingServiceTest, NodeIdsStayUniqueAsGuestsComeAndGo)
@@ -94,7 +94,7 @@ TEST_F(MatchmakingServiceTest, NodeIdsStayUniqueAsGuestsComeAndGo)
         ASSERT_TRUE(service->DropNode(host.networkId, b.value->nodeId, host.accessToken));
         inUse.erase(a.value->nodeId);
         inUse.erase(b.value->nodeId);
-        EXPECT_EQ(service->store().Find(host.networkId)->currentSize(), 1);
+        EXPECT_EQ(service->store().Find(host.networkId, service->Clock())->currentSize(), 1);
     }
 }
 
@@ -109,39 +109,33 @@ TEST_F(MatchmakingServiceTest, RefusesUnusableSettings)
     EXPECT_THROW(MatchService(nullptr), Engine::ArgumentError);
 }
 
-TEST(MatchmakingStore, ListsListedLiveMatchesInCreationOrder)
+TEST(MatchmakingInMemoryStore, ExpiredMatchesHoldNoPlaceInPages)
 {
+    // All alive when inserted; by the time of the listing 2 and 4 have expired.
     InMemoryMatchStore store;
-    for (NetworkId id : {50, 10, 40, 20, 30})
+    for (NetworkId id : {1, 2, 3, 4, 5})
     {
         MatchRecord record;
         record.networkId = id;
-        record.listed = id != 40;
-        record.lastRefreshed = id == 20 ? 1.0 : 100.0;
-        EXPECT_TRUE(store.Insert(record));
+        record.name = "m" + std::to_string(id);
+        record.maxSize = 2;
+        record.nodes.push_back({1, "digest", 0.0});
+        record.lastRefreshed = id % 2 == 0 ? 10.0 : 100.0;
+        ASSERT_EQ(store.Insert(record, {0, 60.0, 0}, {20.0, 60.0}), StoreResult::Ok);
     }
-    MatchRecord duplicate;
-    duplicate.networkId = 10;
-    EXPECT_FALSE(store.Insert(duplicate));
-
-    auto ids = [](const std::vector<MatchRecord>& records)
+    const StoreClock later{120.0, 60.0};
+    auto ids = [&](std::size_t offset, std::size_t count)
     {
         std::vector<NetworkId> out;
-        for (const MatchRecord& r : records)
-            out.push_back(r.networkId);
+        for (const MatchInfoSnapshot& match : store.ListListed(offset, count, later))
+            out.push_back(match.networkId);
         return out;
     };
-    EXPECT_EQ(ids(store.ListListed(0, 10, 50.0)), (std::vector<NetworkId>{50, 10, 30}));
-    EXPECT_EQ(ids(store.ListListed(1, 1, 50.0)), (std::vector<NetworkId>{10}));
-    EXPECT_TRUE(store.ListListed(3, 10, 50.0).empty());
-
-    // A change that answers false removes the record.
-    EXPECT_TRUE(store.Modify(10, [](MatchRecord&) { return false; }));
-    EXPECT_FALSE(store.Find(10));
-    EXPECT_FALSE(store.Modify(10, [](MatchRecord&) { return true; }));
-    EXPECT_EQ(store.RemoveStale(50.0), 1u);
-    EXPECT_EQ(store.Count(), 3u);
-    EXPECT_EQ(ids(store.ListListed(0, 10, 0.0)), (std::vector<NetworkId>{50, 30}));
+    EXPECT_EQ(ids(0, 2), (std::vector<NetworkId>{1, 3}));
+    EXPECT_EQ(ids(2, 2), (std::vector<NetworkId>{5}));
+    EXPECT_EQ(store.Count(later), 3u);
+    EXPECT_FALSE(store.Find(2, later));
+    EXPECT_EQ(store.Join(4, "guest", later).result, StoreResult::NotFound);
 }
 } // namespace
 } // namespace MatchmakingTest

@@ -255,6 +255,47 @@ TEST_F(MatchmakingClientTest, DroppingNodesLowersTheCurrentSize)
     EXPECT_FALSE(Join(*guest, match.networkId).success);
 }
 
+TEST_F(MatchmakingClientTest, TheHostFreesASeatWhoseGuestNeverArrived)
+{
+    MatchInfo match = Hosted("|FFA| Bob", 2);
+    InfoAnswer squatter = Join(*guest, match.networkId);
+    ASSERT_TRUE(squatter.success);
+    EXPECT_FALSE(Join(*guest, match.networkId).success) << "the squatter's seat was not taken";
+
+    auto seats = [&](const std::string& token)
+    {
+        struct
+        {
+            bool delivered = false;
+            bool success = false;
+            std::string text;
+            std::vector<SeatInfo> seats;
+        } answer;
+        host->ListSeats(match.networkId, token,
+                        [&](bool success, const std::string& text, const std::vector<SeatInfo>& list) {
+                            answer = {true, success, text, list};
+                        });
+        EXPECT_TRUE(PollUntil(*host, [&] { return answer.delivered; }));
+        return answer;
+    };
+    clock.Advance(Limits::SEAT_ARRIVAL_SECONDS + 1.0);
+    auto listed = seats(match.accessToken);
+    ASSERT_TRUE(listed.success) << listed.text;
+    ASSERT_EQ(listed.seats.size(), 2u);
+    EXPECT_EQ(listed.seats[0].nodeId, match.nodeId);
+    EXPECT_EQ(listed.seats[1].nodeId, squatter.info.nodeId);
+    EXPECT_GE(listed.seats[1].secondsSinceJoined, Limits::SEAT_ARRIVAL_SECONDS);
+    auto byGuest = seats(squatter.info.accessToken);
+    EXPECT_FALSE(byGuest.success);
+    EXPECT_NE(byGuest.text.find("HTTP 403"), std::string::npos) << byGuest.text;
+
+    // The host drops the node that never reached its game server; a real guest gets the seat.
+    ASSERT_TRUE(Basic(*host, [&](auto cb)
+                      { host->DropNode(match.networkId, squatter.info.nodeId, match.accessToken, cb); })
+                    .success);
+    EXPECT_TRUE(Join(*guest, match.networkId).success);
+}
+
 TEST_F(MatchmakingClientTest, DestroyRemovesTheMatch)
 {
     MatchInfo match = Hosted();
@@ -326,7 +367,7 @@ TEST_F(MatchmakingClientTest, RefusedCreateReportsTheServicesReason)
     EXPECT_FALSE(refused.success);
     EXPECT_NE(refused.text.find("HTTP 400"), std::string::npos) << refused.text;
     EXPECT_NE(refused.text.find("name"), std::string::npos) << refused.text;
-    EXPECT_EQ(service->store().Count(), 0u);
+    EXPECT_EQ(service->store().Count(service->Clock()), 0u);
 }
 
 TEST(MatchmakingClientAlone, ServiceDownGivesAFailureDeliveredOnlyByPoll)

@@ -23,6 +23,13 @@ TEST(MatchmakingProcess, CommandLineAnswersAndRefusals)
         {{"--expiry"}, 2, "--expiry needs a number of seconds"},
         {{"--bind", "192.0.2.1", "--port", "0"}, 1, "cannot listen on 192.0.2.1"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--help"}, 0, "--store redis://127.0.0.1:6379"},
+        {{"--store", "redis://host"}, 2, "--store needs 'memory' or redis://HOST:PORT[/DB]"},
+        {{"--store", "redis://127.0.0.1:6379/99"}, 2, "database 0-15"},
+        {{"--store", "postgres://127.0.0.1:5432"}, 2, "--store needs"},
+        {{"--max-listed", "-1"}, 2, "--max-listed needs a number"},
+        {{"--connections-per-address", "0"}, 2, "--connections-per-address needs a number above 0"},
+        {{"--creates-per-minute", "x"}, 2, "--creates-per-minute needs a number"},
     };
     for (const Case& c : cases)
     {

@@ -201,6 +201,8 @@ std::string ChildProcess::ReadAll(double timeoutSeconds)
 
 int ChildProcess::Wait(double timeoutSeconds)
 {
+    if (m_Reaped)
+        return m_ExitStatus;
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(timeoutSeconds));
     while (SecondsLeft(deadline) > 0)
@@ -210,7 +212,8 @@ int ChildProcess::Wait(double timeoutSeconds)
         if (done == m_Pid)
         {
             m_Reaped = true;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return m_ExitStatus;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -101,7 +101,7 @@ public:
     std::string ReadLine(double timeoutSeconds = 5.0);
     // Reads everything until the child closes its output.
     std::string ReadAll(double timeoutSeconds = 5.0);
-    // Exit status, or -1 when it had not exited within the timeout (it is then killed).
+    // Exit status (kept once known), or -1 when it had not exited within the timeout.
     int Wait(double timeoutSeconds = 5.0);
     void Signal(int signal);
 
@@ -110,5 +110,6 @@ private:
     int m_Output = -1;
     std::string m_Buffer;
     bool m_Reaped = false;
+    int m_ExitStatus = -1;
 };
 } // namespace MatchmakingTest

@@ -222,12 +222,14 @@ Device& NetFixture::AddHost()
     return *m_Host;
 }
 
-Device& NetFixture::AddClient(bool waitForPlayer)
+Device& NetFixture::AddClient(bool waitForPlayer, const std::function<void(Device&)>& configure)
 {
     m_Devices.push_back(std::make_unique<Device>(m_Content, "client" + std::to_string(m_Devices.size())));
     Device& d = *m_Devices.back();
     d.manager().SetNetworkAddress("127.0.0.1");
     d.manager().SetNetworkPort(m_Host->manager().serverPort());
+    if (configure)
+        configure(d);
     {
         World::Scope scope(d.world());
         EXPECT_TRUE(d.manager().StartClient());

@@ -183,7 +183,8 @@ protected:
     void TearDown() override;
 
     Device& AddHost();
-    Device& AddClient(bool waitForPlayer = true);
+    // configure runs on the new device before its client starts.
+    Device& AddClient(bool waitForPlayer = true, const std::function<void(Device&)>& configure = {});
     void Step(int frames = 1);
     // Steps every device until pred holds; false after the deadline.
     bool PumpUntil(const std::function<bool()>& pred, double seconds = 5.0);

@@ -2,8 +2,11 @@
 #include "net/EnetEndpoint.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkTransform.h"
+#include "net/PoseCodec.h"
 
 #include "core/Log.h"
+
+#include <cmath>
 
 using namespace NetTest;
 
@@ -68,7 +71,8 @@ TEST_F(Replication, SpawnCarriesTheInitialStateWithoutRunningHooks)
         EXPECT_EQ(copy->m_Color, Color(0.5f, 0.25f, 1, 1));
         EXPECT_EQ(copy->m_Scores, (std::vector<int>{7, -1, 9}));
         EXPECT_TRUE(copy->hooks.empty()) << "initial state must not run hooks";
-        EXPECT_EQ(copy->transform().position(), glm::vec3(4, 0, 2));
+        EXPECT_LE(glm::length(copy->transform().position() - glm::vec3(4, 0, 2)),
+                  PoseCodec::POSITION_PRECISION);
         EXPECT_TRUE(copy->isClient());
         EXPECT_FALSE(copy->isServer());
         EXPECT_FALSE(copy->hasAuthority());
@@ -86,12 +90,13 @@ TEST_F(Replication, UpdatesCarryDirtyFieldsInOrderAndHooksReplaceTheStore)
     ASSERT_TRUE(PumpUntil([&] { return a.PlayerWithNetId(id) != nullptr; }));
     TestPlayer* copy = a.PlayerWithNetId(id);
 
-    // One change per frame: the client's hook sees every value, in order.
+    // One change per network tick: the client's hook sees every value, in order.
+    int framesPerTick = static_cast<int>(std::ceil(60.0 / host.net().tickRate())) + 1;
     for (const char* name : {"a", "b", "c"})
     {
         World::Scope scope(host.world());
         onHost->SetName(name);
-        Step(1);
+        Step(framesPerTick);
     }
     {
         World::Scope scope(host.world());

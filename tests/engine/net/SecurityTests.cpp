@@ -1,6 +1,7 @@
 #include "NetTestSupport.h"
 #include "net/NetMessages.h"
 #include "net/NetworkServer.h"
+#include "net/PoseCodec.h"
 
 #include "core/Log.h"
 
@@ -25,6 +26,13 @@ std::vector<uint8_t> CommandBody(uint32_t netId, uint32_t behaviour, uint32_t co
     w.WritePackedUInt32(behaviour);
     w.WritePackedUInt32(command);
     args(w);
+    return w.buffer();
+}
+std::vector<uint8_t> Pose(uint32_t netId)
+{
+    NetWriter w;
+    w.WritePackedUInt32(netId);
+    PoseCodec::Write(w, NetPose{{1, 2, 3}, {1, 0, 0, 0}, {0, 0, 0}});
     return w.buffer();
 }
 } // namespace
@@ -97,8 +105,10 @@ TEST_F(Security, MalformedMessagesAreDroppedAndLeaveTheServerIntact)
         {"RPC sent to the server", Message(MsgType::Rpc, CommandBody(aId, 0, 0, [](NetWriter&) {})), "RPC"},
         {"server message sent to the server", Message(MsgType::Spawn, {1, 0, 0}), "server-to-client"},
         {"malformed add-player", Message(MsgType::AddPlayer, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}), "add-player"},
-        {"transform for an object the sender does not own",
-         Message(MsgType::ClientTransform, CommandBody(bId, 0, 0, [](NetWriter&) {})), "does not own"},
+        {"transform for an object the sender does not own", Message(MsgType::ClientTransform, Pose(bId)),
+         "does not own"},
+        {"truncated pose", Message(MsgType::ClientTransform, CommandBody(bId, 0, 0, [](NetWriter&) {})),
+         "malformed transform"},
     };
     for (const Case& c : cases)
     {
@@ -213,4 +223,69 @@ TEST_F(Security, AFloodingPeerIsDisconnected)
     EXPECT_TRUE(log.Contains("flood"));
     EXPECT_EQ(host.net().FindConnection(id), nullptr);
     EXPECT_TRUE(host.net().serverActive());
+}
+
+TEST_F(Security, ARepeatedReadyFromAReadyConnectionIsIgnored)
+{
+    Device& host = AddHost();
+    Device& a = AddClient();
+    for (int i = 0; i < 20; ++i)
+        SpawnOnHost(host, "items/Pickup", "crate" + std::to_string(i));
+    Settle(5);
+    NetworkConnection* conn = HostPlayerOf(a)->connectionToClient();
+    ASSERT_TRUE(conn->isReady());
+    uint64_t queued = conn->messagesSent();
+    NetWriter repeats;
+    for (int i = 0; i < 50; ++i)
+    {
+        repeats.WriteByte(static_cast<uint8_t>(MsgType::Ready));
+        repeats.WritePackedUInt32(0);
+    }
+    {
+        World::Scope scope(host.world());
+        host.net().HandleServerPacket(*conn, 0, repeats.span());
+    }
+    // 50 repeats would have sent the 22 live objects 50 times again.
+    EXPECT_EQ(conn->messagesSent(), queued);
+    EXPECT_TRUE(conn->isReady());
+    EXPECT_EQ(std::count(host.manager().calls.begin(), host.manager().calls.end(),
+                         "ServerReady:" + std::to_string(conn->connectionId())),
+              1);
+}
+
+TEST_F(Security, AConnectionGetsOnlyThePlayersTheGameAllows)
+{
+    Device& host = AddHost();
+    Device& a = AddClient();
+    NetworkConnection* conn = HostPlayerOf(a)->connectionToClient();
+    {
+        LogCapture log;
+        World::Scope scope(a.world());
+        for (int16_t id = 1; id < 32; ++id)
+            EXPECT_TRUE(a.net().AddPlayer(*a.net().connectionToServer(), id));
+        Settle(10);
+        EXPECT_EQ(host.manager().numPlayers(), 2);
+        EXPECT_EQ(conn->playerControllers().size(), 1u);
+        EXPECT_TRUE(
+            PumpUntil([&] { return log.Contains(LogLevel::Warning, "refused player 31 of connection"); }));
+    }
+    EXPECT_EQ(a.net().localPlayers().size(), 1u);
+
+    // A game that allows two players per device gets two, and no more.
+    host.manager().StopHost();
+    host.manager().SetMaxPlayersPerConnection(2);
+    {
+        World::Scope scope(host.world());
+        ASSERT_TRUE(host.manager().StartHost());
+    }
+    Settle(2);
+    Device& b = AddClient();
+    {
+        World::Scope scope(b.world());
+        for (int16_t id = 1; id < 4; ++id)
+            b.net().AddPlayer(*b.net().connectionToServer(), id);
+    }
+    Settle(10);
+    EXPECT_EQ(HostPlayerOf(b)->connectionToClient()->playerControllers().size(), 2u);
+    EXPECT_EQ(host.manager().numPlayers(), 3);
 }

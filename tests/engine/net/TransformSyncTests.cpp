@@ -2,6 +2,7 @@
 #include "NetTestSupport.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkTransform.h"
+#include "net/PoseCodec.h"
 #include "physics/Rigidbody.h"
 #include "physics/SphereCollider.h"
 
@@ -60,4 +61,30 @@ TEST_F(TransformSync, AFollowersBodyIsKinematicMovedInStepsAndPushesWhatItMeets)
     ASSERT_TRUE(PumpUntil([&] { return ballBody->velocity().x > 1.0f; }, 3.0))
         << "the follower sweeps into the ball and pushes it";
     EXPECT_NEAR(copy.transform().position().y, 0.0f, 1e-3f) << "nor do contacts";
+}
+
+TEST_F(TransformSync, AGuestSeesQuantisedPosesAsSmoothMotion)
+{
+    Device& host = AddHost();
+    Device& a = AddClient();
+    TestPlayer* pickup = SpawnOnHost(host, "items/Pickup", "pickup");
+    ASSERT_TRUE(PumpUntil([&] { return a.PlayerWithNetId(pickup->netId()) != nullptr; }));
+    Transform& copy = a.PlayerWithNetId(pickup->netId())->transform();
+    // 3 m/s along x with a slow turn, sent 20 times a second; the guest draws 60 frames a second.
+    const float perFrame = 3.0f / 60.0f;
+    std::vector<float> steps;
+    float previous = copy.position().x;
+    for (int f = 0; f < 120; ++f)
+    {
+        pickup->transform().SetPositionAndRotation(
+            {f * perFrame, 0.5f, 7.3f}, glm::angleAxis(glm::radians(f * 0.5f), glm::vec3(0, 1, 0)));
+        Step(1);
+        if (f >= 30) // past the first poses
+            steps.push_back(copy.position().x - previous);
+        previous = copy.position().x;
+    }
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_NEAR(steps[i], perFrame, perFrame * 0.25f) << "frame " << i + 30 << ": no stalls or jumps";
+    EXPECT_NEAR(copy.position().z, 7.3f, PoseCodec::POSITION_PRECISION);
+    EXPECT_NEAR(copy.position().y, 0.5f, PoseCodec::POSITION_PRECISION);
 }

@@ -1,4 +1,5 @@
 #include "net/NetCodec.h"
+#include "net/PoseCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -158,5 +159,151 @@ TEST(NetWire, MalformedInputFailsWithoutReadingPastTheEnd)
         // Once failed, later reads stay failed and harmless.
         EXPECT_EQ(r.ReadPackedUInt32(), 0u) << c.what;
         EXPECT_EQ(r.ReadString(), "") << c.what;
+    }
+}
+
+namespace
+{
+float AngleDegrees(const glm::quat& a, const glm::quat& b)
+{
+    float d = std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
+    return glm::degrees(2.0f * std::acos(d));
+}
+
+NetPose RoundTrip(const NetPose& pose, size_t* bytes = nullptr)
+{
+    NetWriter w;
+    PoseCodec::Write(w, pose);
+    if (bytes)
+        *bytes = w.size();
+    NetReader r(w.span());
+    NetPose out;
+    EXPECT_TRUE(PoseCodec::Read(r, out));
+    EXPECT_TRUE(r.finishedCleanly());
+    return out;
+}
+} // namespace
+
+TEST(PoseWire, QuantisedPosesRoundTripWithinTheStatedPrecision)
+{
+    const float B = PoseCodec::POSITION_BOUND;
+    const glm::quat none(1, 0, 0, 0);
+    struct Case
+    {
+        const char* what;
+        NetPose pose;
+        float positionError; // largest per-axis error allowed
+    };
+    auto axis = [](float degrees, glm::vec3 a)
+    { return glm::angleAxis(glm::radians(degrees), glm::normalize(a)); };
+    const std::vector<Case> cases = {
+        {"origin", {{0, 0, 0}, none, {0, 0, 0}}, 0},
+        {"whole steps are exact", {{4, 0, -2.5f}, none, {0, 0, 0}}, 0},
+        {"arbitrary values", {{123.456f, 0.001f, -77.777f}, none, {0, 0, 0}}, PoseCodec::POSITION_PRECISION},
+        {"lower bound", {{-B, -B, -B}, none, {0, 0, 0}}, 0},
+        {"just inside the upper bound", {{B - 0.004f, 0, 0}, none, {0, 0, 0}}, PoseCodec::POSITION_PRECISION},
+        {"outside the bounds: exact floats", {{600.123f, -1e4f, 3}, none, {0, 0, 0}}, 0},
+        {"at the upper bound: exact floats", {{B, 0, 0}, none, {0, 0, 0}}, 0},
+        {"identity with w negative", {{0, 0, 0}, glm::quat(-1, 0, 0, 0), {0, 0, 0}}, 0},
+        {"half turn about x (x dominates)", {{0, 0, 0}, axis(180, {1, 0, 0}), {0, 0, 0}}, 0},
+        {"half turn about y", {{0, 0, 0}, axis(180, {0, 1, 0}), {0, 0, 0}}, 0},
+        {"half turn about z", {{0, 0, 0}, axis(180, {0, 0, 1}), {0, 0, 0}}, 0},
+        {"quarter turn: two equal largest", {{0, 0, 0}, axis(90, {0, 1, 0}), {0, 0, 0}}, 0},
+        {"just either side of the tie", {{0, 0, 0}, axis(89.9f, {0, 1, 0}), {0, 0, 0}}, 0},
+        {"", {{0, 0, 0}, axis(90.1f, {0, 1, 0}), {0, 0, 0}}, 0},
+        {"all four equal", {{0, 0, 0}, glm::quat(0.5f, 0.5f, -0.5f, 0.5f), {0, 0, 0}}, 0},
+        {"tiny turn", {{0, 0, 0}, axis(0.05f, {1, 1, 0}), {0, 0, 0}}, 0},
+        {"oblique", {{0, 0, 0}, axis(137, {0.3f, -0.8f, 0.5f}), {0, 0, 0}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        NetPose out = RoundTrip(c.pose);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(std::abs(out.position[i] - c.pose.position[i]), c.positionError)
+                << c.what << " axis " << i;
+        EXPECT_LE(AngleDegrees(out.rotation, c.pose.rotation), PoseCodec::ROTATION_PRECISION_DEGREES)
+            << c.what;
+        EXPECT_NEAR(glm::length(glm::vec4(out.rotation.x, out.rotation.y, out.rotation.z, out.rotation.w)),
+                    1.0f, 1e-5f)
+            << c.what;
+        EXPECT_EQ(out.velocity, glm::vec3(0.0f)) << c.what << ": at rest stays exactly at rest";
+    }
+
+    // A sweep of rotations about many axes, through the regions where the dropped component changes.
+    float worst = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        glm::vec3 a(std::sin(i * 0.37f), std::cos(i * 0.91f), std::sin(i * 1.73f + 0.5f));
+        glm::quat q = axis(static_cast<float>(i % 360) + 0.5f, a);
+        worst = std::max(worst, AngleDegrees(RoundTrip({{0, 0, 0}, q, {0, 0, 0}}).rotation, q));
+    }
+    EXPECT_LE(worst, PoseCodec::ROTATION_PRECISION_DEGREES);
+
+    struct Velocity
+    {
+        glm::vec3 sent;
+        glm::vec3 expected;
+        float error;
+    };
+    const float V = PoseCodec::VELOCITY_BOUND;
+    const std::vector<Velocity> velocities = {
+        {{12.34f, -0.01f, 5.5f}, {12.34f, -0.01f, 5.5f}, PoseCodec::VELOCITY_PRECISION},
+        {{3, 0, -1.5f}, {3, 0, -1.5f}, 0},
+        {{-V, V - 0.02f, 0}, {-V, V - 0.02f, 0}, PoseCodec::VELOCITY_PRECISION},
+        {{100, -100, 0}, {V, -V, 0}, 1.0f / 32}, // clamped to the bound
+    };
+    for (const Velocity& v : velocities)
+    {
+        glm::vec3 out = RoundTrip({{1, 2, 3}, none, v.sent}).velocity;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(std::abs(out[i] - v.expected[i]), v.error) << v.sent.x << " axis " << i;
+    }
+
+    size_t still = 0, moving = 0;
+    RoundTrip({{10, 0, 10}, axis(30, {0, 1, 0}), {0, 0, 0}}, &still);
+    RoundTrip({{10, 0, 10}, axis(30, {0, 1, 0}), {1, 0, 2}}, &moving);
+    EXPECT_EQ(still, 12u);
+    EXPECT_EQ(moving, 16u);
+}
+
+TEST(PoseWire, APosesWireFormIsExact)
+{
+    // Flags (velocity, w dropped), then 17-bit positions, 10-bit rotation and 12-bit velocity
+    // steps, low bits first; the fuzz corpus's "transform" seed carries these bytes.
+    NetWriter w;
+    PoseCodec::Write(w, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}});
+    EXPECT_EQ(w.buffer(), (std::vector<uint8_t>{0x0e, 0x80, 0x00, 0x01, 0x02, 0x02, 0x06, 0x04, 0x10, 0x40,
+                                                0x00, 0x41, 0x10, 0x00, 0x01, 0x10}));
+}
+
+TEST(PoseWire, MalformedPosesAreRefused)
+{
+    NetWriter good;
+    PoseCodec::Write(good, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 1, 1}});
+    std::vector<uint8_t> unknownFlags = good.buffer();
+    unknownFlags[0] |= 0x40;
+    std::vector<uint8_t> truncated(good.buffer().begin(), good.buffer().end() - 1);
+    std::vector<uint8_t> dirtyPadding = good.buffer();
+    dirtyPadding.back() |= 0x80; // 16 bytes carry 117 bits: the top bits are padding
+    NetWriter nan;
+    nan.WriteByte(1); // raw position
+    for (int i = 0; i < 3; ++i)
+        nan.WriteFloat(std::numeric_limits<float>::quiet_NaN());
+    nan.WriteBytes(std::vector<uint8_t>(4, 0));
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"empty", {}},
+        {"unknown flag bits", unknownFlags},
+        {"truncated", truncated},
+        {"padding bits set", dirtyPadding},
+        {"raw position that is not a number", nan.buffer()},
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        NetReader r(bytes);
+        NetPose pose;
+        pose.position = {7, 7, 7};
+        EXPECT_FALSE(PoseCodec::Read(r, pose)) << what;
+        EXPECT_TRUE(r.failed()) << what;
+        EXPECT_EQ(pose.position, glm::vec3(7, 7, 7)) << what << ": nothing is stored";
     }
 }

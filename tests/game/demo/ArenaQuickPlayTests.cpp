@@ -33,7 +33,8 @@ TEST(ArenaQuickPlay, ThePlayerDrivesOneTankAndThreeComputerTanksFight)
     for (TankControllers::TankManager* tank : GameManager::Tanks())
     {
         const bool player = tank->playerNumber() == 0;
-        EXPECT_EQ(tank->GetComponent<TankControllers::TankBotInput>() != nullptr, !player)
+        ASSERT_NE(tank->GetComponent<TankControllers::TankBotInput>(), nullptr);
+        EXPECT_EQ(tank->GetComponent<TankControllers::TankBotInput>()->enabled(), !player)
             << tank->playerNumber();
         EXPECT_EQ(tank->GetComponent<TankControllers::TankKeyboardInput>()->enabled(), player);
     }
@@ -50,7 +51,7 @@ TEST(ArenaQuickPlay, OnAutopilotEveryTankFightsAndTheCameraFollowsOne)
     VostrelTest::HostMatch host;
     Start(host, true);
     for (TankControllers::TankManager* tank : GameManager::Tanks())
-        EXPECT_NE(tank->GetComponent<TankControllers::TankBotInput>(), nullptr);
+        EXPECT_TRUE(tank->GetComponent<TankControllers::TankBotInput>()->enabled());
     host.RunFrames(2);
     EXPECT_NE(CameraControl::CameraFollow::s_Instance()->followed(), nullptr);
 }

@@ -59,14 +59,15 @@ protected:
     {
         Engine::Random::Seed(20261224); // the same fight, particles and colours every run
         bool drawn = false;
-        m_Host = std::make_unique<VostrelTest::HostMatch>(
-            [&](Engine::World& world)
-            {
-                Engine::Render::WindowOptions options;
-                options.hidden = true;
-                options.vsync = false;
-                drawn = Engine::Render::InstallRenderer(world, options);
-            });
+        m_Host = std::make_unique<VostrelTest::HostMatch>(std::filesystem::path(),
+                                                          [&](Engine::World& world)
+                                                          {
+                                                              Engine::Render::WindowOptions options;
+                                                              options.hidden = true;
+                                                              options.vsync = false;
+                                                              drawn = Engine::Render::InstallRenderer(
+                                                                  world, options);
+                                                          });
         if (!drawn)
             GTEST_SKIP() << "no GL context (SDL offscreen driver unavailable)";
         m_Host->StartLobby({"Ann", "Bea", "Cid", "Dee"}, "ffa");

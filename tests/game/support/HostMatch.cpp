@@ -1,5 +1,6 @@
 #include "game/support/HostMatch.h"
 
+#include "app/DataDirectory.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
 #include "net/NetworkServer.h"
@@ -28,10 +29,12 @@ std::filesystem::path ContentRoot()
 }
 } // namespace
 
-HostMatch::HostMatch() : HostMatch(nullptr) {}
+HostMatch::HostMatch() : HostMatch(std::filesystem::path()) {}
 
-HostMatch::HostMatch(const std::function<void(Engine::World&)>& beforeMenu)
+HostMatch::HostMatch(const std::filesystem::path& dataDirectory,
+                     const std::function<void(Engine::World&)>& beforeMenu)
 {
+    Engine::App::SetDataDirectory(dataDirectory.empty() ? m_DataRoot.path() / "data" : dataDirectory);
     if (std::getenv("VOSTREL_TEST_VERBOSE"))
         Engine::Log::SetDebugVisible(true);
     m_World = std::make_unique<Engine::World>(Engine::WorldOptions{ContentRoot(), !beforeMenu});
@@ -46,6 +49,7 @@ HostMatch::~HostMatch()
     m_World->Shutdown();
     m_Scope.reset();
     m_World.reset();
+    Engine::App::SetDataDirectory({});
 }
 
 Networking::NetworkManager& HostMatch::net()
@@ -77,6 +81,8 @@ void HostMatch::StartLobby(const std::vector<std::string>& names, const std::str
     ASSERT_EQ(settings().mode()->id(), modeId);
     net().SetNetworkPort(0);
     net().SetServerBindAddress("127.0.0.1");
+    // One process seats every player on the host's own connection, so it allows them all.
+    net().SetMaxPlayersPerConnection(static_cast<int>(names.size()));
     net().StartMultiplayerServer(nullptr);
     auto* connection = m_World->System<Engine::Net::NetworkSystem>().connectionToServer();
     ASSERT_NE(connection, nullptr);

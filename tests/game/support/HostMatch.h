@@ -7,9 +7,13 @@
 //   host.StartLobby({"Ann", "Bea"}, "ffa");
 //   host.StartMatch("Dunes");
 //   host.Kill(host.Tank(1), host.Tank(0));
+//
+// The profile lives in a temporary data directory of the host's own, or in the one given.
 #include "core/Log.h"
 #include "scene/World.h"
+#include "support/TempDir.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,8 +46,9 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     HostMatch();
-    // Runs `beforeMenu` on the new world before the menu scene loads (a drawing device, say).
-    explicit HostMatch(const std::function<void(Engine::World&)>& beforeMenu);
+    // `beforeMenu` runs on the new world before the menu scene loads (a drawing device, say).
+    explicit HostMatch(const std::filesystem::path& dataDirectory,
+                       const std::function<void(Engine::World&)>& beforeMenu = nullptr);
     ~HostMatch();
 
     Engine::World& world() { return *m_World; }
@@ -69,6 +74,7 @@ public:
     void Kill(int killerNumber, Vostrel::TankControllers::TankManager& victim);
 
 private:
+    Engine::Testing::TempDir m_DataRoot;
     std::unique_ptr<Engine::World> m_World;
     std::unique_ptr<Engine::World::Scope> m_Scope;
 };

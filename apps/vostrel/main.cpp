@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/Random.h"
+#include "demo/ArenaQuickPlay.h"
 #include "input/InputSystem.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
@@ -107,10 +108,22 @@ int main(int argc, char** argv)
         {
             netGame = std::make_unique<HeadlessNetGame>(world, args);
             netGame->Prepare();
-        }
-        world.LoadSceneNow(args.scene);
-        if (netGame)
+            world.LoadSceneNow(args.scene);
             netGame->Begin();
+        }
+        else
+        {
+            // An arena is played from the menu scene, which holds the game's long-lived objects.
+            bool arena = false;
+            if (args.scene != "LobbyScene")
+            {
+                world.LoadSceneNow("LobbyScene");
+                // A scripted picture shows the player's tank fighting too.
+                arena = Vostrel::ArenaQuickPlay::Install(world, args.scene, !args.screenshot.empty());
+            }
+            if (!arena)
+                world.LoadSceneNow(args.scene);
+        }
     }
     catch (const Engine::ContentError& e)
     {

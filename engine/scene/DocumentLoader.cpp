@@ -13,8 +13,9 @@ namespace Engine
 {
 namespace
 {
-const std::set<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",   "position",
-                                           "rotation", "scale", "components", "children", "$id"};
+const std::set<std::string> kObjectKeys = {"name",     "tag",      "layer",       "active",
+                                           "position", "rotation", "scale",       "components",
+                                           "children", "$id",      "$transformId"};
 const std::set<std::string> kInstanceKeys = {"template",  "name",       "tag",      "layer",
                                              "active",    "position",   "rotation", "scale",
                                              "overrides", "components", "children"};
@@ -104,8 +105,13 @@ GameObject& DocumentLoader::BuildPlain(const Json& j, Transform* parent)
 
     Scope scope(*this, name);
     if (m_Mode == Mode::Copy)
+    {
         if (auto it = j.find("$id"); it != j.end())
             m_CopyMap[it->get<uint64_t>()] = &go;
+        // Transform references inside the copy must land on the copy's transforms too.
+        if (auto it = j.find("$transformId"); it != j.end())
+            m_CopyMap[it->get<uint64_t>()] = &go.transform();
+    }
     ReadCommon(go, j);
     if (auto it = j.find("components"); it != j.end())
     {
@@ -443,6 +449,7 @@ Json DocumentLoader::WriteObject(const GameObject& go)
     Transform& t = go.transform();
     Json j = Json::object();
     j["$id"] = go.instanceId();
+    j["$transformId"] = t.instanceId();
     j["name"] = go.name();
     j["tag"] = go.tag();
     j["layer"] = go.layer();

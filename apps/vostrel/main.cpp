@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         {
             // An arena is played from the menu scene, which holds the game's long-lived objects.
             bool arena = false;
-            if (args.scene != "LobbyScene")
+            if (Vostrel::ArenaQuickPlay::IsArenaScene(world, args.scene))
             {
                 world.LoadSceneNow("LobbyScene");
                 // A scripted picture shows the player's tank fighting too.

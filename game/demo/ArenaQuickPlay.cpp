@@ -44,6 +44,17 @@ bool ArenaQuickPlay::Install(Engine::World& world, const std::string& arenaScene
     return true;
 }
 
+bool ArenaQuickPlay::IsArenaScene(Engine::World& world, const std::string& scene)
+{
+    // The same list the menu scene's GameSettings holds; its pictures load into this world.
+    Engine::World::Scope scope(world);
+    const auto& maps = world.content().AssetAs<Map::MapList>("match/MapList");
+    for (int i = 0; i < maps.Count(); ++i)
+        if (maps[i].sceneName() == scene)
+            return true;
+    return false;
+}
+
 void ArenaQuickPlay::OnLateFrame(Engine::World& world)
 {
     if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape))

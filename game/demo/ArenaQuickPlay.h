@@ -16,6 +16,8 @@ public:
     // False (nothing installed) when no map of the game's map list plays in that scene.
     // With autopilot the player's tank fights on its own too (scripted pictures, demos).
     static bool Install(Engine::World& world, const std::string& arenaScene, bool autopilot = false);
+    // True when the multiplayer map list names this scene; read before any scene is loaded.
+    static bool IsArenaScene(Engine::World& world, const std::string& scene);
 
     ArenaQuickPlay(std::string arenaScene, bool autopilot)
         : m_ArenaScene(std::move(arenaScene)), m_Autopilot(autopilot)

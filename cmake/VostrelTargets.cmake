@@ -26,8 +26,9 @@ function(vostrel_test name)
     list(APPEND ARG_ENV "ASAN_OPTIONS=detect_leaks=0")
   endif()
   # The environment goes through a launcher: test properties cannot carry a list of variables.
+  # Saved data goes to the build tree, never to the real data directory.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;VOSTREL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;VOSTREL_BUILD_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}")
+    "${CMAKE_COMMAND};-E;env;VOSTREL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;VOSTREL_BUILD_DIR=${PROJECT_BINARY_DIR};XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data;${ARG_ENV}")
   set(props)
   if(ARG_LABELS)
     set(props PROPERTIES LABELS "${ARG_LABELS}")

@@ -1,5 +1,6 @@
 #include "match/GameManager.h"
 
+#include "analytics/AnalyticsHelper.h"
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameSettings.h"
@@ -14,8 +15,9 @@
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
+#include <cmath>
 
-// The HUD, announcer, end screens, loading screen, round sounds, analytics, crate spawners,
+// The HUD, announcer, end screens, loading screen, round sounds, crate spawners,
 // pickups and hazards join the match as they are built; until then their steps are left out.
 
 namespace Vostrel
@@ -133,6 +135,37 @@ void GameManager::Start()
         Engine::Net::NetworkServer::Spawn(world().Instantiate(*m_ExplosionManagerTemplate));
     if (m_GameSettings && m_GameSettings->isSinglePlayer() && m_DefaultSinglePlayerModal)
         SpawnEndGameModal(*m_DefaultSinglePlayerModal);
+    ReportMatchStarted();
+}
+
+void GameManager::ReportMatchStarted()
+{
+    if (!m_GameSettings || !m_GameSettings->map())
+        return;
+    const std::string& mapId = m_GameSettings->map()->id();
+    if (m_GameSettings->isSinglePlayer())
+        AnalyticsHelper::SinglePlayerLevelStarted(mapId);
+    else if (m_GameSettings->mode())
+        AnalyticsHelper::MultiplayerGameStarted(mapId, m_GameSettings->mode()->id(),
+                                                m_NetManager ? m_NetManager->playerCount() : 0);
+}
+
+void GameManager::ReportMatchEnded()
+{
+    if (!m_GameSettings || !m_GameSettings->map() || !m_RulesProcessor)
+        return;
+    const std::string& mapId = m_GameSettings->map()->id();
+    if (m_GameSettings->isSinglePlayer())
+    {
+        if (m_RulesProcessor->hasWinner())
+            AnalyticsHelper::SinglePlayerLevelCompleted(mapId, 3);
+        else
+            AnalyticsHelper::SinglePlayerLevelFailed(mapId);
+    }
+    else if (m_GameSettings->mode())
+        AnalyticsHelper::MultiplayerGameCompleted(
+            mapId, m_GameSettings->mode()->id(), m_NumberOfPlayers,
+            static_cast<int>(std::lround(Engine::Time::timeSinceLevelLoad())), m_RulesProcessor->winnerId());
 }
 
 // ---- the state machine (host) ----
@@ -243,6 +276,7 @@ void GameManager::MatchEnd()
     }
     SendRpc(&GameManager::RpcGameEnd);
     m_RulesProcessor->MatchEnd();
+    ReportMatchEnded();
     m_State = GameState::PostGame;
 }
 
@@ -319,6 +353,10 @@ void GameManager::AddTank(TankManager& tank)
         if (known.Get() == &tank)
             return;
     s_Tanks.emplace_back(&tank);
+    // Players are counted in as their tanks arrive (RemoveTank counts them out), so the
+    // completed-match report carries the players still in the match.
+    if (GameManager* match = s_Instance())
+        match->ClientReady();
     Map::SpawnManager* spawns = Map::SpawnManager::s_Instance();
     if (!spawns)
     {

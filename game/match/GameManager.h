@@ -71,6 +71,7 @@ public:
     void HandleEveryoneBailed();
     void ExitGame(UI::MenuPage returnPage);
     int GetLocalPlayerId() const { return m_LocalPlayerNumber; }
+    // One more player in the match: AddTank calls it for every tank it registers.
     void ClientReady() { ++m_NumberOfPlayers; }
     void EnableTankControl();
     void DisableTankControl();
@@ -111,6 +112,9 @@ private:
     void RoundStart();
     void RoundEnd();
     void MatchEnd();
+    void ReportMatchStarted();
+    void ReportMatchEnded();
+    void ReportKill(const TankManager& killer, const TankManager& killed, bool multiplayer) const;
     void SpawnEndGameModal(Engine::GameObject& modalTemplate);
     void ShowNetworkError();
     Engine::Routine DisconnectAfterError();

@@ -1,4 +1,6 @@
 // Kills, announcements, respawns and the score relay of the match.
+#include "analytics/AnalyticsHelper.h"
+#include "analytics/HeatmapsHelper.h"
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameManager.h"
@@ -61,10 +63,42 @@ void GameManager::HandleKill(TankManager& killed)
                         m_KillLogPhrases->_getRandomDeathPhrase(killer->playerName(), killer->playerColor(),
                                                                 killed.playerName(), killed.playerColor()));
         }
+        ReportKill(*killer, killed, multiplayer);
     }
     SortTanks();
     if (m_RulesProcessor)
         m_RulesProcessor->RegenerateHudScoreList();
+}
+
+void GameManager::ReportKill(const TankManager& killer, const TankManager& killed, bool multiplayer) const
+{
+    GameSettings* settings = GameSettings::s_Instance();
+    if (!settings || !settings->map())
+        return;
+    const std::string& mapId = settings->map()->id();
+    const std::string weaponId =
+        killed.health() ? killed.health()->lastDamagedByExplosionId() : std::string();
+    if (!multiplayer)
+    {
+        if (killer.playerNumber() == killed.playerNumber())
+            AnalyticsHelper::SinglePlayerSuicide(mapId, weaponId);
+        return;
+    }
+    const std::string modeId = settings->mode() ? settings->mode()->id() : std::string();
+    const std::string& killerTankId = killer.playerTankType().id;
+    if (killer.playerNumber() == killed.playerNumber())
+    {
+        AnalyticsHelper::MultiplayerSuicide(mapId, modeId, killerTankId, weaponId);
+        HeatmapsHelper::MultiplayerSuicide(mapId, modeId, killerTankId, weaponId,
+                                           killer.transform().position());
+        return;
+    }
+    const std::string& killedTankId = killed.playerTankType().id;
+    AnalyticsHelper::MultiplayerTankKilled(mapId, modeId, killedTankId, killerTankId, weaponId);
+    HeatmapsHelper::MultiplayerDeath(mapId, modeId, killedTankId, killerTankId, weaponId,
+                                     killed.transform().position());
+    HeatmapsHelper::MultiplayerKill(mapId, modeId, killedTankId, killerTankId, weaponId,
+                                    killer.transform().position());
 }
 
 void GameManager::RespawnTank(int playerNumber, bool showLeaderboard)

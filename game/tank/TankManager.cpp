@@ -1,9 +1,12 @@
 #include "tank/TankManager.h"
 
+#include "analytics/AnalyticsHelper.h"
 #include "core/Log.h"
 #include "data/PlayerDataManager.h"
+#include "data/TankDecorationLibrary.h"
 #include "data/TankLibrary.h"
 #include "match/GameManager.h"
+#include "match/GameSettings.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "physics/Rigidbody.h"
@@ -13,8 +16,6 @@
 #include "tank/TankHealth.h"
 #include "tank/TankMovement.h"
 #include "tank/TankShooting.h"
-
-// Analytics of the tank and decoration used are reported here once analytics exist.
 
 namespace Vostrel::TankControllers
 {
@@ -211,11 +212,27 @@ void TankManager::Initialize(Networking::NetworkPlayer& player)
     if (m_Display)
         m_Display->Init(*this);
     GameManager::AddTank(*this);
+    if (isServer())
+        ReportTankUsed(player);
     if (player.hasAuthority())
     {
         DisableShooting();
         player.SendSetReady();
     }
+}
+
+void TankManager::ReportTankUsed(const Networking::NetworkPlayer& player) const
+{
+    const GameSettings* settings = GameSettings::s_Instance();
+    const bool singlePlayer = settings && settings->isSinglePlayer();
+    AnalyticsHelper::PlayerUsedTankInGame(m_PlayerTankType.id, singlePlayer);
+    const Data::TankDecorationLibrary* decorations = Data::TankDecorationLibrary::s_Instance();
+    const int decoration = player.tankDecoration();
+    if (!decorations || decoration < 0 || decoration >= decorations->GetNumberOfDefinitions())
+        return;
+    const std::string id = decorations->GetDecorationForIndex(decoration).id;
+    if (id != Data::TankDecorationDefinition::NONE_ID)
+        AnalyticsHelper::PlayerUsedDecorationInGame(id, singlePlayer);
 }
 
 void TankManager::SpawnDisplay()

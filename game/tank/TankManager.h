@@ -92,6 +92,7 @@ private:
     void OnAwardCurrencyChanged(int currency);
     void PlaceBody(const glm::vec3& position, const glm::quat& rotation);
     void SpawnDisplay();
+    void ReportTankUsed(const Networking::NetworkPlayer& player) const;
 
     Engine::Ref<Engine::Transform> m_AssignedSpawnPoint;
     int m_PlayerId = -1;

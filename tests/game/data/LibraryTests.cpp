@@ -1,3 +1,4 @@
+#include "DataTestSupport.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "data/PlayerDataManager.h"
@@ -42,6 +43,8 @@ protected:
         for (int c = 0; c < count; ++c)
             profile().SetDecorationColourUnlocked(decoration, c, true);
     }
+    // Each test starts from a new profile: the manager saves what the test owns.
+    Vostrel::Testing::ScopedDataDirectory m_Data;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "game/support/HostMatch.h"
 
+#include "app/DataDirectory.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
 #include "net/NetworkServer.h"
@@ -28,8 +29,13 @@ std::filesystem::path ContentRoot()
 }
 } // namespace
 
-HostMatch::HostMatch()
+HostMatch::HostMatch() : HostMatch(std::filesystem::path())
 {
+}
+
+HostMatch::HostMatch(const std::filesystem::path& dataDirectory)
+{
+    Engine::App::SetDataDirectory(dataDirectory.empty() ? m_DataRoot.path() / "data" : dataDirectory);
     if (std::getenv("VOSTREL_TEST_VERBOSE"))
         Engine::Log::SetDebugVisible(true);
     m_World = std::make_unique<Engine::World>(Engine::WorldOptions{ContentRoot(), true});
@@ -42,6 +48,7 @@ HostMatch::~HostMatch()
     m_World->Shutdown();
     m_Scope.reset();
     m_World.reset();
+    Engine::App::SetDataDirectory({});
 }
 
 Networking::NetworkManager& HostMatch::net()

@@ -7,9 +7,13 @@
 //   host.StartLobby({"Ann", "Bea"}, "ffa");
 //   host.StartMatch("Dunes");
 //   host.Kill(host.Tank(1), host.Tank(0));
+//
+// The profile lives in a temporary data directory of the host's own, or in the one given.
 #include "core/Log.h"
 #include "scene/World.h"
+#include "support/TempDir.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +46,7 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     HostMatch();
+    explicit HostMatch(const std::filesystem::path& dataDirectory);
     ~HostMatch();
 
     Engine::World& world() { return *m_World; }
@@ -67,6 +72,7 @@ public:
     void Kill(int killerNumber, Vostrel::TankControllers::TankManager& victim);
 
 private:
+    Engine::Testing::TempDir m_DataRoot;
     std::unique_ptr<Engine::World> m_World;
     std::unique_ptr<Engine::World::Scope> m_Scope;
 };

@@ -121,7 +121,6 @@ int main(int argc, char** argv)
     return Engine::Fuzz::ReplayMain(
         argc, argv, "save_loader_replay",
         "Feeds each file to the profile loader as a save file (first byte even: the rest "
-        "is enciphered for this device; odd: raw bytes); aborts on a broken invariant.",
-        [](const uint8_t* data, size_t size) { LLVMFuzzerTestOneInput(data, size); });
+        "is enciphered for this device; odd: raw bytes); aborts on a broken invariant.");
 }
 #endif

@@ -10,6 +10,7 @@
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
+#include "ui/HUDMultiplayerScore.h"
 
 #include <algorithm>
 
@@ -183,7 +184,8 @@ void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spa
 
 void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
 {
-    // The mode's score display takes both arrays here once the HUD exists.
+    if (m_MpScoreDisplay)
+        m_MpScoreDisplay->UpdateScoreDisplay(teamColours, scores);
     if (teamColours.size() != scores.size())
     {
         Engine::Log::Warning("Score arrays different size");

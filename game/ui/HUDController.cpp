@@ -138,7 +138,8 @@ void HUDController::InitHudPlayer(TankControllers::TankManager& playerTank)
         m_Handles.nitro = m_Movement->nitroChanged.Add([this](float r) { UpdateNitro(r); });
     m_Handles.pickup =
         playerTank.onPickupCollected.Add([this](const std::string& name) { OnPickupTextChanged(name); });
-    m_Handles.currency = playerTank.onCurrencyChanged.Add([this](int amount) { UpdatePickUpCurrency(amount); });
+    m_Handles.currency =
+        playerTank.onCurrencyChanged.Add([this](int amount) { UpdatePickUpCurrency(amount); });
     SetHudEnabled(false);
 }
 
@@ -310,7 +311,8 @@ void HUDController::UpdatePickupNotice(float now)
             clear.a = 0;
             const float span = m_NextPickupInfoTimeout - m_PickupFadeTime;
             const float t = span > 0 ? (m_NextPickupInfoTimeout - now) / span : 0;
-            m_PickupInfoText->SetColor(Engine::Color::Lerp(clear, m_BaseInfoTextColor, std::clamp(t, 0.0f, 1.0f)));
+            m_PickupInfoText->SetColor(
+                Engine::Color::Lerp(clear, m_BaseInfoTextColor, std::clamp(t, 0.0f, 1.0f)));
         }
         if (now >= m_NextPickupInfoTimeout)
             m_PickupInfoText->gameObject().SetActive(false);
@@ -344,7 +346,8 @@ void HUDController::UpdateShieldJitter(float dt)
         return;
     const float span = m_ShieldOutlineJitterMax - 1;
     const float t = span > 0 ? (m_ShieldOutlineJitterMax - m_CurrentShieldJitter) / span : 0;
-    m_HealthIconOutline->SetEffectColor(Engine::Color::Lerp(m_ShieldOutlineMaxColor, Engine::Color::white, t));
+    m_HealthIconOutline->SetEffectColor(
+        Engine::Color::Lerp(m_ShieldOutlineMaxColor, Engine::Color::white, t));
     m_HealthIconOutline->SetEffectDistance({m_CurrentShieldJitter, m_CurrentShieldJitter});
 }
 

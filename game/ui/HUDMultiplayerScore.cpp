@@ -12,6 +12,14 @@ namespace Vostrel::UI
 {
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::HUDMultiplayerScore, "HUDMultiplayerScore");
 
+void HUDMultiplayerScore::Reflect(Engine::Fields<HUDMultiplayerScore>& f)
+{
+    f.Field("m_TargetValue", &HUDMultiplayerScore::m_TargetValue)
+        .Field("m_ScoreParent", &HUDMultiplayerScore::m_ScoreParent)
+        .Field("m_TeamIcons", &HUDMultiplayerScore::m_TeamIcons)
+        .Field("m_TeamScores", &HUDMultiplayerScore::m_TeamScores);
+}
+
 void HUDMultiplayerScore::Start()
 {
     if (m_TargetValue)

@@ -28,13 +28,7 @@ public:
     std::vector<Engine::Ref<Engine::UI::Image>> m_TeamIcons;
     std::vector<Engine::Ref<Engine::UI::Text>> m_TeamScores;
 
-    static void Reflect(Engine::Fields<HUDMultiplayerScore>& f)
-    {
-        f.Field("m_TargetValue", &HUDMultiplayerScore::m_TargetValue)
-            .Field("m_ScoreParent", &HUDMultiplayerScore::m_ScoreParent)
-            .Field("m_TeamIcons", &HUDMultiplayerScore::m_TeamIcons)
-            .Field("m_TeamScores", &HUDMultiplayerScore::m_TeamScores);
-    }
+    static void Reflect(Engine::Fields<HUDMultiplayerScore>& f);
 
     // Shows the first entries that every array holds; the other slots stay hidden.
     void UpdateScoreDisplay(const std::vector<Engine::Color>& colours, const std::vector<int>& scores);

@@ -12,6 +12,8 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "tank/TankManager.h"
+#include "ui/AnnouncerModal.h"
+#include "ui/EndGameModal.h"
 #include "ui/HUDController.h"
 #include "ui/HUDMultiplayerScore.h"
 #include "ui/MainMenuUI.h"
@@ -136,7 +138,11 @@ void GameManager::Start()
     if (m_ExplosionManagerTemplate)
         Engine::Net::NetworkServer::Spawn(world().Instantiate(*m_ExplosionManagerTemplate));
     if (m_GameSettings && m_GameSettings->isSinglePlayer() && m_DefaultSinglePlayerModal)
+    {
         SpawnEndGameModal(*m_DefaultSinglePlayerModal);
+        if (UI::EndGameModal* modal = m_EndGameModal->GetComponent<UI::EndGameModal>())
+            modal->SetRulesProcessor(m_RulesProcessor.Get());
+    }
     ReportMatchStarted();
 }
 
@@ -318,6 +324,8 @@ void GameManager::RpcRoundStarting(bool)
 void GameManager::RpcRoundPlaying()
 {
     EnableTankControl();
+    if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())
+        announcer->Hide();
 }
 
 void GameManager::RpcRoundEnding(std::string winnerText)
@@ -326,6 +334,8 @@ void GameManager::RpcRoundEnding(std::string winnerText)
         hud->SetHudEnabled(false);
     DisableTankControl();
     Engine::Log::Debug("[match] ROUND END: " + winnerText);
+    if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())
+        announcer->Show("ROUND END", winnerText);
 }
 
 void GameManager::RpcGameEnd()
@@ -334,7 +344,9 @@ void GameManager::RpcGameEnd()
         hud->SetHudEnabled(false);
     DisableTankControl();
     m_GameIsFinished = true;
-    if (m_EndGameModal)
+    if (UI::EndGameModal* modal = m_EndGameModal ? m_EndGameModal->GetComponent<UI::EndGameModal>() : nullptr)
+        modal->Show();
+    else if (m_EndGameModal)
         m_EndGameModal->SetActive(true);
     UI::MainMenuUI::s_ReturnPage = UI::MenuPage::Lobby;
 }
@@ -343,6 +355,9 @@ void GameManager::RpcDisplayEveryoneBailed()
 {
     Engine::Log::Debug(
         "[match] GAME OVER: Everyone left the arena, press the pause / escape button to exit the game :O");
+    if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())
+        announcer->Show("GAME OVER",
+                        "Everyone left the arena, press the pause / escape button to exit the game :O");
 }
 
 void GameManager::EnableTankControl()

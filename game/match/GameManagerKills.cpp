@@ -11,6 +11,8 @@
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
 #include "ui/HUDMultiplayerScore.h"
+#include "ui/InGameLeaderboardModal.h"
+#include "ui/InGameNotificationManager.h"
 
 #include <algorithm>
 
@@ -142,15 +144,17 @@ void GameManager::ShowLeaderboard(TankManager* tank, const std::string& heading)
 {
     if (!tank || tank->removedTank() || !tank->hasAuthority() || m_GameIsFinished)
         return;
-    // The in-game leaderboard shows the heading here once it exists.
     Engine::Log::Debug("[match] leaderboard: " + heading);
+    if (UI::InGameLeaderboardModal* leaderboard = UI::InGameLeaderboardModal::s_Instance())
+        leaderboard->Show(heading);
 }
 
 void GameManager::ClearLeaderboard(TankManager* tank)
 {
     if (!tank || tank->removedTank() || !tank->hasAuthority() || m_GameIsFinished)
         return;
-    // The in-game leaderboard hides here once it exists.
+    if (UI::InGameLeaderboardModal* leaderboard = UI::InGameLeaderboardModal::s_Instance())
+        leaderboard->Hide();
 }
 
 void GameManager::AssignMoney()
@@ -161,8 +165,9 @@ void GameManager::AssignMoney()
 
 void GameManager::RpcAnnounceKill(std::string msg)
 {
-    // The in-game notification list shows the line once it exists.
     Engine::Log::Debug("[match] " + msg);
+    if (UI::InGameNotificationManager* notifications = UI::InGameNotificationManager::s_Instance())
+        notifications->Notify(msg);
 }
 
 void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spawnPointIndex)

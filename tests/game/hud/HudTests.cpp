@@ -7,6 +7,7 @@
 #include "tank/TankManager.h"
 #include "tank/TankMovement.h"
 #include "tank/TankShooting.h"
+#include "tank/TankTouchInput.h"
 #include "ui/CanvasGroup.h"
 #include "ui/HUDController.h"
 #include "ui/HUDMultiplayerScore.h"
@@ -180,6 +181,9 @@ TEST_F(HudInArena, TheVirtualPadRestsInItsCornerAndFadesWhenHeld)
         bool lefty;
         float x;
     };
+    // The pad alone: no touch module drives it here (every tank on this host has one).
+    for (int p = 0; p < 3; ++p)
+        m_Host.Tank(p).GetComponent<TankControllers::TankTouchInput>()->SetEnabled(false);
     // 1280 x 720: m = min(0.3 * 1280, 0.4 * 720) = 288, resting 144 + 15 from the corner.
     for (Case c : {Case{false, 159.0f}, Case{true, 1280.0f - 159.0f}})
     {

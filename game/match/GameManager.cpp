@@ -1,6 +1,8 @@
 #include "match/GameManager.h"
 
 #include "analytics/AnalyticsHelper.h"
+#include "networking/MatchEventLog.h"
+
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameSettings.h"
@@ -292,12 +294,14 @@ void GameManager::MatchEnd()
 
 void GameManager::RpcInstantiateHudScore()
 {
+    Networking::MatchEventLog::Report("RpcInstantiateHudScore");
     if (UI::HUDController* hud = UI::HUDController::s_Instance())
         m_MpScoreDisplay = hud->CreateScoreDisplay();
 }
 
-void GameManager::RpcRoundStarting(bool)
+void GameManager::RpcRoundStarting(bool isSinglePlayer)
 {
+    Networking::MatchEventLog::Report("RpcRoundStarting", "isSinglePlayer", isSinglePlayer);
     std::vector<TankManager*> tanks = Tanks();
     if (m_Round == 0)
     {
@@ -323,6 +327,7 @@ void GameManager::RpcRoundStarting(bool)
 
 void GameManager::RpcRoundPlaying()
 {
+    Networking::MatchEventLog::Report("RpcRoundPlaying");
     EnableTankControl();
     if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())
         announcer->Hide();
@@ -330,6 +335,7 @@ void GameManager::RpcRoundPlaying()
 
 void GameManager::RpcRoundEnding(std::string winnerText)
 {
+    Networking::MatchEventLog::Report("RpcRoundEnding", "winnerText", winnerText);
     if (UI::HUDController* hud = UI::HUDController::s_Instance())
         hud->SetHudEnabled(false);
     DisableTankControl();
@@ -340,6 +346,7 @@ void GameManager::RpcRoundEnding(std::string winnerText)
 
 void GameManager::RpcGameEnd()
 {
+    Networking::MatchEventLog::Report("RpcGameEnd");
     if (UI::HUDController* hud = UI::HUDController::s_Instance())
         hud->SetHudEnabled(false);
     DisableTankControl();
@@ -353,6 +360,9 @@ void GameManager::RpcGameEnd()
 
 void GameManager::RpcDisplayEveryoneBailed()
 {
+    Networking::MatchEventLog::Report(
+        "RpcDisplayEveryoneBailed", "heading", "GAME OVER", "text",
+        "Everyone left the arena, press the pause / escape button to exit the game :O");
     Engine::Log::Debug(
         "[match] GAME OVER: Everyone left the arena, press the pause / escape button to exit the game :O");
     if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())

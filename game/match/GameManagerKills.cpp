@@ -7,6 +7,7 @@
 #include "match/GameSettings.h"
 #include "match/RespawningTank.h"
 #include "match/rules/RulesProcessor.h"
+#include "networking/MatchEventLog.h"
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
@@ -47,6 +48,8 @@ GameManager::TankManager* GameManager::GetTankByPlayerNumber(int playerNumber)
 void GameManager::HandleKill(TankManager& killed)
 {
     const int killerNumber = killed.health() ? killed.health()->lastDamagedByPlayerNumber() : -1;
+    Networking::MatchEventLog::Report("HandleKill", "killerNumber", killerNumber, "killedNumber",
+                                      killed.playerNumber());
     TankManager* killer = GetTankByPlayerNumber(killerNumber);
     if (killer && m_RulesProcessor)
     {
@@ -165,6 +168,7 @@ void GameManager::AssignMoney()
 
 void GameManager::RpcAnnounceKill(std::string msg)
 {
+    Networking::MatchEventLog::Report("RpcAnnounceKill", "msg", msg);
     Engine::Log::Debug("[match] " + msg);
     if (UI::InGameNotificationManager* notifications = UI::InGameNotificationManager::s_Instance())
         notifications->Notify(msg);
@@ -172,6 +176,8 @@ void GameManager::RpcAnnounceKill(std::string msg)
 
 void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spawnPointIndex)
 {
+    Networking::MatchEventLog::Report("RpcRespawnTank", "playerNumber", playerNumber, "showLeaderboard",
+                                      showLeaderboard, "spawnPointIndex", spawnPointIndex);
     TankManager* tank = GetTankByPlayerNumber(playerNumber);
     if (!tank)
         return;
@@ -189,6 +195,8 @@ void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spa
 
 void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
 {
+    Networking::MatchEventLog::Report("RpcUpdateHudScore", "teamColours", teamColours, "scores", scores);
+    // The mode's score display takes both arrays here once the HUD exists.
     if (m_MpScoreDisplay)
         m_MpScoreDisplay->UpdateScoreDisplay(teamColours, scores);
     if (teamColours.size() != scores.size())

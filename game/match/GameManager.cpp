@@ -1,7 +1,6 @@
 #include "match/GameManager.h"
 
 #include "analytics/AnalyticsHelper.h"
-#include "networking/MatchEventLog.h"
 
 #include "core/Log.h"
 #include "map/SpawnManager.h"
@@ -9,6 +8,7 @@
 #include "match/RespawningTank.h"
 #include "match/rules/RulesProcessor.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "scene/ComponentRegistry.h"

@@ -196,7 +196,6 @@ void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spa
 void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
 {
     Networking::MatchEventLog::Report("RpcUpdateHudScore", "teamColours", teamColours, "scores", scores);
-    // The mode's score display takes both arrays here once the HUD exists.
     if (m_MpScoreDisplay)
         m_MpScoreDisplay->UpdateScoreDisplay(teamColours, scores);
     if (teamColours.size() != scores.size())

@@ -140,17 +140,27 @@ void InGameOptionsMenu::ToggleInput(bool isActive)
         for (auto* module :
              local->gameObject().GetComponentsInChildren<TankControllers::TankInputModule>(true))
             m_InputModules.emplace_back(module);
+        m_SwitchedOff.assign(m_InputModules.size(), false);
         m_HasInputModules = true;
     }
-    for (const auto& module : m_InputModules)
+    for (size_t i = 0; i < m_InputModules.size(); ++i)
     {
+        TankControllers::TankInputModule* module = m_InputModules[i].Get();
         if (!module)
             continue;
-        module->SetEnabled(isActive);
+        // Only what pausing switched off comes back on: a tank's idle bot module stays off.
         if (!isActive)
+        {
+            m_SwitchedOff[i] = m_SwitchedOff[i] || module->enabled();
+            module->SetEnabled(false);
             continue;
+        }
+        if (!m_SwitchedOff[i])
+            continue;
+        m_SwitchedOff[i] = false;
+        module->SetEnabled(true);
         // Settings may have changed while paused: size and handedness apply again.
-        if (auto* touch = dynamic_cast<TankControllers::TankTouchInput*>(module.Get()))
+        if (auto* touch = dynamic_cast<TankControllers::TankTouchInput*>(module))
         {
             touch->InitDirectionAndSize();
             touch->OnStartAuthority();

@@ -53,6 +53,7 @@ private:
     void BailMultiplayer();
 
     std::vector<Engine::Ref<TankControllers::TankInputModule>> m_InputModules;
+    std::vector<bool> m_SwitchedOff; // per module: enabled until the menu switched it off
     bool m_HasInputModules = false;
     float m_OldTimeScale = 1;
     Engine::Ref<GameSettings> m_Settings;

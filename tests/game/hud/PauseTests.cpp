@@ -33,12 +33,19 @@ void PressEscape(HostMatch& host)
     host.RunFrames(1);
 }
 
+// Which of the tank's input modules are on, in their order.
+std::vector<bool> Modules(TankControllers::TankManager& tank)
+{
+    std::vector<bool> on;
+    for (auto* module : tank.gameObject().GetComponentsInChildren<TankControllers::TankInputModule>(true))
+        on.push_back(module->isActiveAndEnabled());
+    return on;
+}
+
 bool ControlsOn(TankControllers::TankManager& tank)
 {
-    bool on = true;
-    for (auto* module : tank.gameObject().GetComponentsInChildren<TankControllers::TankInputModule>(true))
-        on = on && module->isActiveAndEnabled();
-    return on;
+    std::vector<bool> on = Modules(tank);
+    return std::find(on.begin(), on.end(), true) != on.end();
 }
 
 InGameOptionsMenu& Menu()
@@ -55,6 +62,8 @@ TEST(PauseInMultiplayer, EscapeOpensAndClosesItAndOnlyTheControlsStop)
     host.StartMatch("Oasis");
     ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }));
     EXPECT_FALSE(Menu().gameObject().activeSelf());
+    const std::vector<bool> annBefore = Modules(host.Tank(0)), beaBefore = Modules(host.Tank(1));
+    ASSERT_NE(std::find(annBefore.begin(), annBefore.end(), false), annBefore.end()) << "an idle bot module";
     int paused = 0, resumed = 0;
     Menu().paused.Add([&] { ++paused; });
     Menu().resumed.Add([&] { ++resumed; });
@@ -63,7 +72,7 @@ TEST(PauseInMultiplayer, EscapeOpensAndClosesItAndOnlyTheControlsStop)
     EXPECT_TRUE(Menu().gameObject().activeSelf());
     EXPECT_EQ(paused, 1);
     EXPECT_FALSE(ControlsOn(host.Tank(0)));
-    EXPECT_TRUE(ControlsOn(host.Tank(1)));
+    EXPECT_EQ(Modules(host.Tank(1)), beaBefore);
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f) << "the match goes on";
     // The paused player's tank can still be destroyed.
     host.Kill(1, host.Tank(0));
@@ -74,7 +83,7 @@ TEST(PauseInMultiplayer, EscapeOpensAndClosesItAndOnlyTheControlsStop)
     PressEscape(host);
     EXPECT_FALSE(Menu().gameObject().activeSelf());
     EXPECT_EQ(resumed, 1);
-    EXPECT_TRUE(ControlsOn(host.Tank(0)));
+    EXPECT_EQ(Modules(host.Tank(0)), annBefore) << "the bot module stays off";
 }
 
 TEST(PauseInMultiplayer, LeavingFromTheHostEndsTheNetworkGame)

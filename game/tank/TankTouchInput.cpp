@@ -90,8 +90,11 @@ void TankTouchInput::OnBecomesActive()
 
 void TankTouchInput::OnBecomesInactive()
 {
-    if (UI::HUDController* hud = UI::HUDController::s_Instance())
-        hud->HideVPad();
+    // Every tank's module starts inactive, other players' tanks too: only the module that
+    // showed the pad takes it away.
+    if (isActiveModule())
+        if (UI::HUDController* hud = UI::HUDController::s_Instance())
+            hud->HideVPad();
     HideIndicator();
     m_MovementTouchId = -1;
     m_FiringTouchId = -1;

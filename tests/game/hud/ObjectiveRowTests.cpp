@@ -26,19 +26,25 @@ Engine::GameObject& Child(Engine::World& world, Engine::GameObject& parent, cons
     go.AddComponent<Engine::UI::RectTransform>();
     return go;
 }
-} // namespace
 
-TEST(ObjectiveRow, ShowsTheTextTheRewardOrTheAchievedMark)
+class ObjectiveRow : public ::testing::Test
 {
+protected:
     Engine::World world;
-    Engine::World::Scope scope(world);
+    Engine::World::Scope scope{world};
     Engine::GameObject& row = world.CreateGameObject("Row");
     UI::ObjectiveUI* ui = row.AddComponent<UI::ObjectiveUI>();
-    ui->m_SummaryText = Child(world, row, "Text").AddComponent<Engine::UI::Text>();
+    WordedObjective& objective = *world.CreateGameObject("Objective").AddComponent<WordedObjective>();
+
+    void SetUp() override { ui->m_SummaryText = Child(world, row, "Text").AddComponent<Engine::UI::Text>(); }
+};
+} // namespace
+
+TEST_F(ObjectiveRow, ShowsTheTextTheRewardOrTheAchievedMark)
+{
     Engine::GameObject& reward = Child(world, row, "Reward");
     ui->m_RewardText = Child(world, reward, "Amount").AddComponent<Engine::UI::Text>();
     ui->m_AchievedImage = &Child(world, row, "Achieved");
-    WordedObjective& objective = *world.CreateGameObject("Objective").AddComponent<WordedObjective>();
     objective.m_GearReward = 150;
 
     struct Case
@@ -63,14 +69,8 @@ TEST(ObjectiveRow, ShowsTheTextTheRewardOrTheAchievedMark)
     }
 }
 
-TEST(ObjectiveRow, ARowWithoutRewardWidgetsOnlySetsItsText)
+TEST_F(ObjectiveRow, ARowWithoutRewardWidgetsOnlySetsItsText)
 {
-    Engine::World world;
-    Engine::World::Scope scope(world);
-    Engine::GameObject& row = world.CreateGameObject("Row");
-    UI::ObjectiveUI* ui = row.AddComponent<UI::ObjectiveUI>();
-    ui->m_SummaryText = Child(world, row, "Text").AddComponent<Engine::UI::Text>();
-    WordedObjective& objective = *world.CreateGameObject("Objective").AddComponent<WordedObjective>();
     ui->Setup(objective, true);
     EXPECT_EQ(ui->m_SummaryText->text(), "Reach the oasis");
 }

@@ -38,6 +38,11 @@ void EndGameModal::PointCanvasAtMainCamera()
     canvas->SetPlaneDistance(PLANE_DISTANCE);
 }
 
+void EndGameModal::SetRulesProcessor(Rules::RulesProcessor* rules)
+{
+    m_RulesProcessor = rules;
+}
+
 void EndGameModal::SetTitleText(const std::string& title)
 {
     if (m_TitleTextbox)

@@ -30,7 +30,7 @@ public:
     static void Reflect(Engine::Fields<EndGameModal>& f);
 
     void Show() override;
-    virtual void SetRulesProcessor(Rules::RulesProcessor* rules) { m_RulesProcessor = rules; }
+    virtual void SetRulesProcessor(Rules::RulesProcessor* rules);
     void SetEndMessage(const std::string&) {}
     void SetTitleText(const std::string& title);
     void OnContinueClick();

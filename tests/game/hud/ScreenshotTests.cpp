@@ -9,6 +9,7 @@
 #include "render/ImageFile.h"
 #include "render/RenderSystem.h"
 #include "runtime/Runtime.h"
+#include "singleplayer/rules/SinglePlayerRulesProcessor.h"
 #include "support/TempDir.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
@@ -21,6 +22,7 @@
 #include "ui/LeaderboardUIElement.h"
 #include "ui/MultiplayerEndGameModal.h"
 #include "ui/RectTransform.h"
+#include "ui/SinglePlayerCompleteModal.h"
 #include "ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +170,39 @@ TEST_P(UiScreens, TheMultiplayerResultShowsFourRowsWithBadgesInThePlayersColours
     ASSERT_EQ(seen.size(), 4u);
     for (int p = 0; p < 4; ++p)
         EXPECT_NE(std::find(seen.begin(), seen.end(), m_Host.Tank(p).playerColor()), seen.end()) << p;
+}
+
+namespace
+{
+class FailedMission : public Rules::SinglePlayer::SinglePlayerRulesProcessor
+{
+public:
+    FailedMission()
+    {
+        m_MatchOver = true;
+        m_MissionFailed = true;
+    }
+};
+} // namespace
+
+TEST_P(UiScreens, AFailedMissionsTitleStandsOutOfItsPanel)
+{
+    auto* rules = m_Host.world().CreateGameObject("Rules").AddComponent<FailedMission>();
+    Engine::GameObject& go = m_Host.world().InstantiateTemplate("ui/MissionResult");
+    auto& screen = *go.GetComponent<UI::SinglePlayerCompleteModal>();
+    screen.SetRulesProcessor(rules);
+    screen.Show();
+    m_Host.RunFrames(2);
+    ASSERT_EQ(screen.m_TitleTextbox->text(), "MISSION FAILED");
+    Engine::Render::Image frame = Capture("failed");
+    const Engine::Color panel = screen.m_MainPanel->GetComponent<Engine::UI::Image>()->color();
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(*screen.m_MainPanel->transform().Find("Rows"), 0.5f, 0.05f)),
+                     panel, 0.06f))
+        << "the panel under the rows";
+    int differing = 0;
+    for (float fx = 0.1f; fx < 0.9f; fx += 0.02f)
+        differing += !Near(At(frame, ScreenPoint(*screen.m_TitleTextbox, fx, 0.5f)), panel, 0.2f);
+    EXPECT_GT(differing, 8) << "the title's letters across its middle";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UiScreens, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(960, 540)),

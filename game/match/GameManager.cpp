@@ -1,7 +1,6 @@
 #include "match/GameManager.h"
 
 #include "analytics/AnalyticsHelper.h"
-
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameSettings.h"

@@ -288,6 +288,8 @@ void EnetEndpoint::Stage(_ENetPeer* peer, uint8_t channel, std::span<const uint8
 
 bool EnetEndpoint::HandStaged(const _ENetPeer* peer)
 {
+    if (m_Staged.empty())
+        return true;
     bool accepted = true;
     std::vector<Staged> kept;
     for (Staged& s : m_Staged)

@@ -71,7 +71,6 @@ public:
     // Holds a packet until the next Poll (or Flush): ENet acknowledges what it receives in a
     // datagram of its own unless something for that peer is queued by then.
     void Stage(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
-    bool hasStaged() const { return !m_Staged.empty(); }
     void Flush();
     // Flushes what was queued for one peer and counts the datagrams as its own.
     void FlushPeer(_ENetPeer* peer);

@@ -444,6 +444,7 @@ void HeadlessNetGame::StartTrafficWindow()
     m_Traffic.start = Now();
     m_Traffic.netSeconds = net->stats().frameSeconds;
     m_Traffic.netFrames = net->stats().frames;
+    m_Traffic.hostDatagrams = net->serverPacketsSent();
     for (Engine::Net::NetworkConnection* conn : net->connections())
         if (!conn->isLocal())
             m_Traffic.links[conn->connectionId()] = conn->traffic();
@@ -474,7 +475,12 @@ void HeadlessNetGame::ReportTraffic()
     }
     const uint64_t frames = net->stats().frames - m_Traffic.netFrames;
     const double netMs = frames ? (net->stats().frameSeconds - m_Traffic.netSeconds) * 1000.0 / frames : 0.0;
-    MatchEventLog::Report("Traffic", "seconds", seconds, "netMsPerFrame", netMs, "clients", clients);
+    // The acknowledgements the host sends as it polls are in no client's figures, only in this total.
+    const double hostDatagramsPerSecond =
+        static_cast<double>(static_cast<uint32_t>(net->serverPacketsSent() - m_Traffic.hostDatagrams)) /
+        seconds;
+    MatchEventLog::Report("Traffic", "seconds", seconds, "netMsPerFrame", netMs, "hostDatagramsPerSecond",
+                          hostDatagramsPerSecond, "clients", clients);
 }
 
 void HeadlessNetGame::OnEvent(const std::string& event)

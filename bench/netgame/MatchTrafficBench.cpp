@@ -2,7 +2,8 @@
 // bot-driven, its own matchmaker, twelve seconds of play. Reports the host's figures per
 // guest while the match was played: bytes per second down (host to guest) and up, with and
 // without UDP/IP headers, datagrams per second, and the host's time per frame in the
-// networking layer. The ceiling is the budget of 2,000 B/s per client each way (ratio_to_budget).
+// networking layer, and the host's datagrams no guest's figures hold. The ceiling is the
+// budget of 2,000 B/s per client each way (ratio_to_budget).
 #include "networking/MatchEventLog.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
@@ -72,6 +73,9 @@ void BM_MatchTraffic(benchmark::State& state)
         for (int i = 0; i < 6; ++i)
             state.counters[keys[i]] = sums[i] / guests;
         state.counters["host_net_ms_per_frame"] = traffic["netMsPerFrame"].get<double>();
+        // Host datagrams no client's figures hold (acknowledgements sent as the host polls), per guest.
+        state.counters["down_unattributed_datagrams_per_s"] =
+            traffic["hostDatagramsPerSecond"].get<double>() / guests - sums[4] / guests;
         state.counters["ratio_to_budget"] = std::max(sums[2], sums[3]) / guests / BUDGET_BPS;
         state.SetIterationTime(traffic["seconds"].get<double>());
     }

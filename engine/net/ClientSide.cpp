@@ -42,6 +42,7 @@ bool ClientSide::StartClient(World& world, const std::string& address, uint16_t 
     m_LocalClientActive = false;
     m_ClientReady = false;
     m_ClientConnectedSeen = false;
+    m_ExchangeDue = true;
     if (!m_Net.m_Table.sceneAssigned())
         m_Net.AssignSceneIds();
     CollectClientSceneObjects();
@@ -139,7 +140,13 @@ void ClientSide::DestroyAllClientObjects()
 
 void ClientSide::PollClient()
 {
-    m_ClientEndpoint.Poll(
+    // ENet acknowledges what it takes in at once, in a datagram of its own unless something is
+    // queued for the server. So the socket is serviced once a tick, with the tick's packets
+    // staged: they leave together with the acknowledgements, one datagram a tick.
+    if (!m_ExchangeDue)
+        return;
+    m_ExchangeDue = false;
+    bool accepted = m_ClientEndpoint.Poll(
         [this](const EnetEvent& e)
         {
             if (!m_ClientActive || !m_ClientToServer)
@@ -167,6 +174,8 @@ void ClientSide::PollClient()
                 break;
             }
         });
+    if (!accepted && m_ClientToServer)
+        m_Net.ReportRefused(*m_ClientToServer);
     // As on the server: a host that stopped answering is given up at the timeout.
     if (m_ClientActive && m_ClientToServer && m_ClientToServer->m_Peer && m_ClientConnectedSeen &&
         m_ClientEndpoint.SilentMs(m_ClientToServer->m_Peer) >= m_Net.m_SilenceTimeoutMs)
@@ -653,9 +662,7 @@ void ClientSide::FlushClient()
         m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
                                 poses.span());
     if (m_ClientConnectedSeen)
-    {
-        m_Net.SendPackets(*m_ClientToServer, m_ClientEndpoint);
-        m_ClientEndpoint.Flush();
-    }
+        m_Net.SendPackets(*m_ClientToServer, m_ClientEndpoint, WireLink::Handoff::Staged);
+    m_ExchangeDue = true;
 }
 } // namespace Engine::Net

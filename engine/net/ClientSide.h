@@ -88,6 +88,8 @@ private:
     bool m_LocalClientActive = false;
     bool m_ClientReady = false;
     bool m_ClientConnectedSeen = false;
+    // The socket is serviced once a tick, in the frame after it (see PollClient).
+    bool m_ExchangeDue = true;
     EnetEndpoint m_ClientEndpoint;
     std::unique_ptr<NetworkConnection> m_ClientToServer;
     std::vector<Ref<GameObject>> m_LocalPlayers;

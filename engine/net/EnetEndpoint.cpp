@@ -116,6 +116,8 @@ int EnetEndpoint::Intercept(_ENetHost* host, void*)
             Traffic& t = it->second->m_Traffic[&peer];
             t.bytesReceived += host->receivedDataLength;
             ++t.datagramsReceived;
+            // Queued now, what was staged rides with the acknowledgements of this datagram.
+            it->second->m_StageRefused |= !it->second->HandStaged(&peer);
             break;
         }
     }
@@ -223,12 +225,15 @@ void EnetEndpoint::CloseNow()
     m_Host = nullptr;
     m_Traffic.clear();
     m_Handshakes.clear();
+    m_Staged.clear();
+    m_StageRefused = false;
 }
 
-void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
+bool EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
 {
     ENetEvent event;
     m_Polling = true;
+    m_StageRefused = false;
     uint32_t bytes = m_Host ? m_Host->totalSentData : 0;
     uint32_t datagrams = m_Host ? m_Host->totalSentPackets : 0;
     while (m_Host && !m_CloseRequested && enet_host_service(m_Host, &event, 0) > 0)
@@ -258,6 +263,13 @@ void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
         }
     }
     m_Polling = false;
+    bool accepted = !m_StageRefused;
+    if (m_Host && !m_CloseRequested && !m_Staged.empty())
+    {
+        // Nothing came from these peers: their staged packets go on their own.
+        accepted &= HandStaged(nullptr);
+        enet_host_flush(m_Host);
+    }
     if (m_Host)
     {
         CountSent(bytes, datagrams, OnlyPeer());
@@ -265,6 +277,28 @@ void EnetEndpoint::Poll(const std::function<void(const EnetEvent&)>& handler)
     }
     if (m_CloseRequested)
         CloseNow();
+    return accepted;
+}
+
+void EnetEndpoint::Stage(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes)
+{
+    if (m_Host && peer)
+        m_Staged.push_back({peer, channel, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+}
+
+bool EnetEndpoint::HandStaged(const _ENetPeer* peer)
+{
+    if (m_Staged.empty())
+        return true;
+    bool accepted = true;
+    std::vector<Staged> kept;
+    for (Staged& s : m_Staged)
+        if (!peer || s.peer == peer)
+            accepted &= Send(s.peer, s.channel, s.bytes);
+        else
+            kept.push_back(std::move(s));
+    m_Staged.swap(kept);
+    return accepted;
 }
 
 bool EnetEndpoint::Send(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes)
@@ -287,6 +321,7 @@ void EnetEndpoint::Flush()
 {
     if (!m_Host)
         return;
+    HandStaged(nullptr);
     uint32_t bytes = m_Host->totalSentData;
     uint32_t datagrams = m_Host->totalSentPackets;
     enet_host_flush(m_Host);
@@ -349,12 +384,15 @@ void EnetEndpoint::SetSilenceTimeout(_ENetPeer* peer, uint32_t milliseconds)
 
 void EnetEndpoint::DisconnectPeer(_ENetPeer* peer)
 {
-    if (m_Host && peer)
-        enet_peer_disconnect_later(peer, 0);
+    if (!m_Host || !peer)
+        return;
+    HandStaged(peer); // staged packets go ahead of the disconnect
+    enet_peer_disconnect_later(peer, 0);
 }
 
 void EnetEndpoint::DisconnectPeerNow(_ENetPeer* peer)
 {
+    std::erase_if(m_Staged, [peer](const Staged& s) { return s.peer == peer; });
     if (m_Host && peer)
         enet_peer_disconnect_now(peer, 0);
 }

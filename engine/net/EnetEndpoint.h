@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -63,9 +64,13 @@ public:
     void Close();
     bool isOpen() const { return m_Host != nullptr; }
 
-    // Delivers every waiting event without blocking.
-    void Poll(const std::function<void(const EnetEvent&)>& handler);
+    // Delivers every waiting event without blocking. Staged packets leave in the same datagram
+    // as the acknowledgements of what the poll takes in; false when ENet refused one.
+    bool Poll(const std::function<void(const EnetEvent&)>& handler);
     bool Send(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
+    // Holds a packet until the next Poll (or Flush): ENet acknowledges what it receives in a
+    // datagram of its own unless something for that peer is queued by then.
+    void Stage(_ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
     void Flush();
     // Flushes what was queued for one peer and counts the datagrams as its own.
     void FlushPeer(_ENetPeer* peer);
@@ -97,6 +102,8 @@ private:
     bool AdmitsConnect(const uint8_t* data, size_t length, uint32_t addressHost) const;
     void DropStaleHandshakes();
     void CloseNow();
+    // Hands a peer's staged packets (all peers' with null) to ENet; false when one was refused.
+    bool HandStaged(const _ENetPeer* peer);
 
     _ENetHost* m_Host = nullptr;
     // Closing from inside a Poll handler waits until the handler returns.
@@ -111,5 +118,13 @@ private:
         uint32_t since; // ENet time
     };
     std::unordered_map<const _ENetPeer*, Handshake> m_Handshakes;
+    struct Staged
+    {
+        _ENetPeer* peer;
+        uint8_t channel;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Staged> m_Staged; // in the order they were staged
+    bool m_StageRefused = false;
 };
 } // namespace Engine::Net

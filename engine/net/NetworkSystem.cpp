@@ -239,10 +239,17 @@ void NetworkSystem::ProcessPendingDisconnects()
     }
 }
 
-bool NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
+bool NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint, WireLink::Handoff handoff)
 {
-    WireLink::Handed handed = WireLink::Send(conn, endpoint);
-    if (handed.failed && conn.m_Peer)
+    WireLink::Handed handed = WireLink::Send(conn, endpoint, handoff);
+    if (handed.failed)
+        ReportRefused(conn);
+    return handed.any;
+}
+
+void NetworkSystem::ReportRefused(NetworkConnection& conn)
+{
+    if (conn.m_Peer)
     {
         conn.m_LastError = NetworkError::NoResources;
         if (&conn == m_Client.connectionToServer())
@@ -250,7 +257,6 @@ bool NetworkSystem::SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint)
         else
             callbacks().OnServerError(conn, static_cast<int>(NetworkError::NoResources));
     }
-    return handed.any;
 }
 
 void NetworkSystem::RequestDisconnect(NetworkConnection& conn)

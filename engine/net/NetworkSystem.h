@@ -170,7 +170,10 @@ private:
     friend class NetworkConnection;
 
     // Hands a connection's queued packets to ENet (reporting a refusal); true when there were any.
-    bool SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint);
+    bool SendPackets(NetworkConnection& conn, EnetEndpoint& endpoint,
+                     WireLink::Handoff handoff = WireLink::Handoff::Now);
+    // ENet refused a packet for this connection.
+    void ReportRefused(NetworkConnection& conn);
     // Connections closed with Disconnect(): by id, -1 for this client's own link.
     void RequestDisconnect(NetworkConnection& conn);
     void ProcessPendingDisconnects();

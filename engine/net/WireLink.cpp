@@ -18,7 +18,7 @@ bool WireLink::NextTick(double now)
     return true;
 }
 
-WireLink::Handed WireLink::Send(NetworkConnection& conn, EnetEndpoint& endpoint)
+WireLink::Handed WireLink::Send(NetworkConnection& conn, EnetEndpoint& endpoint, Handoff handoff)
 {
     Handed result;
     if (conn.isLocal())
@@ -29,7 +29,10 @@ WireLink::Handed WireLink::Send(NetworkConnection& conn, EnetEndpoint& endpoint)
             if (p.size() > 0 && conn.m_Peer)
             {
                 result.any = true;
-                result.failed |= !endpoint.Send(conn.m_Peer, channel, p.span());
+                if (handoff == Handoff::Staged)
+                    endpoint.Stage(conn.m_Peer, channel, p.span());
+                else
+                    result.failed |= !endpoint.Send(conn.m_Peer, channel, p.span());
             }
         packets.clear();
     };

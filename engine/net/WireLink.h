@@ -25,8 +25,13 @@ public:
         bool any = false;    // something was queued
         bool failed = false; // ENet refused a packet
     };
+    enum class Handoff
+    {
+        Now,    // to ENet at once
+        Staged, // with the acknowledgements of the endpoint's next poll
+    };
     // Hands what is queued for a remote connection to ENet, in order, reliable first.
-    static Handed Send(NetworkConnection& conn, EnetEndpoint& endpoint);
+    static Handed Send(NetworkConnection& conn, EnetEndpoint& endpoint, Handoff handoff = Handoff::Now);
 
 private:
     double m_TickRate = 20;

@@ -121,3 +121,68 @@ TEST_F(Link, EverythingDueForAClientLeavesInOneDatagramPerTick)
               guestAfter.bytesSent - guestBefore.bytesSent);
     EXPECT_EQ(guestAfter.wireBytesReceived(), guestAfter.bytesReceived + 28 * guestAfter.datagramsReceived);
 }
+
+TEST_F(Link, EachDirectionCarriesOneDatagramPerTick)
+{
+    // ENet acknowledges reliable data at once, in a datagram of its own unless the guest has
+    // something queued: the guest's acknowledgements must ride in its tick datagram.
+    struct Case
+    {
+        const char* what;
+        bool guestSendsCommands;
+        double downPerTick; // the host acknowledges a guest's reliable data as it arrives
+    };
+    const Case cases[] = {
+        {"the host sends reliable data every frame, the guest its pose", false, 1.0},
+        {"both send reliable data every frame", true, 2.0},
+    };
+    for (const Case& c : cases)
+    {
+        m_Devices.clear();
+        Device& host = AddHost();
+        Device& guest = AddClient();
+        TestPlayer* record = HostPlayerOf(guest);
+        TestPlayer* hostPickup = SpawnOnHost(host, "items/Pickup", "host's");
+        TestPlayer* owned = SpawnOnHost(host, "items/Pickup", "guest's", record->connectionToClient());
+        uint32_t ownedId = owned->identity()->netId();
+        ASSERT_TRUE(PumpUntil([&] { return guest.PlayerWithNetId(ownedId) != nullptr; })) << c.what;
+        TestPlayer* onGuest = guest.PlayerWithNetId(ownedId);
+        // Devices tick out of phase: the guest's ticks fall a frame after the host's.
+        guest.world().Step(1.0f / 60.0f);
+        auto quiet = [&]
+        {
+            Settle(10);
+            return guest.net().connectionToServer()->traffic();
+        };
+        Traffic before = quiet();
+        uint64_t ticksBefore = guest.net().ticks();
+        const int frames = 180;
+        for (int f = 0; f < frames; ++f)
+        {
+            {
+                World::Scope scope(host.world());
+                record->Say(std::to_string(f));
+                hostPickup->transform().SetPosition({f * 0.05f, 0, 0});
+            }
+            {
+                World::Scope scope(guest.world());
+                onGuest->transform().SetPosition({0, 0, f * 0.05f});
+                if (c.guestSendsCommands)
+                    LocalPlayer(guest)->SendSetScore(f);
+            }
+            Step(1);
+        }
+        Traffic after = quiet();
+        double ticks = static_cast<double>(guest.net().ticks() - ticksBefore);
+        // Slack for ENet's pings and an odd resend.
+        double up = static_cast<double>(after.datagramsSent - before.datagramsSent);
+        double down = static_cast<double>(after.datagramsReceived - before.datagramsReceived);
+        EXPECT_LE(up, ticks * 1.1 + 2) << c.what << ": up, in " << ticks << " ticks";
+        EXPECT_GE(up, ticks * 0.9) << c.what << ": the guest's pose leaves every tick";
+        EXPECT_LE(down, ticks * c.downPerTick * 1.1 + 2) << c.what << ": down, in " << ticks << " ticks";
+        EXPECT_EQ(LocalPlayer(guest)->said.size(), static_cast<size_t>(frames)) << c.what;
+        if (c.guestSendsCommands)
+            EXPECT_EQ(record->m_Score, frames - 1) << c.what;
+        EXPECT_NEAR(owned->transform().position().z, (frames - 1) * 0.05f, 0.1f) << c.what;
+    }
+}

@@ -174,11 +174,13 @@ TEST_F(HazardTest, ATurretKeepsItsTargetUntilItLeavesTheBandThenTakesTheNearest)
     Park();
     Turret& turret = SpawnWith<Turret>("hazards/Turret", {0, 0, 30});
     turret.m_FollowPlayer = false;
+    turret.m_MinFiringDistance = 4;
+    turret.m_MaxFiringDistance = 12;
     glm::vec3 base = turret.transform().position();
     auto& near = host().world().CreateGameObject("Near");
     auto& far = host().world().CreateGameObject("Far");
-    far.transform().SetPosition(base + glm::vec3(0, 0, 15));
-    near.transform().SetPosition(base + glm::vec3(0, 0, -10));
+    far.transform().SetPosition(base + glm::vec3(0, 0, 11));
+    near.transform().SetPosition(base + glm::vec3(0, 0, -8));
     turret.m_FollowTransforms = {&far.transform(), &near.transform()};
     host().RunFrames(2);
     EXPECT_EQ(turret.currentFollowTransform(), &near.transform());

@@ -3,6 +3,7 @@
 #include "core/Maths.h"
 #include "core/Random.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "physics/Physics.h"
 #include "render/AnimationPlayer.h"
 #include "scene/Clock.h"
@@ -72,6 +73,8 @@ void HotdropLight::Start()
     m_StartTime = Engine::Time::time();
     m_DropStartPosition =
         transform().position() + FallDirection(m_DropAnglePitch, m_DropAngleYaw) * m_DropHeight;
+    Networking::MatchEventLog::Report("HotdropLight", "spot", transform().position(), "pitch",
+                                      m_DropAnglePitch, "yaw", m_DropAngleYaw);
 }
 
 bool HotdropLight::Finished() const

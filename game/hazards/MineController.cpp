@@ -6,6 +6,7 @@
 #include "explosions/ExplosionManager.h"
 #include "explosions/ExplosionSettings.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "physics/Collider.h"
 #include "render/MeshRenderer.h"
 #include "scene/Clock.h"
@@ -127,6 +128,7 @@ void MineController::SetLamp(Engine::Material* material)
 
 void MineController::RpcSetTriggeredEffects()
 {
+    Networking::MatchEventLog::Report("RpcSetTriggeredEffects", "mine", gameObject().name());
     SetLamp(m_TriggeredLightMaterial.Get());
     if (auto* sound = GetComponent<Engine::AudioSource>())
         sound->Play();
@@ -134,6 +136,7 @@ void MineController::RpcSetTriggeredEffects()
 
 void MineController::RpcExplodeMine()
 {
+    Networking::MatchEventLog::Report("RpcExplodeMine", "mine", gameObject().name());
     if (m_MineMesh)
         m_MineMesh->SetActive(false);
     if (auto* sound = GetComponent<Engine::AudioSource>())
@@ -142,6 +145,7 @@ void MineController::RpcExplodeMine()
 
 void MineController::RpcResetMine()
 {
+    Networking::MatchEventLog::Report("RpcResetMine", "mine", gameObject().name());
     if (auto* sound = GetComponent<Engine::AudioSource>())
         sound->Stop();
     SetLamp(m_IdleLightMaterial.Get());

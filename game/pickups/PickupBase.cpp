@@ -5,6 +5,7 @@
 #include "explosions/ExplosionSettings.h"
 #include "match/GameManager.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "physics/Collider.h"
 #include "pickups/TankSeeker.h"
 #include "scene/Clock.h"
@@ -122,6 +123,11 @@ void PickupBase::Damage(float damage)
                                "' shot with no explosion manager in the scene: destroyed without a blast");
     }
     Engine::Net::NetworkServer::Destroy(gameObject());
+}
+
+void PickupBase::OnNetworkDestroy()
+{
+    Networking::MatchEventLog::Report("PickupGone", "position", transform().position());
 }
 
 void PickupBase::OnDestroy()

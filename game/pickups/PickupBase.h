@@ -50,6 +50,7 @@ public: // engine callbacks
     void Start() override;
     void Update() override;
     void OnTriggerEnter(Engine::Collider& other) override;
+    void OnNetworkDestroy() override;
     void OnDestroy() override;
 
 protected:

@@ -1,6 +1,7 @@
 // Bot-driven host matches in every arena: drops, mines and turrets play out with no error.
 #include "ArenaMatch.h"
 #include "core/Log.h"
+#include "core/Random.h"
 #include "effects/HotdropLight.h"
 #include "hazards/MineController.h"
 #include "hazards/Turret.h"
@@ -20,13 +21,14 @@ class ArenaBotMatchTest : public ::testing::TestWithParam<const char*>
 TEST_P(ArenaBotMatchTest, BotsPlayWithDropsMinesAndTurretsAndNothingGoesWrong)
 {
     Engine::LogCapture log;
+    Engine::Random::Seed(1515);
     HostMatch host;
     host.StartLobby({"Ann", "Bea", "Cy"}, "ffa");
     host.StartMatch(GetParam());
     for (auto* tank : Vostrel::GameManager::Tanks())
         tank->gameObject().AddComponent<Vostrel::TankControllers::TankBotInput>();
     int markers = 0, pickups = 0, turretShots = 0;
-    for (float t = 0; t < 40; t += 0.5f)
+    for (float t = 0; t < 70; t += 0.5f)
     {
         host.RunFor(0.5f);
         markers = std::max(

@@ -31,9 +31,6 @@ namespace Vostrel::Hazards
 class Turret : public Engine::Behaviour
 {
 public:
-    // Seconds a muzzle flash is kept before it is removed.
-    static constexpr float MUZZLE_FLASH_LIFETIME = 1;
-
     Engine::Ref<Engine::AudioClip> m_FiringAudio;
     Engine::Ref<Engine::AudioSource> m_FiringAudioSource;
     Engine::Ref<Engine::Transform> m_ShellSource;

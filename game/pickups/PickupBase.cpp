@@ -87,10 +87,9 @@ void PickupBase::SpawnCollectionEffect()
     if (!m_CollectionEffect)
         return;
     glm::vec3 at = transform().position() + Engine::Mathf::Up;
-    Engine::GameObject& effect = world().Instantiate(
-        *m_CollectionEffect, at, Engine::Mathf::FromToRotation(Engine::Mathf::Forward, Engine::Mathf::Up));
-    // A burst is over long before this; the effect must not outlive the round.
-    world().Destroy(effect, EFFECT_LIFETIME);
+    // The effect removes itself once played (its template's Effect).
+    world().Instantiate(*m_CollectionEffect, at,
+                        Engine::Mathf::FromToRotation(Engine::Mathf::Forward, Engine::Mathf::Up));
 }
 
 void PickupBase::OnPickupCollected(Engine::GameObject& targetTank)

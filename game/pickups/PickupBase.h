@@ -27,9 +27,6 @@ class TankSeeker;
 class PickupBase : public Engine::Net::NetworkBehaviourT<PickupBase>, public TankControllers::IDamageObject
 {
 public:
-    // Seconds the collection effect is kept before it is removed.
-    static constexpr float EFFECT_LIFETIME = 3;
-
     std::string m_PickupName;
     Engine::Ref<Explosions::ExplosionSettings> m_DeathExplosion;
     float m_MinDamage = 45;

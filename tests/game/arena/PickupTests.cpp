@@ -3,6 +3,7 @@
 #include "ArenaMatch.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "effects/Effect.h"
 #include "physics/Collider.h"
 #include "physics/SphereCollider.h"
 #include "pickups/CurrencyPickup.h"
@@ -48,6 +49,9 @@ TEST_F(PickupTest, IsNotCollectedInTheHostsFirstFrameButOnTheNextContact)
     EXPECT_FALSE(pickup) << "the tank sitting on it collects it once the trigger is on";
     EXPECT_EQ(ann.health()->shieldLevel(), 25);
     EXPECT_EQ(names, std::vector<std::string>{"Shield"}) << "the collector is told what it picked up";
+    EXPECT_EQ(All<Vostrel::Effects::Effect>().size(), 1u) << "the collection effect plays on the host";
+    host().RunFor(3);
+    EXPECT_TRUE(All<Vostrel::Effects::Effect>().empty()) << "and goes when it is over";
 }
 
 TEST_F(PickupTest, ASecondShieldReplacesWhatIsLeftOfTheFirst)

@@ -1,9 +1,8 @@
 #include "match/GameManager.h"
 
 #include "analytics/AnalyticsHelper.h"
-#include "networking/MatchEventLog.h"
-
 #include "core/Log.h"
+#include "hazards/LevelHazard.h"
 #include "map/SpawnManager.h"
 #include "match/GameSettings.h"
 #include "match/RespawningTank.h"
@@ -12,6 +11,8 @@
 #include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
+#include "pickups/CrateSpawner.h"
+#include "pickups/PickupBase.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "tank/TankManager.h"
@@ -24,8 +25,8 @@
 #include <algorithm>
 #include <cmath>
 
-// The HUD, announcer, end screens, loading screen, round sounds, crate spawners,
-// pickups and hazards join the match as they are built; until then their steps are left out.
+// The HUD, announcer, end screens, loading screen and round sounds join the match as they
+// are built; until then their steps are left out.
 
 namespace Vostrel
 {
@@ -210,6 +211,8 @@ void GameManager::Update()
         }
         break;
     case GameState::Playing:
+        if (!m_HazardsActive)
+            ActivateHazards();
         if (m_RulesProcessor && m_RulesProcessor->IsEndOfRound())
             m_State = GameState::RoundEnd;
         break;
@@ -256,11 +259,45 @@ void GameManager::RoundStart()
 {
     m_RulesProcessor->StartRound();
     SendRpc(&GameManager::RpcRoundStarting, m_GameSettings && m_GameSettings->isSinglePlayer());
+    ClearArenaForRound();
+    if (Pickups::CrateSpawner* spawner = FirstCrateSpawner())
+        spawner->ActivateSpawner();
     SetTimedTransition(GameState::Playing, 2.0f);
+}
+
+void GameManager::ClearArenaForRound()
+{
+    // Last to first: a destroyed pickup leaves the list on its way out.
+    std::vector<Engine::Ref<Pickups::PickupBase>> powerups = m_PowerupList;
+    for (auto it = powerups.rbegin(); it != powerups.rend(); ++it)
+        if (*it)
+            Engine::Net::NetworkServer::Destroy((*it)->gameObject());
+    for (const auto& hazard : std::vector<Engine::Ref<Hazards::LevelHazard>>(m_HazardList))
+        if (hazard)
+            hazard->ResetHazard();
+    m_HazardsActive = false;
+}
+
+void GameManager::ActivateHazards()
+{
+    for (const auto& hazard : std::vector<Engine::Ref<Hazards::LevelHazard>>(m_HazardList))
+        if (hazard)
+            hazard->ActivateHazard();
+    m_HazardsActive = true;
+}
+
+Pickups::CrateSpawner* GameManager::FirstCrateSpawner()
+{
+    for (const auto& spawner : m_CrateSpawnerList)
+        if (spawner)
+            return spawner.Get();
+    return nullptr;
 }
 
 void GameManager::RoundEnd()
 {
+    if (Pickups::CrateSpawner* spawner = FirstCrateSpawner())
+        spawner->DeactivateSpawner();
     m_RulesProcessor->HandleRoundEnd();
     if (m_RulesProcessor->matchOver())
         SetTimedTransition(GameState::EndGame, 1.0f);
@@ -381,6 +418,49 @@ void GameManager::DisableTankControl()
 {
     for (TankManager* tank : Tanks())
         tank->DisableControl();
+}
+
+// ---- arena objects ----
+
+namespace
+{
+template <typename T> void AddOnce(std::vector<Engine::Ref<T>>& list, T& item)
+{
+    for (const auto& known : list)
+        if (known.Get() == &item)
+            return;
+    list.emplace_back(&item);
+}
+
+template <typename T> void RemoveFrom(std::vector<Engine::Ref<T>>& list, T& item)
+{
+    std::erase_if(list, [&item](const Engine::Ref<T>& known) { return !known || known.Get() == &item; });
+}
+} // namespace
+
+void GameManager::AddCrateSpawner(Pickups::CrateSpawner& spawner)
+{
+    AddOnce(m_CrateSpawnerList, spawner);
+}
+
+void GameManager::AddPowerup(Pickups::PickupBase& powerup)
+{
+    AddOnce(m_PowerupList, powerup);
+}
+
+void GameManager::RemovePowerup(Pickups::PickupBase& powerup)
+{
+    RemoveFrom(m_PowerupList, powerup);
+}
+
+void GameManager::AddHazard(Hazards::LevelHazard& hazard)
+{
+    AddOnce(m_HazardList, hazard);
+}
+
+void GameManager::RemoveHazard(Hazards::LevelHazard& hazard)
+{
+    RemoveFrom(m_HazardList, hazard);
 }
 
 // ---- tank registry, bail-out, exit ----

@@ -32,6 +32,15 @@ namespace Networking
 {
 class NetworkManager;
 }
+namespace Pickups
+{
+class CrateSpawner;
+class PickupBase;
+} // namespace Pickups
+namespace Hazards
+{
+class LevelHazard;
+}
 namespace UI
 {
 class HUDMultiplayerScore;
@@ -81,6 +90,13 @@ public:
     void EnableTankControl();
     void DisableTankControl();
 
+    // ---- arena objects: they join on their first frame and leave when destroyed ----
+    void AddCrateSpawner(Pickups::CrateSpawner& spawner);
+    void AddPowerup(Pickups::PickupBase& powerup);
+    void RemovePowerup(Pickups::PickupBase& powerup);
+    void AddHazard(Hazards::LevelHazard& hazard);
+    void RemoveHazard(Hazards::LevelHazard& hazard);
+
     // ---- kills, respawns and scores ----
     void HandleKill(TankManager& killed);
     void RespawnTank(int playerNumber, bool showLeaderboard);
@@ -115,6 +131,9 @@ private:
     void StartUpStep();
     Engine::Routine FadeOutLoadingScreenThenPlay();
     void RoundStart();
+    void ClearArenaForRound();
+    void ActivateHazards();
+    Pickups::CrateSpawner* FirstCrateSpawner();
     void RoundEnd();
     void MatchEnd();
     void ReportMatchStarted();
@@ -146,6 +165,10 @@ private:
     Engine::Ref<Networking::NetworkManager> m_NetManager;
     int m_Round = 0;
     ColorDictionary<int> m_ColorScoreDictionary;
+    std::vector<Engine::Ref<Pickups::CrateSpawner>> m_CrateSpawnerList;
+    std::vector<Engine::Ref<Pickups::PickupBase>> m_PowerupList;
+    std::vector<Engine::Ref<Hazards::LevelHazard>> m_HazardList;
+    bool m_HazardsActive = false;
     Engine::EventHandle m_ClientDisconnectedHandler = 0, m_ClientErrorHandler = 0, m_ServerErrorHandler = 0,
                         m_MatchDroppedHandler = 0;
     bool m_ErrorShown = false;

@@ -1,0 +1,161 @@
+// HostArenaFrame/0 and /1: milliseconds per host frame of a free-for-all in "Dunes" with 4
+// bot-driven tanks, without and with the arena objects at work: 20 pickups (half of them
+// seeking, collected ones replaced), a crate drop always under way, 10 mines and 4 turrets
+// firing at the tanks. Each run measures its ceiling too, the raw Bullet step of the same bodies
+// (ratio_to_raw). Target: the objects add under 0.5 ms per frame (/1 minus /0).
+#include "../combat/RawBulletMirror.h"
+#include "core/Maths.h"
+#include "core/Random.h"
+#include "game/support/HostMatch.h"
+#include "hazards/MineController.h"
+#include "hazards/Turret.h"
+#include "match/GameManager.h"
+#include "match/GameState.h"
+#include "match/rules/FreeForAll.h"
+#include "net/NetworkServer.h"
+#include "pickups/CrateSpawner.h"
+#include "pickups/PickupBase.h"
+#include "scene/Content.h"
+#include "tank/TankBotInput.h"
+#include "tank/TankManager.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr int kPickups = 20;
+const char* const kPickupTemplates[] = {"pickups/CurrencyPickup", "pickups/NitroPickup"}; // seeking, not
+
+struct Arena
+{
+    std::unique_ptr<VostrelTest::HostMatch> host;
+    std::unique_ptr<RawBulletMirror> raw;
+    bool objects;
+    int placed = 0;
+
+    explicit Arena(bool withObjects) : objects(withObjects)
+    {
+        setenv("VOSTREL_CONTENT_DIR", Engine::Content::DefaultRoot().c_str(), 0);
+        Engine::Random::Seed(11);
+        host = std::make_unique<VostrelTest::HostMatch>();
+        host->StartLobby({"Ann", "Bea", "Cid", "Dee"}, "ffa");
+        static_cast<Vostrel::Rules::FreeForAll&>(host->modeTemplate()).m_KillLimit = 1000000;
+        host->StartMatch("Dunes");
+        host->RunUntil([&] { return host->Match().state() == Vostrel::GameState::Playing; });
+        for (auto* tank : Vostrel::GameManager::Tanks())
+            tank->gameObject().AddComponent<Vostrel::TankControllers::TankBotInput>();
+        Engine::World::Scope scope(host->world());
+        if (objects)
+            AddObjects();
+        else
+            RemoveObjects();
+        host->RunFrames(2);
+        raw = std::make_unique<RawBulletMirror>(host->world());
+    }
+
+    template <typename T> std::vector<T*> All() { return host->world().FindObjectsOfType<T>(); }
+
+    void RemoveObjects()
+    {
+        for (auto* s : All<Vostrel::Pickups::CrateSpawner>())
+            s->DeactivateSpawner();
+        for (auto* m : All<Vostrel::Hazards::MineController>())
+            Engine::Net::NetworkServer::Destroy(m->gameObject());
+        for (auto* t : All<Vostrel::Hazards::Turret>())
+            host->world().Destroy(t->gameObject());
+    }
+
+    glm::vec3 RandomSpot(float radius)
+    {
+        return Engine::Mathf::AngleAxis(Engine::Random::Range(0.0f, 360.0f), Engine::Mathf::Up) *
+               glm::vec3(Engine::Random::Range(0.0f, radius), 0, 0);
+    }
+
+    void AddObjects()
+    {
+        Engine::World& world = host->world();
+        for (auto* s : All<Vostrel::Pickups::CrateSpawner>())
+        {
+            s->m_DropInterval = 5.5f; // the next marker follows as soon as the last pickup lands
+            s->ActivateSpawner();
+        }
+        for (size_t i = All<Vostrel::Hazards::MineController>().size(); i < 10; ++i)
+            Engine::Net::NetworkServer::Spawn(world.Instantiate(world.content().Template("hazards/Mine"),
+                                                                RandomSpot(18), Engine::Mathf::Identity));
+        for (size_t i = All<Vostrel::Hazards::Turret>().size(); i < 4; ++i)
+            world.Instantiate(world.content().Template("hazards/Turret"), RandomSpot(18),
+                              Engine::Mathf::Identity);
+        host->RunFrames(1);
+        for (auto* m : All<Vostrel::Hazards::MineController>())
+        {
+            m->ResetHazard();
+            m->ActivateHazard();
+        }
+        for (auto* t : All<Vostrel::Hazards::Turret>())
+        {
+            t->m_MaxFiringDistance = 40;
+            t->m_MinFiringDistance = 0;
+            for (auto* tank : Vostrel::GameManager::Tanks())
+                t->m_FollowTransforms.emplace_back(&tank->transform());
+        }
+    }
+
+    void TopUpPickups()
+    {
+        Engine::World& world = host->world();
+        for (size_t i = All<Vostrel::Pickups::PickupBase>().size(); i < kPickups; ++i)
+            world.Instantiate(world.content().Template(kPickupTemplates[placed++ % 2]), RandomSpot(18),
+                              Engine::Mathf::Identity);
+    }
+
+    std::pair<double, double> Frame()
+    {
+        if (objects)
+        {
+            Engine::World::Scope scope(host->world());
+            TopUpPickups();
+        }
+        double fixedBefore = host->world().clock().fixedTime;
+        auto t0 = Clock::now();
+        host->world().Step(VostrelTest::HostMatch::kFrame);
+        auto t1 = Clock::now();
+        int steps = static_cast<int>(std::lround((host->world().clock().fixedTime - fixedBefore) / 0.02));
+        raw->Sync();
+        auto r0 = Clock::now();
+        for (int i = 0; i < steps; ++i)
+            raw->Step(0.02f);
+        auto r1 = Clock::now();
+        return {std::chrono::duration<double>(t1 - t0).count(),
+                std::chrono::duration<double>(r1 - r0).count()};
+    }
+};
+
+void HostArenaFrame(benchmark::State& state)
+{
+    Arena arena(state.range(0) != 0);
+    for (int i = 0; i < 120; ++i)
+        arena.Frame();
+    double game = 0, raw = 0;
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        auto [frameSeconds, rawSeconds] = arena.Frame();
+        state.SetIterationTime(frameSeconds);
+        game += frameSeconds;
+        raw += rawSeconds;
+        ++frames;
+    }
+    state.counters["ms_per_frame"] = game / frames * 1e3;
+    state.counters["raw_ms_per_frame"] = raw / frames * 1e3;
+    state.counters["ratio_to_raw"] = raw > 0 ? game / raw : 0;
+    state.counters["bodies"] = arena.raw->bodyCount();
+}
+BENCHMARK(HostArenaFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "core/Maths.h"
+#include "explosions/ExplosionManager.h"
+#include "explosions/ExplosionSettings.h"
 #include "map/SpawnPoint.h"
 #include "match/GameManager.h"
 #include "match/rules/RulesProcessor.h"
@@ -13,15 +16,13 @@
 
 #include <cmath>
 
-// The death explosion (m_DeathExplosion) is spawned here once explosions exist.
-
 namespace Vostrel::TankControllers
 {
 ENGINE_REGISTER_COMPONENT(Vostrel::TankControllers::TankHealth, "TankHealth");
 
 void TankHealth::Reflect(Engine::Fields<TankHealth>& f)
 {
-    f.Field("m_AimCanvas", &TankHealth::m_AimCanvas);
+    f.Field("m_DeathExplosion", &TankHealth::m_DeathExplosion).Field("m_AimCanvas", &TankHealth::m_AimCanvas);
 }
 
 void TankHealth::DeclareNetwork(Engine::Net::Schema<TankHealth>& s)
@@ -123,6 +124,12 @@ void TankHealth::RpcOnZeroHealth()
 {
     if (m_TankDisplay)
         m_TankDisplay->DetachDecorations();
+    // On the host it hurts what stands around, credited to the dead tank's player; elsewhere it
+    // only pushes and shakes.
+    if (auto* explosions = Explosions::ExplosionManager::s_Instance(); explosions && m_DeathExplosion)
+        explosions->SpawnExplosion(transform().position(), Engine::Mathf::Up, &gameObject(),
+                                   m_Manager ? m_Manager->playerNumber() : TANK_SUICIDE_INDEX,
+                                   *m_DeathExplosion, false);
     InternalDeath();
 }
 

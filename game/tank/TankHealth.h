@@ -5,6 +5,7 @@
 #include "net/NetworkBehaviour.h"
 #include "scene/Ref.h"
 #include "scene/RefFields.h"
+#include "tank/IDamageObject.h"
 
 #include <glm/vec3.hpp>
 #include <string>
@@ -14,6 +15,11 @@ namespace Engine
 class BoxCollider;
 class GameObject;
 } // namespace Engine
+
+namespace Vostrel::Explosions
+{
+class ExplosionSettings;
+}
 
 namespace Vostrel::Map
 {
@@ -25,12 +31,13 @@ namespace Vostrel::TankControllers
 class TankManager;
 class TankDisplay;
 
-class TankHealth : public Engine::Net::NetworkBehaviourT<TankHealth>
+class TankHealth : public Engine::Net::NetworkBehaviourT<TankHealth>, public IDamageObject
 {
 public:
     // The damage owner that stands for no player; recorded against the victim.
-    static constexpr int TANK_SUICIDE_INDEX = -1;
+    static constexpr int TANK_SUICIDE_INDEX = DamageOwner::NO_PLAYER;
 
+    Engine::Ref<Explosions::ExplosionSettings> m_DeathExplosion;
     Engine::Ref<Engine::GameObject> m_AimCanvas;
 
     Engine::Event<float> healthChanged;
@@ -41,8 +48,8 @@ public:
     static void Reflect(Engine::Fields<TankHealth>& f);
     static void DeclareNetwork(Engine::Net::Schema<TankHealth>& s);
 
-    bool isAlive() const { return m_CurrentHealth > 0; }
-    glm::vec3 GetPosition() const;
+    bool isAlive() const override { return m_CurrentHealth > 0; }
+    glm::vec3 GetPosition() const override;
     bool IsPlayerDead() const { return m_ZeroHealthHappened; }
     float startingHealth() const { return m_StartingHealth; }
     float currentHealth() const { return m_CurrentHealth; }
@@ -57,9 +64,9 @@ public:
     void Init(TankManager& manager);
     void SetDefaults();
     // Who the next damage is credited to; -1 (no player) becomes this tank's own number.
-    void SetDamagedBy(int playerNumber, const std::string& explosionId);
+    void SetDamagedBy(int playerNumber, const std::string& explosionId) override;
     // Host: shield first, then health; the first drop to zero or below runs the death once.
-    void Damage(float amount);
+    void Damage(float amount) override;
     void SetShieldLevel(float value) { SetSyncVar(&TankHealth::m_ShieldLevel, value); }
     void NullifySpawnPoint(Map::SpawnPoint* point);
 

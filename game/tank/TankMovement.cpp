@@ -1,24 +1,36 @@
 #include "tank/TankMovement.h"
 
+#include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
+#include "camera/ScreenShakeSeam.h"
 #include "core/Maths.h"
-#include "physics/Rigidbody.h"
+#include "physics/Physics.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
+#include "scene/Layers.h"
+#include "scene/RefFields.h"
 #include "tank/TankDisplay.h"
 #include "tank/TankManager.h"
 
 #include <cmath>
-#include <glm/gtc/quaternion.hpp>
 
 namespace Vostrel::TankControllers
 {
 ENGINE_REGISTER_COMPONENT(Vostrel::TankControllers::TankMovement, "TankMovement");
 
+using Engine::Mathf::Up;
+
 void TankMovement::Reflect(Engine::Fields<TankMovement>& f)
 {
     f.Field("m_MovementAudio", &TankMovement::m_MovementAudio)
-        .Field("m_MaxPowerupDistance", &TankMovement::m_MaxPowerupDistance);
+        .Field("m_EngineIdling", &TankMovement::m_EngineIdling)
+        .Field("m_EngineDriving", &TankMovement::m_EngineDriving)
+        .Field("m_EngineStartDriving", &TankMovement::m_EngineStartDriving)
+        .Field("m_NitroDriving", &TankMovement::m_NitroDriving)
+        .Field("m_NitroShakeMagnitude", &TankMovement::m_NitroShakeMagnitude)
+        .Field("m_MaxPowerupDistance", &TankMovement::m_MaxPowerupDistance)
+        .Field("m_HullProbeRadius", &TankMovement::m_HullProbeRadius)
+        .Field("m_HullProbeHeight", &TankMovement::m_HullProbeHeight);
 }
 
 void TankMovement::DeclareNetwork(Engine::Net::Schema<TankMovement>& s)
@@ -30,16 +42,40 @@ void TankMovement::DeclareNetwork(Engine::Net::Schema<TankMovement>& s)
         .Field("m_PowerupDistance", &TankMovement::m_PowerupDistance, &TankMovement::OnBoostChange);
 }
 
-Engine::Rigidbody* TankMovement::rigidbody()
+float TankMovement::Heading(const glm::vec2& direction)
 {
-    if (!m_Rigidbody)
-        m_Rigidbody = GetComponent<Engine::Rigidbody>();
-    return m_Rigidbody.Get();
+    return 90.0f - std::atan2(direction.y, direction.x) * 57.29578f;
 }
 
-bool TankMovement::isMoving() const
+void TankMovement::Awake()
 {
-    return glm::dot(m_DesiredDirection, m_DesiredDirection) > 0.01f;
+    m_Rigidbody = GetComponent<Engine::Rigidbody>();
+    if (m_Rigidbody)
+        m_OriginalConstrains = m_Rigidbody->constraints();
+    m_BoostShakeId = -1;
+    m_CurrentMovementMode = MovementMode::Forward;
+    m_SceneryMask = Engine::Layers::GetMask({"Default"});
+}
+
+void TankMovement::OnEnable()
+{
+    if (m_Rigidbody)
+        m_Rigidbody->SetConstraints(m_OriginalConstrains);
+}
+
+void TankMovement::OnDisable()
+{
+    // A switched-off tank stays exactly where it is.
+    if (m_Rigidbody)
+    {
+        m_OriginalConstrains = m_Rigidbody->constraints();
+        m_Rigidbody->SetConstraints(Engine::RigidbodyConstraints::FreezeAll);
+    }
+}
+
+void TankMovement::Start()
+{
+    m_LastPosition = transform().position();
 }
 
 void TankMovement::Init(TankManager& manager)
@@ -54,15 +90,14 @@ void TankMovement::Init(TankManager& manager)
 void TankMovement::SetDefaults()
 {
     SetEnabled(true);
-    SetSyncVar(&TankMovement::m_PowerupDistance, 0.0f);
-    SetSyncVar(&TankMovement::m_Speed, m_OriginalSpeed);
-    SetSyncVar(&TankMovement::m_TurnSpeed, m_OriginalTurnRate);
-    if (Engine::Rigidbody* body = rigidbody())
+    SetPowerupDistance(0);
+    SetSpeeds(m_OriginalSpeed, m_OriginalTurnRate);
+    if (Engine::Rigidbody* body = LazyLoadRigidbody())
     {
-        body->SetVelocity(glm::vec3(0.0f));
-        body->SetAngularVelocity(glm::vec3(0.0f));
+        body->SetVelocity(glm::vec3(0));
+        body->SetAngularVelocity(glm::vec3(0));
     }
-    m_DesiredDirection = glm::vec2(0.0f);
+    m_DesiredDirection = glm::vec2(0);
     m_CurrentMovementMode = MovementMode::Forward;
 }
 
@@ -86,6 +121,15 @@ void TankMovement::EnableMovement()
     SetAudioSourceActive(true);
 }
 
+void TankMovement::SetMovementPowerupVariables(float effectiveDistance, float speedBoostRatio,
+                                               float turnBoostRatio)
+{
+    if (m_PowerupDistance == 0.0f)
+        SetSpeeds(m_OriginalSpeed * speedBoostRatio, m_OriginalTurnRate * turnBoostRatio);
+    SetPowerupDistance(
+        Engine::Mathf::Clamp(m_PowerupDistance + effectiveDistance, 0.0f, m_MaxPowerupDistance));
+}
+
 void TankMovement::SetAudioSourceActive(bool isActive)
 {
     if (m_MovementAudio)
@@ -95,54 +139,147 @@ void TankMovement::SetAudioSourceActive(bool isActive)
 void TankMovement::OnBoostChange(float newPowerupDistance)
 {
     SetSyncVar(&TankMovement::m_PowerupDistance, newPowerupDistance);
-}
-
-void TankMovement::Start()
-{
-    m_LastPosition = transform().position();
+    if (m_TankDisplay)
+        m_TankDisplay->SetNitroParticlesActive(newPowerupDistance > 0 && m_Speed > 0);
+    if (nitroChanged.HasHandlers())
+        nitroChanged(m_PowerupDistance / m_MaxPowerupDistance);
 }
 
 void TankMovement::FixedUpdate()
 {
-    const glm::vec3 position = transform().position();
+    CountDownNitro();
+    glm::vec3 position = transform().position();
     m_Velocity = position - m_LastPosition;
     m_LastPosition = position;
-    Engine::Rigidbody* body = rigidbody();
-    if (!body || !hasAuthority() || !isMoving())
+    if (hasAuthority() && isMoving())
+        TurnAndMove(Engine::Time::deltaTime());
+}
+
+void TankMovement::CountDownNitro()
+{
+    if (!isServer() || m_PowerupDistance <= 0)
         return;
-    const float step = Engine::Time::fixedDeltaTime();
-    Turn(*body, step);
-    Move(*body, step);
+    // The square of the step, as the boost was tuned.
+    float left = m_PowerupDistance - glm::dot(m_Velocity, m_Velocity);
+    if (left <= 0)
+    {
+        SetSpeeds(m_OriginalSpeed, m_OriginalTurnRate);
+        SetPowerupDistance(0);
+    }
+    else
+        SetPowerupDistance(left);
 }
 
-void TankMovement::Turn(Engine::Rigidbody& body, float step)
+void TankMovement::TurnAndMove(float dt)
 {
-    // Heading 0 faces +z, 90 faces +x; the hull drives along its negative forward axis.
-    const float heading = 90.0f - std::atan2(m_DesiredDirection.y, m_DesiredDirection.x) * 57.29578f + 180.0f;
-    const glm::quat target = glm::angleAxis(glm::radians(heading), glm::vec3(0, 1, 0));
-    const glm::quat current = body.rotation();
-    const float angle = glm::degrees(glm::angle(glm::inverse(current) * target));
-    const float maxStep = m_TurnSpeed * step;
-    const glm::quat turned =
-        angle <= maxStep || angle <= 0.0f ? target : glm::slerp(current, target, maxStep / angle);
-    body.MoveRotation(turned);
-    transform().SetRotation(turned);
+    Engine::Rigidbody* body = LazyLoadRigidbody();
+    if (!body)
+        return;
+    // The hull drives along its negative forward axis, hence the half turn.
+    glm::quat target = Engine::Mathf::AngleAxis(Heading(m_DesiredDirection) + 180.0f, Up);
+    glm::quat turned = Engine::Mathf::RotateTowards(body->rotation(), target, m_TurnSpeed * dt);
+    body->SetRotation(turned);
+    glm::vec3 forward = turned * Engine::Mathf::Forward;
+    body->SetPosition(body->position() +
+                      Unblocked(-forward * glm::length(m_DesiredDirection) * m_Speed * dt));
 }
 
-void TankMovement::Move(Engine::Rigidbody& body, float step)
+// The body is placed, not pushed, so a thin wall would let it through: a move into scenery stops at
+// the scenery and slides along it.
+glm::vec3 TankMovement::Unblocked(const glm::vec3& move) const
 {
-    const glm::vec3 forward = body.rotation() * glm::vec3(0, 0, 1);
-    const glm::vec3 next = body.position() - forward * glm::length(m_DesiredDirection) * m_Speed * step;
-    body.MovePosition(next);
-    transform().SetPosition(next);
+    float length = glm::length(move);
+    if (length <= 0.0f)
+        return move;
+    glm::vec3 direction = move / length;
+    glm::vec3 centre = transform().position() + glm::vec3(0, m_HullProbeHeight, 0);
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::SphereCast(centre, m_HullProbeRadius, direction, hit, length + SKIN, m_SceneryMask,
+                                     Engine::QueryTriggerInteraction::Ignore) ||
+        glm::dot(hit.normal, direction) >= 0.0f)
+        return move;
+    glm::vec3 toContact = direction * std::max(0.0f, hit.distance - SKIN);
+    glm::vec3 rest = move - toContact;
+    glm::vec3 normal(hit.normal.x, 0.0f, hit.normal.z);
+    if (glm::dot(normal, normal) > 1e-6f)
+    {
+        normal = glm::normalize(normal);
+        rest -= normal * glm::dot(rest, normal);
+    }
+    return toContact + rest;
 }
 
 void TankMovement::Update()
 {
-    if (!hasAuthority())
+    if (hasAuthority())
+    {
+        if (!m_HadMovementInput || !isMoving())
+            m_DesiredDirection = glm::vec2(0);
+        BoostShakeStep();
+        m_HadMovementInput = false;
+    }
+    EngineSoundStep();
+}
+
+void TankMovement::BoostShakeStep()
+{
+    CameraControl::IScreenShake* shake = CameraControl::ScreenShake::Instance();
+    if (isMoving() && m_PowerupDistance > 0)
+    {
+        if (m_BoostShakeId < 0 && shake)
+            m_BoostShakeId = shake->DoPerpetualShake({1, 0}, m_NitroShakeMagnitude);
+    }
+    else if (m_BoostShakeId >= 0 && shake)
+    {
+        shake->StopShake(m_BoostShakeId);
+        m_BoostShakeId = -1;
+    }
+}
+
+void TankMovement::EngineSoundStep()
+{
+    if (m_Speed == 0 || !m_MovementAudio)
         return;
-    if (!m_HadMovementInput || !isMoving())
-        m_DesiredDirection = glm::vec2(0.0f);
-    m_HadMovementInput = false;
+    glm::vec3 moved = transform().position() - m_LastPosition;
+    bool moving = glm::dot(moved, moved) > Engine::Mathf::Epsilon;
+    Engine::Ref<Engine::AudioClip> clip = m_MovementAudio->clip();
+    if (!moving)
+    {
+        if (clip != m_EngineIdling)
+            SwitchClip(m_EngineIdling, true);
+    }
+    else if (clip == m_EngineIdling)
+        SwitchClip(m_EngineStartDriving, false);
+    else if (m_PowerupDistance <= 0 && clip == m_NitroDriving)
+        SwitchClip(m_EngineDriving, true);
+    else if (clip == m_EngineStartDriving && !m_MovementAudio->isPlaying())
+        SwitchClip(m_EngineDriving, true);
+    else if (m_PowerupDistance > 0 && clip != m_NitroDriving)
+        SwitchClip(m_NitroDriving, true);
+}
+
+void TankMovement::SwitchClip(const Engine::Ref<Engine::AudioClip>& clip, bool loop)
+{
+    m_MovementAudio->SetClip(clip);
+    m_MovementAudio->SetLoop(loop);
+    m_MovementAudio->Play();
+}
+
+void TankMovement::SetSpeeds(float speed, float turnSpeed)
+{
+    SetSyncVar(&TankMovement::m_Speed, speed);
+    SetSyncVar(&TankMovement::m_TurnSpeed, turnSpeed);
+}
+
+void TankMovement::SetPowerupDistance(float distance)
+{
+    SetSyncVar(&TankMovement::m_PowerupDistance, distance);
+}
+
+Engine::Rigidbody* TankMovement::LazyLoadRigidbody()
+{
+    if (!m_Rigidbody)
+        m_Rigidbody = GetComponent<Engine::Rigidbody>();
+    return m_Rigidbody.Get();
 }
 } // namespace Vostrel::TankControllers

@@ -1,0 +1,27 @@
+#pragma once
+// The ceiling of a physics frame: a bare Bullet world holding the same bodies and shapes as an
+// engine world, whose poses and velocities are copied across before each raw step, so the raw
+// step simulates exactly what the engine's step did.
+#include <memory>
+
+namespace Engine
+{
+class World;
+}
+
+class RawBulletMirror
+{
+public:
+    explicit RawBulletMirror(Engine::World& world);
+    ~RawBulletMirror();
+
+    // Rebuilds the raw world when bodies came or went (shells, debris).
+    void Sync();
+    // One fixed step of the raw world.
+    void Step(float dt);
+    int bodyCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+};

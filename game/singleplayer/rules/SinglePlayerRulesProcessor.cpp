@@ -141,7 +141,8 @@ void SinglePlayerRulesProcessor::TankDies(TankManager& tank)
 {
     if (m_MatchOver)
         return;
-    RulesProcessor::TankDies(tank);
+    if (m_GameManager)
+        RulesProcessor::TankDies(tank);
     m_MatchOver = true;
     m_Winner.Reset();
     m_MissionFailed = true;

@@ -69,7 +69,8 @@ void CrateManager::CreateCrate(int index)
     auto* library = Data::TankDecorationLibrary::s_Instance();
     if (!library)
     {
-        Engine::Log::Error("[singleplayer] no decoration library: the range has no prizes to put in crates");
+        // A range scene opened on its own has no menu scene before it to bring the library.
+        Engine::Log::Warning("[singleplayer] no decoration library: the range has no prizes to put in crates");
         return;
     }
     Data::TankDecorationDefinition prize;

@@ -7,6 +7,7 @@
 #include "scene/Content.h"
 #include "scene/Layers.h"
 #include "scene/World.h"
+#include "singleplayer/Collectible.h"
 #include "singleplayer/TargetNpc.h"
 #include "singleplayer/TargetZone.h"
 #include "singleplayer/navigation/Navigator.h"
@@ -129,6 +130,8 @@ TEST_F(SinglePlayerContentTest, EveryRouteLegIsClearForAVehicleAndTargetRoutesEn
             float best = 0;
             for (const auto& w : Waypoint::s_Waypoints())
             {
+                if (!w)
+                    continue;
                 float d = glm::distance(w->transform().position(), vehicle->transform().position());
                 if (!at || d < best)
                     at = w.Get(), best = d;
@@ -137,13 +140,17 @@ TEST_F(SinglePlayerContentTest, EveryRouteLegIsClearForAVehicleAndTargetRoutesEn
             clear(vehicle->transform().position(), at->transform().position(), vehicle->gameObject().name());
             std::set<Waypoint*> seen;
             while (at->m_NextWaypoint && seen.insert(at).second)
+            {
                 at = at->m_NextWaypoint->GetComponent<Waypoint>();
+                ASSERT_NE(at, nullptr) << "a waypoint leads to an object that is no waypoint";
+            }
             bool loop = at->m_NextWaypoint != nullptr;
             if (loop || !vehicle->gameObject().GetComponent<Vostrel::SinglePlayer::TargetNpc>())
                 continue;
             bool inZone = false;
             for (auto* zone : zones)
-                inZone |= zone->gameObject().GetComponent<Engine::BoxCollider>()->bounds().Contains(
+                if (!dynamic_cast<Vostrel::SinglePlayer::Collectible*>(zone))
+                    inZone |= zone->gameObject().GetComponent<Engine::BoxCollider>()->bounds().Contains(
                     at->transform().position());
             EXPECT_TRUE(inZone) << vehicle->gameObject().name() << "'s route ends outside every target zone";
         }

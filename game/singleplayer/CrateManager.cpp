@@ -70,7 +70,8 @@ void CrateManager::CreateCrate(int index)
     if (!library)
     {
         // A range scene opened on its own has no menu scene before it to bring the library.
-        Engine::Log::Warning("[singleplayer] no decoration library: the range has no prizes to put in crates");
+        Engine::Log::Warning(
+            "[singleplayer] no decoration library: the range has no prizes to put in crates");
         return;
     }
     Data::TankDecorationDefinition prize;

@@ -42,9 +42,12 @@ void ShootingRangeRulesProcessor::StartRound()
 
 void ShootingRangeRulesProcessor::Update()
 {
-    if (!m_GameManager || m_GameManager->state() != GameState::Playing)
-        return;
-    float dt = Engine::Time::deltaTime();
+    if (m_GameManager && m_GameManager->state() == GameState::Playing)
+        AdvanceSpeed(Engine::Time::deltaTime());
+}
+
+void ShootingRangeRulesProcessor::AdvanceSpeed(float dt)
+{
     m_TargetSpeed = std::min(m_TargetSpeed + m_SpeedChangePerSecond * dt, m_MaxSpeed);
     m_CurrentSpeed = Engine::Mathf::SmoothDamp(m_CurrentSpeed, m_TargetSpeed, m_SpeedVel, m_SpeedChangeTime,
                                                std::numeric_limits<float>::infinity(), dt);
@@ -85,7 +88,8 @@ void ShootingRangeRulesProcessor::CompleteGame()
                 " is not in the decoration library or there is no profile; nothing is unlocked");
     }
     DisconnectSinglePlayer();
-    OfflineRulesProcessor::CompleteGame();
+    if (m_GameManager)
+        OfflineRulesProcessor::CompleteGame();
 }
 
 void ShootingRangeRulesProcessor::ResetGame()
@@ -97,7 +101,8 @@ void ShootingRangeRulesProcessor::ResetGame()
 void ShootingRangeRulesProcessor::Bail()
 {
     DisconnectSinglePlayer();
-    OfflineRulesProcessor::Bail();
+    if (m_GameManager)
+        OfflineRulesProcessor::Bail();
 }
 
 void ShootingRangeRulesProcessor::DisconnectSinglePlayer()

@@ -32,6 +32,9 @@ public:
     // The music speeds up with the crates, at half their rate.
     float musicPitch() const { return 1 + (m_CurrentSpeed - 1) * 0.5f; }
 
+    // One frame of the crates' acceleration (the frame step while playing).
+    void AdvanceSpeed(float dt);
+
     void StartRound() override;
     void DestroyNpc(Vostrel::SinglePlayer::Npc& npc) override;
     void EntersZone(Engine::GameObject&, Vostrel::SinglePlayer::TargetZone&) override {}

@@ -13,7 +13,8 @@ using Vostrel::Rules::SinglePlayer::Objectives::LockState;
 
 const std::string MAIN_TARGET = R"({"type": "_targetElimination", "m_IsPrimaryObjective": true})";
 const std::string MAIN_PROTECT = R"({"type": "_teamProtector", "m_IsPrimaryObjective": true})";
-const std::string MAIN_SURVIVE_60 = R"({"type": "_successTimeGame", "m_IsPrimaryObjective": true, "m_Timer": 60})";
+const std::string MAIN_SURVIVE_60 =
+    R"({"type": "_successTimeGame", "m_IsPrimaryObjective": true, "m_Timer": 60})";
 const std::string BONUS_ANY_KILL = R"({"type": "_destroyEnemies", "m_destroyedEnemiesNumber": 1})";
 const std::string BONUS_FIVE_KILLS = R"({"type": "_destroyEnemies", "m_destroyedEnemiesNumber": 5})";
 const std::string BONUS_IN_30 = R"({"type": "_failTimeGame", "m_Timer": 30})";
@@ -39,12 +40,24 @@ TEST_F(MissionRulesTest, MedalsAreRecordedOnlyForASuccessfulMission)
 {
     auto nothing = [](MissionRulesTest&, Rules&) {};
     const RuleCase cases[] = {
-        {"first play saves three false entries at the start", {}, {MAIN_TARGET, BONUS_ANY_KILL, BONUS_IN_30},
-         nothing, {false, false, false}, {false, false, false}, false, false},
-        {"a list that grew keeps its entries and gains a false one", {true, false},
-         {MAIN_TARGET, BONUS_ANY_KILL, BONUS_FIVE_KILLS}, nothing, {true, false, false}, {true, false, false},
-         false, false},
-        {"bonus achieved, then the main objective failed: nothing saved", {},
+        {"first play saves three false entries at the start",
+         {},
+         {MAIN_TARGET, BONUS_ANY_KILL, BONUS_IN_30},
+         nothing,
+         {false, false, false},
+         {false, false, false},
+         false,
+         false},
+        {"a list that grew keeps its entries and gains a false one",
+         {true, false},
+         {MAIN_TARGET, BONUS_ANY_KILL, BONUS_FIVE_KILLS},
+         nothing,
+         {true, false, false},
+         {true, false, false},
+         false,
+         false},
+        {"bonus achieved, then the main objective failed: nothing saved",
+         {},
          {MAIN_PROTECT, BONUS_ANY_KILL, BONUS_FIVE_KILLS},
          [](MissionRulesTest& t, Rules& r)
          {
@@ -52,32 +65,49 @@ TEST_F(MissionRulesTest, MedalsAreRecordedOnlyForASuccessfulMission)
              EXPECT_EQ(t.Objective(r, 1).lockState(), LockState::NewlyUnlocked);
              r.DestroyNpc(t.Target(true));
          },
-         {false, false, false}, {false, false, false}, true, true},
-        {"main achieved with a bonus achieved before and again: the entry stays true", {false, true, false},
+         {false, false, false},
+         {false, false, false},
+         true,
+         true},
+        {"main achieved with a bonus achieved before and again: the entry stays true",
+         {false, true, false},
          {MAIN_TARGET, BONUS_ANY_KILL, BONUS_IN_30},
          [](MissionRulesTest& t, Rules& r)
          {
              r.DestroyNpc(t.Target(true));
              EXPECT_EQ(t.Objective(r, 1).lockState(), LockState::PreviouslyUnlocked);
          },
-         {false, true, false}, {true, true, true}, true, false},
-        {"the tank dying after the main objective was achieved changes nothing", {},
+         {false, true, false},
+         {true, true, true},
+         true,
+         false},
+        {"the tank dying after the main objective was achieved changes nothing",
+         {},
          {MAIN_TARGET, BONUS_ANY_KILL, BONUS_FIVE_KILLS},
          [](MissionRulesTest& t, Rules& r)
          {
              r.DestroyNpc(t.Target(true));
              r.TankDies(t.PlayerTank());
          },
-         {false, false, false}, {true, true, false}, true, false},
-        {"dying at 59.5 s of a 60 s survival stays a defeat", {}, {MAIN_SURVIVE_60, BONUS_IN_30, BONUS_ANY_KILL},
+         {false, false, false},
+         {true, true, false},
+         true,
+         false},
+        {"dying at 59.5 s of a 60 s survival stays a defeat",
+         {},
+         {MAIN_SURVIVE_60, BONUS_IN_30, BONUS_ANY_KILL},
          [](MissionRulesTest& t, Rules& r)
          {
              t.RunFor(59.5f);
              r.TankDies(t.PlayerTank());
              t.RunFor(1.0f);
          },
-         {false, false, false}, {false, false, false}, true, true},
-        {"a 30 s bonus met at 29.5 s is kept when its clock would run out", {},
+         {false, false, false},
+         {false, false, false},
+         true,
+         true},
+        {"a 30 s bonus met at 29.5 s is kept when its clock would run out",
+         {},
          {MAIN_TARGET, BONUS_IN_30, BONUS_FIVE_KILLS},
          [](MissionRulesTest& t, Rules& r)
          {
@@ -85,8 +115,12 @@ TEST_F(MissionRulesTest, MedalsAreRecordedOnlyForASuccessfulMission)
              r.DestroyNpc(t.Target(true));
              t.RunFor(1.0f);
          },
-         {false, false, false}, {true, true, false}, true, false},
-        {"once the mission is won, later events change neither the outcome nor a medal", {},
+         {false, false, false},
+         {true, true, false},
+         true,
+         false},
+        {"once the mission is won, later events change neither the outcome nor a medal",
+         {},
          {MAIN_PROTECT, BONUS_ANY_KILL, BONUS_FIVE_KILLS},
          [](MissionRulesTest& t, Rules& r)
          {
@@ -94,7 +128,10 @@ TEST_F(MissionRulesTest, MedalsAreRecordedOnlyForASuccessfulMission)
              r.EntersZone(target.gameObject(), t.Make<SinglePlayer::TargetZone>("Goal"));
              r.DestroyNpc(target);
          },
-         {false, false, false}, {true, false, false}, true, false},
+         {false, false, false},
+         {true, false, false},
+         true,
+         false},
     };
     for (const RuleCase& c : cases)
     {
@@ -160,8 +197,10 @@ TEST_F(MissionRulesTest, ObjectivesDescribeThemselvesWithTheirNumbers)
         {R"({"type": "_Collector"})", "Collect 1 Canteen", "Collect 1 Canteen"},
         {R"({"type": "_Collector", "m_collectedNumber": 3})", "Collect 3 Canteens", "Collect 3 Canteens"},
         {R"({"type": "_avoidDamageCost"})", "Avoid tank damage costs", "Stay intact"},
-        {R"({"type": "_avoidDamageCost", "m_HealthRatio": 0.75})", "Avoid 75% damage to the tank", "Stay intact"},
-        {R"({"type": "_avoidDamageCost", "m_HealthRatio": 0.125})", "Avoid 12% damage to the tank", "Stay intact"},
+        {R"({"type": "_avoidDamageCost", "m_HealthRatio": 0.75})", "Avoid 75% damage to the tank",
+         "Stay intact"},
+        {R"({"type": "_avoidDamageCost", "m_HealthRatio": 0.125})", "Avoid 12% damage to the tank",
+         "Stay intact"},
         {R"({"type": "_destroyEnemies", "m_destroyedEnemiesNumber": 1})", "Defeat 1 the VIP tank",
          "Defeat 1 the VIP tank"},
         {R"({"type": "_defeatedNPCTotal", "m_destroyedEnemiesNumber": 4, "m_IsSecondaryEnemy": true})",
@@ -173,13 +212,15 @@ TEST_F(MissionRulesTest, ObjectivesDescribeThemselvesWithTheirNumbers)
         {R"({"type": "_destroyTheGuardians"})", "Destroy the target before it gets to its destination",
          "Defeat the target"},
         {R"({"type": "_teamProtector"})", "Protect your team to its destination", "Protect your team"},
-        {R"({"type": "_protectTeamUntilTargetDies"})", "Protect your team to its destination", "Protect your team"},
+        {R"({"type": "_protectTeamUntilTargetDies"})", "Protect your team to its destination",
+         "Protect your team"},
         {R"({"type": "_gotoAZone"})", "Find the stop location", "Find the stop location"},
         {R"({"type": "_failTimeGame"})", "Complete the main objective in 30 seconds", "Finish in: 30s"},
         {R"({"type": "_failTimeGame", "m_Timer": 12.5, "m_ObjectiveDescriptionText": "Reach the oasis in",
             "m_ObjectiveSummaryText": "Oasis in"})",
          "Reach the oasis in 12.5 seconds", "Oasis in 12.5s"},
-        {R"({"type": "_successTimeGame", "m_Timer": 60})", "Endure to the end for 60 seconds", "Stay alive for: 60s"},
+        {R"({"type": "_successTimeGame", "m_Timer": 60})", "Endure to the end for 60 seconds",
+         "Stay alive for: 60s"},
     };
     for (const TextCase& c : cases)
     {
@@ -213,7 +254,8 @@ TEST_F(MissionRulesTest, TheCollectorCountsCanteensThatATankPicksUp)
 TEST_F(MissionRulesTest, AvoidingDamageHoldsAboveItsRatioAndAFailedMainOneLosesTheMission)
 {
     auto& tank = PlayerTank();
-    Rules& rules = StartMission({R"({"type": "_avoidDamageCost", "m_HealthRatio": 0.75, "m_IsPrimaryObjective": true})"});
+    Rules& rules = StartMission(
+        {R"({"type": "_avoidDamageCost", "m_HealthRatio": 0.75, "m_IsPrimaryObjective": true})"});
     RunFrames(1); // the player's health is watched from the first frame on
     tank.health()->healthChanged(0.8f);
     EXPECT_EQ(Objective(rules, 0).lockState(), LockState::NewlyUnlocked);
@@ -260,8 +302,8 @@ TEST_F(MissionRulesTest, TimersDecideWhenTheyRunOut)
 TEST_F(MissionRulesTest, ProtectingTheTeamIsLostWithAnyMemberBeforeTheTarget)
 {
     Rules& rules = StartMission({MAIN_PROTECT, R"({"type": "_protectTeamUntilTargetDies"})"});
-    auto& protect =
-        static_cast<Vostrel::Rules::SinglePlayer::Objectives::_protectTeamUntilTargetDies&>(Objective(rules, 1));
+    auto& protect = static_cast<Vostrel::Rules::SinglePlayer::Objectives::_protectTeamUntilTargetDies&>(
+        Objective(rules, 1));
     rules.DestroyNpc(Make<SinglePlayer::Npc>("Crate")); // not a team member
     EXPECT_FALSE(protect.failedObjective());
     rules.DestroyNpc(Target(false));

@@ -29,7 +29,8 @@ public:
     {
         ProfileWorld::SetUp();
         content().Write("assets/sp/Levels.json", R"({"type": "SinglePlayerMapList", "m_Details": [
-            {"m_Name": "Test level", "m_Id": ")" + LEVEL_ID + R"(", "m_SceneName": "Mission"}]})");
+            {"m_Name": "Test level", "m_Id": ")" + LEVEL_ID +
+                                                     R"(", "m_SceneName": "Mission"}]})");
         WriteMenu(std::string(MENU_LIBRARIES) +
                   R"(, {"type": "PlayerDataManager", "m_AudioMixer": {"asset": "audio/Mixer"}},
                      {"type": "GameSettings", "m_SinglePlayerMapList": {"asset": "sp/Levels"}})");
@@ -47,13 +48,14 @@ public:
             content().Write("templates/" + name + ".json",
                             R"({"name": "Objective", "components": [)" + objectives[i] + "]}");
             std::string type = Engine::Json::parse(objectives[i])["type"];
-            refs += (i ? ", " : "") + std::string(R"({"template": ")") + name + R"(", "component": ")" + type +
-                    R"("})";
+            refs += (i ? ", " : "") + std::string(R"({"template": ")") + name + R"(", "component": ")" +
+                    type + R"("})";
         }
         std::string rules = "sp/mission" + std::to_string(m_Missions++);
-        content().Write("templates/" + rules + ".json",
-                        R"({"name": "Rules", "components": [{"type": "SinglePlayerRulesProcessor", "m_Objectives": [)" +
-                            refs + "]}]}");
+        content().Write(
+            "templates/" + rules + ".json",
+            R"({"name": "Rules", "components": [{"type": "SinglePlayerRulesProcessor", "m_Objectives": [)" +
+                refs + "]}]}");
         return *world().InstantiateTemplate(rules).GetComponent<Rules>();
     }
 

@@ -87,7 +87,8 @@ TEST_F(NpcNavigationTest, TwoBlastsInOneStepKillAnNpcOnceWithOneExplosionOfItsOw
     StartHost();
     auto& explosions = SpawnExplosionManager();
     int shown = 0;
-    explosions.visualExplosionShown.Add([&](const glm::vec3&, Vostrel::Explosions::ExplosionClass) { ++shown; });
+    explosions.visualExplosionShown.Add([&](const glm::vec3&, Vostrel::Explosions::ExplosionClass)
+                                        { ++shown; });
     auto& withBlast = MakeNpc({0, 0, 0}, &Blast(0.1f, 0));
     auto& silent = MakeNpc({20, 0, 0}, nullptr);
     Engine::Ref<Vostrel::SinglePlayer::Npc> loud = &withBlast, quiet = &silent;

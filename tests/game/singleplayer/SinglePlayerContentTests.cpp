@@ -43,7 +43,10 @@ protected:
         m_Scope.reset();
         m_World.reset();
     }
-    const SinglePlayerMapList& Levels() { return m_World->content().AssetAs<SinglePlayerMapList>("match/SinglePlayerMapList"); }
+    const SinglePlayerMapList& Levels()
+    {
+        return m_World->content().AssetAs<SinglePlayerMapList>("match/SinglePlayerMapList");
+    }
 
     std::unique_ptr<Engine::World> m_World;
     std::unique_ptr<Engine::World::Scope> m_Scope;
@@ -66,7 +69,8 @@ TEST_F(SinglePlayerContentTest, EightLevelsEachUnlockedByTheMedalsOfTheLevelsBef
             EXPECT_EQ(level.medalCountRequired(), 0);
         }
         EXPECT_GT(level.medalCountRequired(), previousRequirement);
-        EXPECT_LE(level.medalCountRequired(), medalsBefore) << "reachable with the medals of the levels before";
+        EXPECT_LE(level.medalCountRequired(), medalsBefore)
+            << "reachable with the medals of the levels before";
         previousRequirement = level.medalCountRequired();
 
         auto* rules = dynamic_cast<SinglePlayerRulesProcessor*>(level.rulesProcessor());
@@ -87,8 +91,9 @@ TEST_F(SinglePlayerContentTest, EightLevelsEachUnlockedByTheMedalsOfTheLevelsBef
 TEST_F(SinglePlayerContentTest, TheRangeHasItsOwnLevelOutsideTheList)
 {
     const auto& range = m_World->content().AssetAs<SinglePlayerMapList>("match/ShootingRangeLevel")[0];
-    EXPECT_NE(dynamic_cast<Vostrel::Rules::SinglePlayer::ShootingRangeRulesProcessor*>(range.rulesProcessor()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<Vostrel::Rules::SinglePlayer::ShootingRangeRulesProcessor*>(range.rulesProcessor()),
+        nullptr);
     for (int i = 0; i < Levels().Count(); ++i)
         EXPECT_NE(Levels()[i].sceneName(), range.sceneName());
 }
@@ -151,7 +156,7 @@ TEST_F(SinglePlayerContentTest, EveryRouteLegIsClearForAVehicleAndTargetRoutesEn
             for (auto* zone : zones)
                 if (!dynamic_cast<Vostrel::SinglePlayer::Collectible*>(zone))
                     inZone |= zone->gameObject().GetComponent<Engine::BoxCollider>()->bounds().Contains(
-                    at->transform().position());
+                        at->transform().position());
             EXPECT_TRUE(inZone) << vehicle->gameObject().name() << "'s route ends outside every target zone";
         }
     }

@@ -13,6 +13,8 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "tank/TankManager.h"
+#include "ui/HUDController.h"
+#include "ui/HUDMultiplayerScore.h"
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
@@ -286,7 +288,8 @@ void GameManager::MatchEnd()
 void GameManager::RpcInstantiateHudScore()
 {
     Networking::MatchEventLog::Report("RpcInstantiateHudScore");
-    // The HUD spawns the mode's score display here once it exists.
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        m_MpScoreDisplay = hud->CreateScoreDisplay();
 }
 
 void GameManager::RpcRoundStarting(bool isSinglePlayer)
@@ -304,10 +307,15 @@ void GameManager::RpcRoundStarting(bool isSinglePlayer)
         if (tank->hasAuthority())
         {
             m_LocalPlayer = tank;
+            if (UI::HUDController* hud = UI::HUDController::s_Instance())
+                hud->InitHudPlayer(*tank);
             m_LocalPlayerNumber = tank->playerNumber();
             break;
         }
     ++m_Round;
+    // Multiplayer shows it when the loading screen has faded; that fade comes with the menus.
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        hud->SetHudEnabled(true);
 }
 
 void GameManager::RpcRoundPlaying()
@@ -319,6 +327,8 @@ void GameManager::RpcRoundPlaying()
 void GameManager::RpcRoundEnding(std::string winnerText)
 {
     Networking::MatchEventLog::Report("RpcRoundEnding", "winnerText", winnerText);
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        hud->SetHudEnabled(false);
     DisableTankControl();
     Engine::Log::Debug("[match] ROUND END: " + winnerText);
 }
@@ -326,6 +336,8 @@ void GameManager::RpcRoundEnding(std::string winnerText)
 void GameManager::RpcGameEnd()
 {
     Networking::MatchEventLog::Report("RpcGameEnd");
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        hud->SetHudEnabled(false);
     DisableTankControl();
     m_GameIsFinished = true;
     if (m_EndGameModal)

@@ -11,6 +11,7 @@
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
+#include "ui/HUDMultiplayerScore.h"
 
 #include <algorithm>
 
@@ -190,7 +191,8 @@ void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spa
 void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
 {
     Networking::MatchEventLog::Report("RpcUpdateHudScore", "teamColours", teamColours, "scores", scores);
-    // The mode's score display takes both arrays here once the HUD exists.
+    if (m_MpScoreDisplay)
+        m_MpScoreDisplay->UpdateScoreDisplay(teamColours, scores);
     if (teamColours.size() != scores.size())
     {
         Engine::Log::Warning("Score arrays different size");

@@ -31,6 +31,8 @@ class _Objective : public Engine::Behaviour
 public:
     bool m_IsPrimaryObjective = false;
     int m_GearReward = 100;
+    // Changed by the outcome steps below; the rules and the screens read it through lockState().
+    LockState m_LockState = LockState::Locked;
 
     static void Reflect(Engine::Fields<_Objective>& f)
     {
@@ -65,7 +67,6 @@ protected:
     static bool IsTarget(const Engine::GameObject& obj);
     static bool IsTarget(const Vostrel::SinglePlayer::Npc& npc);
 
-    LockState m_LockState = LockState::Locked;
     Engine::Ref<SinglePlayerRulesProcessor> m_RulesProcessor;
 };
 } // namespace Vostrel::Rules::SinglePlayer::Objectives

@@ -3,7 +3,7 @@
 #include "core/Maths.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
-#include "tank/TankDisplay.h"
+#include "singleplayer/IsTank.h"
 #include "tank/TankManager.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::SinglePlayer::Collectible, "Collectible");
@@ -19,7 +19,7 @@ void Collectible::OnTriggerEnter(Engine::Collider& other)
 
 void Collectible::HandleTrigger(Engine::GameObject& obj)
 {
-    if (!obj.GetComponent<TankControllers::TankDisplay>())
+    if (!IsTank(obj))
         return;
     m_Collected = true;
     if (collectionEffect)

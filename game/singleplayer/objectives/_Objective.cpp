@@ -4,7 +4,7 @@
 #include "scene/GameObject.h"
 #include "singleplayer/TargetNpc.h"
 #include "singleplayer/rules/SinglePlayerRulesProcessor.h"
-#include "tank/TankDisplay.h"
+#include "singleplayer/IsTank.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::Rules::SinglePlayer::Objectives::_Objective, "_Objective");
 
@@ -48,7 +48,7 @@ void _Objective::TrySetLockState(LockState newState, LockState blockingState)
 
 bool _Objective::IsTank(const Engine::GameObject& obj)
 {
-    return obj.GetComponent<TankControllers::TankDisplay>() != nullptr;
+    return Vostrel::SinglePlayer::IsTank(obj);
 }
 
 bool _Objective::IsTarget(const Engine::GameObject& obj)

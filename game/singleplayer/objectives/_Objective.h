@@ -61,7 +61,7 @@ protected:
     void TrySetLocked() { TrySetLockState(LockState::Locked, LockState::PreviouslyUnlocked); }
     void TrySetLockState(LockState newState, LockState blockingState);
     bool outcomeFrozen() const;
-    // The tank display marks an object as a tank.
+    // Only tanks reach zones and pick things up.
     static bool IsTank(const Engine::GameObject& obj);
     // The mission's target (a TargetNpc flagged as the objectives' target), if obj is it.
     static bool IsTarget(const Engine::GameObject& obj);

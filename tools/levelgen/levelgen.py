@@ -294,7 +294,7 @@ def range_files():
     for i in range(6):
         a = 2 * math.pi * i / 6
         points.append({"name": "P%d" % (i + 1),
-                       "position": [round(9 * math.cos(a), 3), 2.5 + (0.6 if i % 2 else 0), round(9 * math.sin(a), 3)]})
+                       "position": [round(9 * math.cos(a), 3), 1.4 + (0.4 if i % 2 else 0), round(9 * math.sin(a), 3)]})
     scene = arena(DESERT, 16) + [obstacles(DESERT, [(-13, -13, 2, 2, 1.6), (13, 13, 2, 2, 1.6)]),
                                  spawn((0, 0), 0)]
     scene.append({"name": "CratePath", "children": points})

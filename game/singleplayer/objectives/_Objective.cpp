@@ -2,9 +2,9 @@
 
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
+#include "singleplayer/IsTank.h"
 #include "singleplayer/TargetNpc.h"
 #include "singleplayer/rules/SinglePlayerRulesProcessor.h"
-#include "singleplayer/IsTank.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::Rules::SinglePlayer::Objectives::_Objective, "_Objective");
 

@@ -37,7 +37,8 @@ void StartLevel(HostMatch& host, const Map::SinglePlayerMapDetails& level, int l
     host.net().SetNetworkPort(0);
     host.net().SetServerBindAddress("127.0.0.1");
     host.net().StartSinglePlayerMode(nullptr);
-    ASSERT_TRUE(host.RunUntil([&] { return host.Players().size() == 1 && host.Players()[0]->m_Initialized; }));
+    ASSERT_TRUE(
+        host.RunUntil([&] { return host.Players().size() == 1 && host.Players()[0]->m_Initialized; }));
     host.net().ProgressToGameScene();
     ASSERT_TRUE(host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }));
     ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }, 5));
@@ -54,7 +55,8 @@ TEST(SinglePlayerMatch, ScriptedDrivingWinsTheFirstLevelAndItsMedalsUnlockTheSec
         secondRequires = levels[1].medalCountRequired();
         EXPECT_LT(Data::PlayerDataManager::s_Instance()->GetTotalMedalCount(), secondRequires);
         StartLevel(host, levels[0], 0);
-        auto* rules = dynamic_cast<Rules::SinglePlayer::SinglePlayerRulesProcessor*>(host.Match().rulesProcessor());
+        auto* rules =
+            dynamic_cast<Rules::SinglePlayer::SinglePlayerRulesProcessor*>(host.Match().rulesProcessor());
         ASSERT_NE(rules, nullptr);
         Engine::GameObject* stop = host.world().Find("StopZone");
         ASSERT_NE(stop, nullptr);
@@ -88,7 +90,8 @@ TEST(SinglePlayerMatch, TheRangeTankFiresUntilACrateBreaksAndTakingThePrizeSaves
         const auto& range =
             host.world().content().AssetAs<Map::SinglePlayerMapList>("match/ShootingRangeLevel")[0];
         StartLevel(host, range, -1);
-        auto* rules = dynamic_cast<Rules::SinglePlayer::ShootingRangeRulesProcessor*>(host.Match().rulesProcessor());
+        auto* rules =
+            dynamic_cast<Rules::SinglePlayer::ShootingRangeRulesProcessor*>(host.Match().rulesProcessor());
         ASSERT_NE(rules, nullptr);
         TankControllers::TankManager& tank = host.Tank(0);
         EXPECT_TRUE(tank.health()->invulnerable());
@@ -102,18 +105,18 @@ TEST(SinglePlayerMatch, TheRangeTankFiresUntilACrateBreaksAndTakingThePrizeSaves
         {
             SinglePlayer::Crate* nearest = nullptr;
             for (SinglePlayer::Crate* crate : crates->crates())
-                if (!nearest || glm::distance(crate->transform().position(), tank.transform().position()) <
-                                    glm::distance(nearest->transform().position(), tank.transform().position()))
+                if (!nearest ||
+                    glm::distance(crate->transform().position(), tank.transform().position()) <
+                        glm::distance(nearest->transform().position(), tank.transform().position()))
                     nearest = crate;
+            // The ground under it: a shell that meets the crate on its way bursts there.
             if (nearest)
-                tank.shooting()->SetDesiredFirePosition(nearest->transform().position());
+                tank.shooting()->SetDesiredFirePosition(nearest->transform().position() * glm::vec3(1, 0, 1));
             held += HostMatch::kFrame;
             tank.shooting()->SetFireIsHeld(held < 0.6f);
             if (held > 1.0f)
                 held = 0;
-            static int n = 0;
-            if (nearest && ++n % 60 == 0)
-                printf("DBG crate %f %f %f hp %f n %zu\n", nearest->transform().position().x, nearest->transform().position().y, nearest->transform().position().z, nearest->currentHealth(), crates->crates().size());
+
             return rules->matchOver();
         };
         ASSERT_TRUE(host.RunUntil(shoot, 90)) << "no crate broke";

@@ -11,6 +11,7 @@
 #include "scene/Content.h"
 #include "singleplayer/Crate.h"
 #include "singleplayer/CrateManager.h"
+#include "singleplayer/objectives/_Collector.h"
 #include "singleplayer/rules/ShootingRangeRulesProcessor.h"
 #include "singleplayer/rules/SinglePlayerRulesProcessor.h"
 #include "support/TempDir.h"
@@ -61,20 +62,29 @@ TEST(SinglePlayerMatch, ScriptedDrivingWinsTheFirstLevelAndItsMedalsUnlockTheSec
         Engine::GameObject* stop = host.world().Find("StopZone");
         ASSERT_NE(stop, nullptr);
         TankControllers::TankManager& tank = host.Tank(0);
-        // The driver: full stick towards the stop location, every frame.
+        // The driver: full stick over the first canteen, clear of the others, then to the stop.
+        const glm::vec3 course[] = {{-8, 0, -6}, {0, 0, -6}, stop->transform().position()};
+        size_t leg = 0;
         auto drive = [&]
         {
-            glm::vec3 to = stop->transform().position() - tank.transform().position();
+            glm::vec3 to = course[leg] - tank.transform().position();
+            to.y = 0;
+            if (glm::length(to) < 0.6f && leg + 1 < std::size(course))
+                ++leg;
             tank.movement()->SetDesiredMovementDirection(glm::vec2(to.x, to.z));
             return rules->matchOver();
         };
-        ASSERT_TRUE(host.RunUntil(drive, 30)) << "the tank never reached the stop location";
+        ASSERT_TRUE(host.RunUntil(drive, 40)) << "the tank never reached the stop location";
+        auto& collector =
+            static_cast<const Rules::SinglePlayer::Objectives::_Collector&>(*rules->objectiveInstances()[1]);
+        EXPECT_EQ(collector.collected(), 1) << "the canteen driven over, picked up through its trigger";
+        EXPECT_EQ(host.world().Find("Canteen1"), nullptr) << "a picked-up canteen is gone";
         EXPECT_TRUE(rules->missionSuccessfullyCompleted());
         ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::PostGame; }, 5));
     }
     HostMatch reloaded(data);
     auto& profile = *Data::PlayerDataManager::s_Instance();
-    // The main objective and the 60 s bonus; the canteens were left lying.
+    // The main objective and the 60 s bonus; two canteens were left lying.
     EXPECT_EQ(profile.GetLevelData("sp_dune_run").objectivesAchieved, (std::vector<bool>{true, false, true}));
     EXPECT_GE(profile.GetTotalMedalCount(), secondRequires) << "the second level is open now";
 }

@@ -1,6 +1,7 @@
 // The authored missions and the range: the level list, each level's objectives, and routes that
 // a vehicle can actually drive.
 #include "core/Log.h"
+#include "game/support/HostWorld.h"
 #include "map/SinglePlayerMapList.h"
 #include "physics/BoxCollider.h"
 #include "physics/Physics.h"
@@ -29,27 +30,13 @@ using Vostrel::Rules::SinglePlayer::Waypoint;
 // Half the width of the widest NPC vehicle, and a little room.
 constexpr float VEHICLE_RADIUS = 0.8f;
 
-class SinglePlayerContentTest : public ::testing::Test
+class SinglePlayerContentTest : public Vostrel::Testing::HostWorld
 {
 protected:
-    void SetUp() override
-    {
-        m_World = std::make_unique<Engine::World>(Engine::WorldOptions{Engine::Content::DefaultRoot(), true});
-        m_Scope = std::make_unique<Engine::World::Scope>(*m_World);
-    }
-    void TearDown() override
-    {
-        m_World->Shutdown();
-        m_Scope.reset();
-        m_World.reset();
-    }
     const SinglePlayerMapList& Levels()
     {
-        return m_World->content().AssetAs<SinglePlayerMapList>("match/SinglePlayerMapList");
+        return world().content().AssetAs<SinglePlayerMapList>("match/SinglePlayerMapList");
     }
-
-    std::unique_ptr<Engine::World> m_World;
-    std::unique_ptr<Engine::World::Scope> m_Scope;
 };
 
 TEST_F(SinglePlayerContentTest, EightLevelsEachUnlockedByTheMedalsOfTheLevelsBefore)
@@ -90,7 +77,7 @@ TEST_F(SinglePlayerContentTest, EightLevelsEachUnlockedByTheMedalsOfTheLevelsBef
 
 TEST_F(SinglePlayerContentTest, TheRangeHasItsOwnLevelOutsideTheList)
 {
-    const auto& range = m_World->content().AssetAs<SinglePlayerMapList>("match/ShootingRangeLevel")[0];
+    const auto& range = world().content().AssetAs<SinglePlayerMapList>("match/ShootingRangeLevel")[0];
     EXPECT_NE(
         dynamic_cast<Vostrel::Rules::SinglePlayer::ShootingRangeRulesProcessor*>(range.rulesProcessor()),
         nullptr);
@@ -106,8 +93,8 @@ TEST_F(SinglePlayerContentTest, EveryRouteLegIsClearForAVehicleAndTargetRoutesEn
         const std::string scene = Levels()[i].sceneName();
         SCOPED_TRACE(scene);
         Engine::LogCapture log;
-        m_World->LoadSceneNow(scene);
-        m_World->RunFrames(1, 0.02f);
+        world().LoadSceneNow(scene);
+        world().RunFrames(1, 0.02f);
         EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
 
         auto clear = [&](const glm::vec3& from, const glm::vec3& to, const std::string& leg)
@@ -121,14 +108,14 @@ TEST_F(SinglePlayerContentTest, EveryRouteLegIsClearForAVehicleAndTargetRoutesEn
                                                      Engine::Physics::QTI::Ignore))
                 << leg << " hits " << (hit.collider ? hit.collider->gameObject().name() : "?");
         };
-        for (Waypoint* waypoint : m_World->FindObjectsOfType<Waypoint>())
+        for (Waypoint* waypoint : world().FindObjectsOfType<Waypoint>())
             if (waypoint->m_NextWaypoint)
                 clear(waypoint->transform().position(), waypoint->m_NextWaypoint->transform().position(),
                       waypoint->gameObject().name() + " -> " + waypoint->m_NextWaypoint->name());
 
         std::vector<Vostrel::SinglePlayer::TargetZone*> zones =
-            m_World->FindObjectsOfType<Vostrel::SinglePlayer::TargetZone>();
-        for (Navigator* vehicle : m_World->FindObjectsOfType<Navigator>())
+            world().FindObjectsOfType<Vostrel::SinglePlayer::TargetZone>();
+        for (Navigator* vehicle : world().FindObjectsOfType<Navigator>())
         {
             // The leg a vehicle drives first, to its nearest waypoint, then its route to the end.
             Waypoint* at = nullptr;

@@ -39,6 +39,12 @@ void SinglePlayerRulesProcessor::CreateObjectives()
     bool grew = false;
     for (size_t i = 0; i < m_Objectives.size(); ++i)
     {
+        // The list keeps one entry per objective slot, so later entries stay in their places.
+        if (level && i >= count)
+        {
+            level->objectivesAchieved.push_back(false);
+            grew = true;
+        }
         if (!m_Objectives[i])
         {
             Engine::Log::Error("[singleplayer] objective " + std::to_string(i) + " of " +
@@ -50,14 +56,7 @@ void SinglePlayerRulesProcessor::CreateObjectives()
         _Objective* objective = spawned.GetComponent<_Objective>();
         objective->SetRulesProcessor(this);
         m_ObjectiveInstances[i] = objective;
-        if (!level)
-            continue;
-        if (i >= count)
-        {
-            level->objectivesAchieved.push_back(false);
-            grew = true;
-        }
-        else if (level->objectivesAchieved[i])
+        if (level && i < count && level->objectivesAchieved[i])
             objective->SetPreviouslyUnlocked();
     }
     if (grew)

@@ -32,11 +32,12 @@ public:
             {"type": "Crate", "m_SmoothMovementTime": 0.05}]})");
     }
     // A square loop of side 8 around the origin, at height 2.
-    CrateManager& Ring(int crates, int points = 4, float speed = 2)
+    CrateManager& Ring(int crates, int points = 4, float speed = 2, float side = 8)
     {
         auto& go = scene().CreateGameObject("Crates");
         auto* manager = go.AddComponent<CrateManager>();
-        const glm::vec3 corners[] = {{-4, 2, -4}, {4, 2, -4}, {4, 2, 4}, {-4, 2, 4}};
+        const float h = side / 2;
+        const glm::vec3 corners[] = {{-h, 2, -h}, {h, 2, -h}, {h, 2, h}, {-h, 2, h}};
         for (int i = 0; i < points; ++i)
         {
             auto& p = scene().CreateGameObject("P" + std::to_string(i), &go.transform());
@@ -85,6 +86,21 @@ TEST_F(CrateRangeTest, CratesStartEvenlySpacedAndFlyAtConstantSpeedRoundTheLoop)
     EXPECT_LT(arc, 8 * 0.02f * 9.5f);
     EXPECT_FLOAT_EQ(ring.WrapProgress(-0.5f), 3.5f);
     EXPECT_FLOAT_EQ(ring.WrapProgress(8.25f), 0.25f);
+}
+
+TEST_F(CrateRangeTest, APathThatStandsStillKeepsItsCratesOnIt)
+{
+    // Four points in one place: the curve has no length and no derivative anywhere.
+    CrateManager& ring = Ring(1, 4, 2, 0);
+    ASSERT_EQ(ring.crates().size(), 1u);
+    RunFrames(10);
+    for (Crate* crate : ring.crates())
+    {
+        EXPECT_TRUE(std::isfinite(crate->movementProgress()));
+        EXPECT_GE(crate->movementProgress(), 0.0f);
+        EXPECT_LT(crate->movementProgress(), 4.0f);
+        EXPECT_LT(glm::distance(crate->transform().position(), glm::vec3(0, 2, 0)), 1e-3f);
+    }
 }
 
 TEST_F(CrateRangeTest, ACratePrizeIsAlwaysAColourThePlayerLacks)

@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-PLAY_ARGS ?=
+PLAY_ARGS ?= --scene Dunes
 FUZZ_SECONDS ?= 60
 
 .PHONY: play test bench fuzz fuzz-seeds build configure bootstrap format clean

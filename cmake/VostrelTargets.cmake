@@ -11,6 +11,38 @@ function(vostrel_engine_module name)
   add_library(engine_${name} SHARED ${sources})
   target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine)
   target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(NOT name IN_LIST VOSTREL_HEADER_CHECK_SKIP)
+    vostrel_header_check(${name} ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# Modules whose headers are not checked (none today); give the reason beside each.
+set(VOSTREL_HEADER_CHECK_SKIP)
+
+# vostrel_header_check(NAME [PRIVATE_DEPS ...]): every header of engine/NAME compiled on its
+# own, as part of the normal build, so each one includes what it uses.
+function(vostrel_header_check name)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/engine
+       ${PROJECT_SOURCE_DIR}/engine/${name}/*.h)
+  set(units)
+  foreach(header ${headers})
+    string(MAKE_C_IDENTIFIER ${header} id)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${id}.cpp)
+    set(text "#include \"${header}\"\n")
+    if(EXISTS ${unit})
+      file(READ ${unit} old)
+    else()
+      set(old "")
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE ${unit} "${text}")
+    endif()
+    list(APPEND units ${unit})
+  endforeach()
+  if(units)
+    add_library(engine_${name}_headers OBJECT ${units})
+    target_link_libraries(engine_${name}_headers PRIVATE engine_${name} ${ARGN})
+  endif()
 endfunction()
 
 # vostrel_test(NAME SOURCES ... LIBS ... [ENV k=v ...]): a GoogleTest executable

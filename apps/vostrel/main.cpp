@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/Random.h"
+#include "demo/ArenaQuickPlay.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    Engine::App::SetApplicationName("vostrel"); // the data folder's name
     Engine::Log::SetDebugVisible(args.verbose);
     Engine::Platform::SetMobile(args.mobile);
     if (!args.dataDir.empty())
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     world.System<AppServicesSystem>();
     Engine::Runtime::Options runtime;
     runtime.display = !headless;
+    runtime.title = "Vostrel";
     runtime.mouseAsTouch = args.touch;
     runtime.exitScreenshot = args.screenshot;
     bool windowOpen = Engine::Runtime::Install(world, runtime);
@@ -99,10 +102,22 @@ int main(int argc, char** argv)
         {
             netGame = std::make_unique<HeadlessNetGame>(world, args);
             netGame->Prepare();
-        }
-        world.LoadSceneNow(args.scene);
-        if (netGame)
+            world.LoadSceneNow(args.scene);
             netGame->Begin();
+        }
+        else
+        {
+            // An arena is played from the menu scene, which holds the game's long-lived objects.
+            bool arena = false;
+            if (args.scene != "LobbyScene")
+            {
+                world.LoadSceneNow("LobbyScene");
+                // A scripted picture shows the player's tank fighting too.
+                arena = Vostrel::ArenaQuickPlay::Install(world, args.scene, !args.screenshot.empty());
+            }
+            if (!arena)
+                world.LoadSceneNow(args.scene);
+        }
     }
     catch (const Engine::ContentError& e)
     {

@@ -1,5 +1,6 @@
-// Costs of the scene layer: copying a template the size of a game unit, and a frame of
-// many components that update.
+// Costs of the scene layer: copying a template the size of a game unit, destroying many objects in
+// one frame, and a frame of many components that update. The last two carry their ceiling, measured
+// in the same run: plain C++ objects doing the same work.
 #include "core/GlmFields.h"
 #include "scene/Behaviour.h"
 #include "scene/ComponentRegistry.h"
@@ -8,6 +9,9 @@
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -28,6 +32,34 @@ public:
     }
     void Update() override { spin += m_Speed; }
 };
+
+// The anchor: what a hand-written loop over the same objects costs.
+class RawPart
+{
+public:
+    virtual ~RawPart() = default;
+    virtual void Update() { spin += speed; }
+    virtual void OnDestroy() { spin = 0; }
+    float speed = 1;
+    float spin = 0;
+    std::vector<int> values{1, 2, 3};
+};
+
+// Objects destroyed in a game were made long before: each measurement starts with cold caches, so
+// the figure does not hinge on whether N objects happen to fit in them.
+void EvictCaches()
+{
+    static std::vector<char> buffer(64 << 20);
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i]++;
+    benchmark::ClobberMemory();
+}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
 } // namespace
 
 ENGINE_REGISTER_COMPONENT(Part, "BenchPart");
@@ -65,18 +97,97 @@ void InstantiateTemplate(benchmark::State& state)
 }
 BENCHMARK(InstantiateTemplate)->Unit(benchmark::kMicrosecond);
 
-void FrameWithUpdatingComponents(benchmark::State& state)
+// N objects, each an updating component with a child, destroyed in one frame; the anchor deletes as
+// many plain objects after a virtual call each. The cost per object should not grow with N.
+void DestroyObjects(benchmark::State& state)
 {
+    const int n = static_cast<int>(state.range(0));
     Engine::Testing::TempDir content;
     Engine::World world(Engine::WorldOptions{content.path(), true});
     Engine::World::Scope scope(world);
-    for (int i = 0; i < state.range(0); ++i)
-        world.CreateGameObject("part").AddComponent<Part>();
+    double ours = 0, raw = 0;
     for (auto _ : state)
+    {
+        std::vector<Engine::GameObject*> objects;
+        for (int i = 0; i < n; ++i)
+        {
+            Engine::GameObject& go = world.CreateGameObject("part");
+            go.AddComponent<Part>();
+            world.CreateGameObject("child", &go.transform()).AddComponent<Part>();
+            objects.push_back(&go);
+        }
         world.Step(1.0f / 60.0f);
-    state.counters["components"] = static_cast<double>(state.range(0));
+        EvictCaches();
+        auto start = Clock::now();
+        for (Engine::GameObject* go : objects)
+            world.Destroy(*go);
+        world.Step(1.0f / 60.0f);
+        auto end = Clock::now();
+        ours += Seconds(start, end);
+        state.SetIterationTime(Seconds(start, end));
+
+        std::vector<std::unique_ptr<RawPart>> plain;
+        for (int i = 0; i < 2 * n; ++i)
+            plain.push_back(std::make_unique<RawPart>());
+        EvictCaches();
+        auto rawStart = Clock::now();
+        for (auto& p : plain)
+        {
+            p->OnDestroy();
+            p.reset();
+        }
+        plain.clear();
+        raw += Seconds(rawStart, Clock::now());
+    }
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["us_per_object"] = ours / iterations / n * 1e6;
+    state.counters["ms_per_frame"] = ours / iterations * 1e3;
+    state.counters["raw_ms_per_frame"] = raw / iterations * 1e3;
+    state.counters["ratio_to_raw"] = ours / raw;
 }
-BENCHMARK(FrameWithUpdatingComponents)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DestroyObjects)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A frame of N updating components against a plain loop calling the same virtual Update.
+void FrameWithUpdatingComponents(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Engine::Testing::TempDir content;
+    Engine::World world(Engine::WorldOptions{content.path(), true});
+    Engine::World::Scope scope(world);
+    std::vector<std::unique_ptr<RawPart>> plain;
+    for (int i = 0; i < n; ++i)
+    {
+        world.CreateGameObject("part").AddComponent<Part>();
+        plain.push_back(std::make_unique<RawPart>());
+    }
+    world.Step(1.0f / 60.0f);
+    double ours = 0, raw = 0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        world.Step(1.0f / 60.0f);
+        auto middle = Clock::now();
+        for (auto& p : plain)
+            p->Update();
+        benchmark::ClobberMemory();
+        auto end = Clock::now();
+        ours += Seconds(start, middle);
+        raw += Seconds(middle, end);
+        state.SetIterationTime(Seconds(start, middle));
+    }
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["components"] = n;
+    state.counters["us_per_frame"] = ours / iterations * 1e6;
+    state.counters["raw_us_per_frame"] = raw / iterations * 1e6;
+    state.counters["ratio_to_raw"] = ours / raw;
+}
+BENCHMARK(FrameWithUpdatingComponents)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <unistd.h>
 
 namespace Engine::App
@@ -40,7 +41,7 @@ using Json = nlohmann::ordered_json;
 
 std::atomic<bool> s_Enabled{true};
 std::mutex s_WriteMutex;
-bool s_FailureLogged = false;
+std::set<std::filesystem::path> s_FailingSinks; // warned about; cleared by a write that works
 
 Json ToJson(const AnalyticsParameters& parameters)
 {
@@ -65,9 +66,10 @@ void Append(const Json& event)
     }
     std::lock_guard lock(s_WriteMutex);
     std::string failure;
+    std::filesystem::path path;
     try
     {
-        std::filesystem::path path = OutputPath();
+        path = OutputPath();
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
             failure = path.string() + ": " + std::strerror(errno);
@@ -84,11 +86,10 @@ void Append(const Json& event)
     {
         failure = e.what();
     }
-    if (!failure.empty() && !s_FailureLogged)
-    {
-        s_FailureLogged = true;
+    if (failure.empty())
+        s_FailingSinks.erase(path);
+    else if (s_FailingSinks.insert(path).second)
         Log::Warning("[analytics] cannot write events (further failures are not logged): " + failure);
-    }
 }
 
 Json Base(std::string_view type, std::string_view name)

@@ -1,6 +1,7 @@
 #pragma once
 // Analytics sink: custom and heatmap events as JSON lines in "analytics.jsonl" in the
-// data directory. Sending never fails visibly; a write problem is logged once.
+// data directory. Sending never fails visibly; a write problem is logged once per output file
+// (again after it has worked in between).
 #include <cstdint>
 #include <filesystem>
 #include <glm/vec3.hpp>

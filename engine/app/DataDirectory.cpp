@@ -3,6 +3,7 @@
 #include "app/Files.h"
 #include "core/Errors.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
@@ -15,6 +16,7 @@ namespace
 std::mutex s_Mutex;
 std::filesystem::path s_Override;
 std::filesystem::path s_Created; // the last directory known to exist
+std::string s_Name;              // empty: the program's own name
 
 std::filesystem::path Tidy(std::filesystem::path path)
 {
@@ -35,13 +37,42 @@ std::filesystem::path HomeDirectory()
 }
 } // namespace
 
-std::filesystem::path DefaultDataDirectory()
+void SetApplicationName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        throw ArgumentError("name", "[app] application name '" + std::string(name) +
+                                        "' must be one folder name: no separators, not '.' or '..'");
+    std::lock_guard lock(s_Mutex);
+    s_Name = name;
+}
+
+namespace
+{
+std::string NameLocked()
+{
+    return s_Name.empty() ? std::string(program_invocation_short_name) : s_Name;
+}
+
+std::filesystem::path DefaultDirectoryFor(const std::string& name)
 {
     // The base directory rules say relative XDG paths are invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME");
         xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return Tidy(std::filesystem::path(xdg) / "vostrel");
-    return Tidy(HomeDirectory() / ".local" / "share" / "vostrel");
+        return Tidy(std::filesystem::path(xdg) / name);
+    return Tidy(HomeDirectory() / ".local" / "share" / name);
+}
+} // namespace
+
+std::string ApplicationName()
+{
+    std::lock_guard lock(s_Mutex);
+    return NameLocked();
+}
+
+std::filesystem::path DefaultDataDirectory()
+{
+    return DefaultDirectoryFor(ApplicationName());
 }
 
 void SetDataDirectory(const std::filesystem::path& path)
@@ -55,7 +86,7 @@ std::filesystem::path DataDirectory()
     std::filesystem::path dir;
     {
         std::lock_guard lock(s_Mutex);
-        dir = s_Override.empty() ? DefaultDataDirectory() : s_Override;
+        dir = s_Override.empty() ? DefaultDirectoryFor(NameLocked()) : s_Override;
         if (dir == s_Created)
             return dir;
     }

@@ -3,7 +3,7 @@
 // and back in overwrite mode.
 //
 //   std::string text = Records::ToJson(profile);           // keys in field order
-//   Records::FromJsonOverwrite(text, profile, "vostrel.sav");
+//   Records::FromJsonOverwrite(text, profile, "profile.sav");
 //
 // Reading: keys present replace their fields, absent keys keep the field's value,
 // unknown keys are ignored, arrays are replaced whole, nested records are read the same

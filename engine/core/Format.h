@@ -1,5 +1,5 @@
 #pragma once
-// Composite formatting in the style the game's texts are written in: "{0} killed {1}", "{{" and "}}"
+// Composite formatting in the style the game's texts are written in: "{0} greets {1}", "{{" and "}}"
 // for literal braces, an optional alignment "{0,5}" / "{0,-5}" and a numeric format after a colon:
 // "{0:F2}" fixed decimals, "{0:N0}" thousands separators, "{0:D3}" zero-padded integers, "{0:X}" hex,
 // and the picture forms "{0:0.00}", "{0:#,0}", "{0:00}" (0 = digit always shown, # = digit if any).

@@ -70,8 +70,21 @@ LogCapture::~LogCapture()
     s_Capture = m_Previous;
 }
 
+std::vector<LogLine> LogCapture::Lines() const
+{
+    std::lock_guard lock(s_Mutex);
+    return m_Lines;
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard lock(s_Mutex);
+    m_Lines.clear();
+}
+
 bool LogCapture::Contains(std::string_view fragment) const
 {
+    std::lock_guard lock(s_Mutex);
     for (const LogLine& line : m_Lines)
         if (line.text.find(fragment) != std::string::npos)
             return true;
@@ -80,6 +93,7 @@ bool LogCapture::Contains(std::string_view fragment) const
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const
 {
+    std::lock_guard lock(s_Mutex);
     for (const LogLine& line : m_Lines)
         if (line.level == level && line.text.find(fragment) != std::string::npos)
             return true;
@@ -88,6 +102,7 @@ bool LogCapture::Contains(LogLevel level, std::string_view fragment) const
 
 size_t LogCapture::Count(LogLevel level) const
 {
+    std::lock_guard lock(s_Mutex);
     size_t n = 0;
     for (const LogLine& line : m_Lines)
         n += line.level == level;

@@ -42,11 +42,12 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<LogLine>& Lines() const { return m_Lines; }
+    // Read under the lock the writers take, so another thread may log meanwhile.
+    std::vector<LogLine> Lines() const; // a copy
     bool Contains(std::string_view fragment) const;
     bool Contains(LogLevel level, std::string_view fragment) const;
     size_t Count(LogLevel level) const;
-    void Clear() { m_Lines.clear(); }
+    void Clear();
 
 private:
     friend void Log::Write(LogLevel, std::string_view);

@@ -3,8 +3,8 @@
 // Sizes are in the object's space and scaled by the Transform's lossy scale.
 // A collider belongs to the nearest Rigidbody on its object or above it; with none
 // it is static (it may still be moved by code).
-#include "core/GlmFields.h"
 #include "core/Bounds.h"
+#include "core/GlmFields.h"
 #include "scene/Behaviour.h"
 
 #include <glm/vec3.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 // Static-style physics helpers on the current World (World::Current()), with
 // overloads taking a World. See PhysicsWorld for what each does.
-#include "physics/PhysicsWorld.h"
 #include "core/Ray.h"
+#include "physics/PhysicsWorld.h"
 #include "physics/RaycastHit.h"
 
 #include <glm/vec3.hpp>

@@ -127,6 +127,10 @@ size_t PhysicsWorld::bodyCount() const
 {
     return m_Sim->bodyCount();
 }
+size_t PhysicsWorld::contactCount() const
+{
+    return m_Sim->contactCount();
+}
 size_t PhysicsWorld::colliderCount() const
 {
     return m_Sim->colliderCount();

@@ -50,7 +50,7 @@ public:
     // The layer collision matrix; loaded from "collisions" in content/layers.json.
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
-    // {"collisions": {"ignore": [["Projectiles", "Projectiles"], ...]}}; ContentError on a bad entry.
+    // {"collisions": {"ignore": [["LayerA", "LayerB"], ...]}}; ContentError on a bad entry.
     void LoadCollisionMatrix(const Json& document, const std::string& file);
 
     // Stops (or restarts) contacts and trigger events between two colliders.
@@ -82,6 +82,8 @@ public:
 
     size_t bodyCount() const;
     size_t colliderCount() const;
+    // Contact points touching after the last step (benchmarks, diagnostics).
+    size_t contactCount() const;
 
     Detail::Simulation& simulation() { return *m_Sim; }
 

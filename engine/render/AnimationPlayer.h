@@ -6,7 +6,7 @@
 // found by path below the player ("" is its own object).
 //
 //   {"type": "AnimationPlayer", "m_Clips": [{"m_Name": "Drop", "m_Length": 1.5, "m_Loop": false,
-//     "m_Curves": [{"m_Path": "Crate", "m_Component": "Transform", "m_Property": "localPosition.y",
+//     "m_Curves": [{"m_Path": "Box", "m_Component": "Transform", "m_Property": "localPosition.y",
 //                   "m_Curve": {"keys": [[0, 10, 0, 0], [1.5, 0, 0, 0]]}}],
 //     "m_Events": [{"time": 1.5, "name": "Landed"}]}]}
 #include "core/AnimationCurve.h"

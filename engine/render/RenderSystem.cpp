@@ -4,12 +4,14 @@
 #include "scene/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine::Render
 {
 namespace
 {
 int s_TextureQuality = 0;
+float s_RenderScale = 1.0f;
 int s_AntiAliasing = 0;
 } // namespace
 
@@ -106,5 +108,14 @@ void SetAntiAliasing(int samples)
 int antiAliasing()
 {
     return s_AntiAliasing;
+}
+
+void SetRenderScale(float scale)
+{
+    s_RenderScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+float renderScale()
+{
+    return s_RenderScale;
 }
 } // namespace Engine::Render

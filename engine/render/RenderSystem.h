@@ -126,4 +126,8 @@ int textureQuality();
 // textures made for previews take it as their sample count.
 void SetAntiAliasing(int samples);
 int antiAliasing();
+// The share of the window's size (each way) the cameras draw at, stretched to the window;
+// widgets stay at full size. 0.25 to 1 (the default); a slow renderer draws faster below 1.
+void SetRenderScale(float scale);
+float renderScale();
 } // namespace Engine::Render

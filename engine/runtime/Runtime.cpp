@@ -1,5 +1,6 @@
 #include "runtime/Runtime.h"
 
+#include "app/DataDirectory.h"
 #include "app/Memory.h"
 #include "audio/AudioSystem.h"
 #include "core/Log.h"
@@ -28,7 +29,7 @@ bool Install(World& world, const Options& options)
     {
         SdlEvents::ConfigureHints();
         Render::WindowOptions window;
-        window.title = options.title;
+        window.title = options.title.empty() ? App::ApplicationName() : options.title;
         window.width = options.width;
         window.height = options.height;
         window.vsync = options.vsync;

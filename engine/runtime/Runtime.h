@@ -13,7 +13,7 @@ namespace Engine::Runtime
 struct Options
 {
     bool display = false; // open a window with the renderer and widget drawing
-    std::string title = "Vostrel";
+    std::string title;    // empty: the application's name (App::SetApplicationName)
     int width = 1280;
     int height = 720;
     bool vsync = true;

@@ -8,10 +8,6 @@ namespace Engine
 {
 Component::~Component() = default;
 
-Transform& Component::transform() const
-{
-    return m_GameObject->transform();
-}
 World& Component::world() const
 {
     return m_GameObject->world();

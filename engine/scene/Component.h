@@ -32,7 +32,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *m_GameObject; }
-    Transform& transform() const;
+    Transform& transform() const { return *m_Transform; }
     World& world() const;
     const std::string& name() const;
 
@@ -72,6 +72,7 @@ private:
     friend class World;
     friend class DocumentLoader;
     GameObject* m_GameObject = nullptr;
+    Transform* m_Transform = nullptr; // its object's, kept here for the many calls per frame
     const ComponentType* m_Type = nullptr;
     uint8_t m_Phases = 0;
     bool m_Enabled = true;
@@ -80,6 +81,9 @@ private:
     bool m_Started = false;
     bool m_StartQueued = false;
     bool m_DestroyRequested = false;
+    bool m_Doomed = false; // its object, or one above it, is to be destroyed this frame
+    // Where the component sits in the world's update, fixed-update and late-update lists (-1: absent).
+    int32_t m_PhaseSlot[3] = {-1, -1, -1};
 };
 
 // Computes the phase mask of T from which steps it (or a base below Component) overrides.

@@ -1,7 +1,7 @@
 #pragma once
 // Component and data-asset types registered by name, with their authored fields.
 //
-//   ENGINE_REGISTER_COMPONENT(Vostrel::GameManager, "GameManager")
+//   ENGINE_REGISTER_COMPONENT(MyGame::Spawner, "Spawner")
 //
 // The type's static Reflect(Engine::Fields<T>&) (optional) lists its fields.
 #include "core/Fields.h"

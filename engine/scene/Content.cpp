@@ -146,7 +146,8 @@ Asset& Content::LoadAsset(const std::string& path)
     try
     {
         DocumentLoader loader(m_World, file.string(), SceneSlot::Templates, DocumentLoader::Mode::Asset);
-        Json fields = loader.AuthoredFields(document, type->fieldNames, "asset type '" + typeName + "'", {"type"});
+        Json fields =
+            loader.AuthoredFields(document, type->fieldNames, "asset type '" + typeName + "'", {"type"});
         if (type->read)
             type->read(ref, fields, loader);
         m_Assets[path] = std::move(asset);

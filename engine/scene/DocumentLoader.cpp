@@ -13,8 +13,9 @@ namespace Engine
 {
 namespace
 {
-const std::set<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",   "position",
-                                           "rotation", "scale", "components", "children", "$id"};
+const std::set<std::string> kObjectKeys = {"name",     "tag",      "layer",       "active",
+                                           "position", "rotation", "scale",       "components",
+                                           "children", "$id",      "$transformId"};
 const std::set<std::string> kInstanceKeys = {"template",  "name",       "tag",      "layer",
                                              "active",    "position",   "rotation", "scale",
                                              "overrides", "components", "children"};
@@ -87,8 +88,13 @@ GameObject& DocumentLoader::BuildPlain(const Json& j, Transform* parent)
 
     Scope scope(*this, name);
     if (m_Mode == Mode::Copy)
+    {
         if (auto it = j.find("$id"); it != j.end())
             m_CopyMap[it->get<uint64_t>()] = &go;
+        // Transform references inside the copy must land on the copy's transforms too.
+        if (auto it = j.find("$transformId"); it != j.end())
+            m_CopyMap[it->get<uint64_t>()] = &go.transform();
+    }
     ReadCommon(go, j);
     if (auto it = j.find("components"); it != j.end())
     {
@@ -234,7 +240,8 @@ Json DocumentLoader::AuthoredFields(const Json& j, const std::vector<std::string
 
 void DocumentLoader::ReadComponentFields(Component& c, const ComponentType& type, const Json& j)
 {
-    Json fields = AuthoredFields(j, type.fieldNames, "component '" + type.name + "'", {"type", "enabled", "$id"});
+    Json fields =
+        AuthoredFields(j, type.fieldNames, "component '" + type.name + "'", {"type", "enabled", "$id"});
     if (auto it = j.find("enabled"); it != j.end())
     {
         Scope s(*this, "enabled");
@@ -416,6 +423,7 @@ Json DocumentLoader::WriteObject(const GameObject& go)
     Transform& t = go.transform();
     Json j = Json::object();
     j["$id"] = go.instanceId();
+    j["$transformId"] = t.instanceId();
     j["name"] = go.name();
     j["tag"] = go.tag();
     j["layer"] = go.layer();

@@ -11,6 +11,7 @@ GameObject::GameObject(World& world, std::string name) : m_World(&world), m_Name
     auto transform = std::unique_ptr<Transform>(new Transform());
     m_Transform = transform.get();
     transform->m_GameObject = this;
+    transform->m_Transform = transform.get();
     transform->m_Awoken = true;
     transform->m_Type = ComponentRegistry::Instance().FindComponent(typeid(Transform));
     m_Components.push_back(std::move(transform));
@@ -86,12 +87,27 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t phases, co
 {
     Component& c = *component;
     c.m_GameObject = this;
+    c.m_Transform = m_Transform;
     c.m_Phases = phases;
     c.m_Type = type ? type : ComponentRegistry::Instance().FindComponent(typeid(c));
+    c.m_Doomed = m_Doomed;
     m_Components.push_back(std::move(component));
     m_World->Register(c);
     if (runLifecycle && activeInHierarchy())
         m_World->AwakeAndEnable(c);
+}
+
+void GameObject::RefreshDoomed()
+{
+    const Transform* parent = m_Transform->parent();
+    bool doomed = m_DestroyRequested || (parent && parent->gameObject().m_Doomed);
+    if (doomed == m_Doomed)
+        return;
+    m_Doomed = doomed;
+    for (auto& c : m_Components)
+        c->m_Doomed = doomed;
+    for (Transform* child : m_Transform->children())
+        child->gameObject().RefreshDoomed();
 }
 
 Component* GameObject::AddComponent(const ComponentType& type)

@@ -108,6 +108,8 @@ private:
 
     void Attach(std::unique_ptr<Component> component, uint8_t phases, const ComponentType* type,
                 bool runLifecycle);
+    // Recomputes m_Doomed here and below after a destroy request or a change of parent.
+    void RefreshDoomed();
     template <typename T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const
     {
         if (includeInactive || activeAsAuthored())
@@ -123,6 +125,8 @@ private:
     int m_Layer = 0;
     bool m_ActiveSelf = true;
     bool m_DestroyRequested = false;
+    bool m_Doomed = false;                // this object or one above it is to be destroyed this frame
+    bool m_DestroyStepsRun = false;       // OnDisable/OnDestroy ran as part of a destruction
     SceneSlot m_Slot = SceneSlot::Active; // meaningful on roots
     Transform* m_Transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_Components;

@@ -15,6 +15,6 @@ const std::string& LayerToName(int layer); // empty when unnamed
 void SetName(int layer, std::string name);
 // Mask of the named layers; unknown names are logged and skipped.
 uint32_t GetMask(std::initializer_list<std::string_view> names);
-// {"layers": {"8": "Players", ...}}; other keys are left to other systems.
+// {"layers": {"8": "Characters", ...}}; other keys are left to other systems.
 void Load(const Json& document, const std::string& file);
 } // namespace Engine::Layers

@@ -94,6 +94,13 @@ std::string Transform::Path() const
     return path;
 }
 
+void Transform::Touch()
+{
+    ++m_Revision;
+    for (Transform* child : m_Children)
+        child->Touch();
+}
+
 void Transform::DetachFromParent()
 {
     if (!m_Parent)
@@ -142,6 +149,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
             m_LocalScale[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
     }
 
+    Touch();
+    go.RefreshDoomed();
     bool isActive = go.activeInHierarchy();
     if (isActive != wasActive && !go.isTemplate())
     {
@@ -170,11 +179,13 @@ glm::vec3 Transform::lossyScale() const
 void Transform::SetPosition(const glm::vec3& p)
 {
     m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 void Transform::SetRotation(const glm::quat& q)
 {
     m_LocalRotation = glm::normalize(m_Parent ? glm::inverse(m_Parent->rotation()) * q : q);
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q)
@@ -198,6 +209,7 @@ void Transform::SetEulerAngles(const glm::vec3& degrees)
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees)
 {
     m_LocalRotation = Mathf::Euler(degrees);
+    Touch();
 }
 
 glm::vec3 Transform::forward() const
@@ -263,7 +275,10 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool inWorldSpace)
     if (inWorldSpace)
         SetRotation(r * rotation());
     else
+    {
         m_LocalRotation = glm::normalize(m_LocalRotation * r);
+        Touch();
+    }
 }
 
 void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees)

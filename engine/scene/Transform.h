@@ -31,9 +31,24 @@ public:
     const glm::vec3& localPosition() const { return m_LocalPosition; }
     const glm::quat& localRotation() const { return m_LocalRotation; }
     const glm::vec3& localScale() const { return m_LocalScale; }
-    void SetLocalPosition(const glm::vec3& p) { m_LocalPosition = p; }
-    void SetLocalRotation(const glm::quat& q) { m_LocalRotation = glm::normalize(q); }
-    void SetLocalScale(const glm::vec3& s) { m_LocalScale = s; }
+    void SetLocalPosition(const glm::vec3& p)
+    {
+        m_LocalPosition = p;
+        Touch();
+    }
+    void SetLocalRotation(const glm::quat& q)
+    {
+        m_LocalRotation = glm::normalize(q);
+        Touch();
+    }
+    void SetLocalScale(const glm::vec3& s)
+    {
+        m_LocalScale = s;
+        Touch();
+    }
+    // Changes whenever this transform's world pose or scale may have changed (its own setters, a
+    // parent's, a new parent): systems that mirror poses skip what kept its revision.
+    uint64_t revision() const { return m_Revision; }
 
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -70,11 +85,13 @@ private:
     friend class World;
     friend class DocumentLoader;
     void DetachFromParent();
+    void Touch(); // a new revision here and below
 
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
     glm::vec3 m_LocalPosition{0.0f};
     glm::quat m_LocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_LocalScale{1.0f};
+    uint64_t m_Revision = 0;
 };
 } // namespace Engine

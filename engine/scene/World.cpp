@@ -6,7 +6,7 @@
 #include "scene/RoutineScheduler.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <utility>
 
 namespace Engine
 {
@@ -14,7 +14,7 @@ namespace
 {
 thread_local World* s_Current = nullptr;
 
-int PhaseIndex(uint8_t phase)
+constexpr int PhaseIndex(uint8_t phase)
 {
     return phase == PhaseUpdate ? 0 : phase == PhaseFixedUpdate ? 1 : 2;
 }
@@ -141,7 +141,7 @@ void World::Step(float realDeltaSeconds)
         c.inFixedStep = true;
         c.deltaTime = c.fixedDeltaTime;
         c.time = c.fixedTime;
-        RunPhase(PhaseFixedUpdate);
+        RunPhase<PhaseFixedUpdate>();
         ForEachSystem([this, &c](WorldSystem& s) { s.OnFixedStep(*this, c.fixedDeltaTime); });
         c.inFixedStep = false;
     }
@@ -149,9 +149,9 @@ void World::Step(float realDeltaSeconds)
     c.time = frameStartTime + scaled;
 
     ProcessDelayedDestroys();
-    RunPhase(PhaseUpdate);
+    RunPhase<PhaseUpdate>();
     m_Routines->Tick(c);
-    RunPhase(PhaseLateUpdate);
+    RunPhase<PhaseLateUpdate>();
     ForEachSystem([this](WorldSystem& s) { s.OnLateFrame(*this); });
     ForEachSystem([this](WorldSystem& s) { s.OnDraw(*this); });
     m_Routines->TickEndOfFrame(c);
@@ -169,16 +169,6 @@ void World::RunFor(float seconds, float realDeltaSeconds)
 {
     int frames = static_cast<int>(std::ceil(seconds / realDeltaSeconds - 1e-4));
     RunFrames(frames, realDeltaSeconds);
-}
-
-bool World::IsDoomed(const Component& component) const
-{
-    if (component.m_DestroyRequested)
-        return true;
-    for (const Transform* t = &component.transform(); t; t = t->parent())
-        if (t->gameObject().m_DestroyRequested)
-            return true;
-    return false;
 }
 
 void World::RunPendingStarts()
@@ -199,28 +189,54 @@ void World::RunPendingStarts()
     }
 }
 
-void World::RunPhase(uint8_t phase)
+template <uint8_t Phase> void World::RunPhase()
 {
     RunPendingStarts();
-    std::vector<Component*> snapshot = m_PhaseLists[PhaseIndex(phase)];
-    for (Component* c : snapshot)
+    constexpr int index = PhaseIndex(Phase);
+    CompactPhaseList(index);
+    // Components enabled during the phase join at the end and wait for the next one; a component
+    // disabled during it leaves a hole, so indices stay valid.
+    std::vector<Component*>& list = m_PhaseLists[index];
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        // The list may have lost c during this phase; it is still allocated until the frame ends.
-        if (!c->m_EnableCalled || !c->m_Started || IsDoomed(*c))
+        Component* c = list[i];
+        if (!c || !c->m_Started || IsDoomed(*c))
             continue;
-        switch (phase)
-        {
-        case PhaseUpdate:
+        if constexpr (Phase == PhaseUpdate)
             c->Update();
-            break;
-        case PhaseFixedUpdate:
+        else if constexpr (Phase == PhaseFixedUpdate)
             c->FixedUpdate();
-            break;
-        default:
+        else
             c->LateUpdate();
-            break;
-        }
     }
+}
+
+void World::CompactPhaseList(int index)
+{
+    if (!m_PhaseHoles[index])
+        return;
+    m_PhaseHoles[index] = false;
+    std::vector<Component*>& list = m_PhaseLists[index];
+    size_t kept = 0;
+    for (Component* c : list)
+        if (c)
+        {
+            c->m_PhaseSlot[index] = static_cast<int32_t>(kept);
+            list[kept++] = c;
+        }
+    list.resize(kept);
+}
+
+void World::Unlist(Component& c)
+{
+    for (int i = 0; i < 3; ++i)
+        if (c.m_PhaseSlot[i] >= 0)
+        {
+            m_PhaseLists[i][static_cast<size_t>(c.m_PhaseSlot[i])] = nullptr;
+            c.m_PhaseSlot[i] = -1;
+            m_PhaseHoles[i] = true;
+        }
 }
 
 // ---- lifecycle ----
@@ -243,7 +259,11 @@ void World::EnableComponent(Component& c)
     c.m_EnableCalled = true;
     for (uint8_t phase : {PhaseUpdate, PhaseFixedUpdate, PhaseLateUpdate})
         if (c.m_Phases & phase)
-            m_PhaseLists[PhaseIndex(phase)].push_back(&c);
+        {
+            std::vector<Component*>& list = m_PhaseLists[PhaseIndex(phase)];
+            c.m_PhaseSlot[PhaseIndex(phase)] = static_cast<int32_t>(list.size());
+            list.push_back(&c);
+        }
     if (!c.m_Started && !c.m_StartQueued)
     {
         c.m_StartQueued = true;
@@ -255,8 +275,7 @@ void World::EnableComponent(Component& c)
 void World::DisableComponent(Component& c)
 {
     c.m_EnableCalled = false;
-    for (auto& list : m_PhaseLists)
-        std::erase(list, &c);
+    Unlist(c);
     // May re-enable itself; EnableComponent then runs from inside this call.
     c.OnDisable();
 }
@@ -378,6 +397,7 @@ void World::DiscardLoaded(const std::vector<GameObject*>& roots)
 {
     for (GameObject* root : roots)
         DestroyNow(*root);
+    SweepDestroyed();
 }
 
 void World::Destroy(Object& object, float delaySeconds)
@@ -400,6 +420,7 @@ void World::Destroy(Object& object, float delaySeconds)
         if (go->m_DestroyRequested)
             return;
         go->m_DestroyRequested = true;
+        go->RefreshDoomed();
     }
     else if (auto* c = dynamic_cast<Component*>(&object))
     {
@@ -451,21 +472,20 @@ void World::ProcessDestroyQueue()
     // OnDestroy may destroy more; keep going until nothing is left.
     while (!m_DestroyQueue.empty())
     {
+        // Nothing is freed before the sweep, so the batch's pointers stay valid throughout.
         std::vector<Object*> batch;
         batch.swap(m_DestroyQueue);
-        std::vector<std::shared_ptr<LifeToken>> lives;
         for (Object* o : batch)
-            lives.push_back(o->life());
-        for (size_t i = 0; i < batch.size(); ++i)
         {
-            if (!lives[i]->alive)
+            if (o->isDestroyed())
                 continue;
-            if (auto* go = dynamic_cast<GameObject*>(batch[i]))
+            if (auto* go = dynamic_cast<GameObject*>(o))
                 DestroyNow(*go);
             else
-                DestroyComponentNow(*static_cast<Component*>(batch[i]));
+                DestroyComponentNow(*static_cast<Component*>(o));
         }
     }
+    SweepDestroyed();
 }
 
 void World::DestroyComponentNow(Component& c)
@@ -477,48 +497,40 @@ void World::DestroyComponentNow(Component& c)
         c.OnDestroy();
     if (!life->alive)
         return;
-    for (auto& list : m_PhaseLists)
-        std::erase(list, &c);
-    std::erase(m_StartQueue, &c);
-    m_Routines->StopAll(c);
-    m_ById.erase(c.instanceId());
-    c.MarkDestroyed();
-    auto& components = c.gameObject().m_Components;
-    std::erase_if(components, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    MarkGone(c);
+    m_GoneComponents.push_back(&c);
 }
 
 // OnDisable, then OnDestroy, for the objects still below `root` when their turn comes.
 void World::RunDestroySteps(const std::vector<GameObject*>& objects, const Transform& root)
 {
-    std::vector<std::shared_ptr<LifeToken>> lives;
+    auto due = [&](GameObject* go) { return !go->isDestroyed() && go->transform().IsChildOf(root); };
     for (GameObject* go : objects)
-        lives.push_back(go->life());
-    auto due = [&](size_t i) { return lives[i]->alive && objects[i]->transform().IsChildOf(root); };
-    for (size_t i = 0; i < objects.size(); ++i)
-        if (due(i))
-            for (size_t k = 0; k < objects[i]->m_Components.size(); ++k)
+        if (due(go))
+            for (size_t k = 0; k < go->m_Components.size(); ++k)
             {
-                Component& c = *objects[i]->m_Components[k];
+                Component& c = *go->m_Components[k];
                 if (c.m_EnableCalled)
                     DisableComponent(c);
             }
-    for (size_t i = 0; i < objects.size(); ++i)
-        if (due(i))
-            for (size_t k = 0; k < objects[i]->m_Components.size(); ++k)
+    for (GameObject* go : objects)
+        if (due(go))
+            for (size_t k = 0; k < go->m_Components.size(); ++k)
             {
-                Component& c = *objects[i]->m_Components[k];
-                if (c.m_Awoken && !c.isDestroyed() && &c != &objects[i]->transform())
+                Component& c = *go->m_Components[k];
+                if (c.m_Awoken && !c.isDestroyed() && &c != &go->transform())
                     c.OnDestroy();
             }
 }
 
 void World::DestroyNow(GameObject& object)
 {
-    std::vector<GameObject*> listed;
-    CollectSubtree(object, listed);
-    std::unordered_set<const GameObject*> stepped(listed.begin(), listed.end());
-    RunDestroySteps(listed, object.transform());
-    // OnDestroy may move objects out from under the root (a trail outliving its shell) or in;
+    std::vector<GameObject*> stepped;
+    CollectSubtree(object, stepped);
+    for (GameObject* go : stepped)
+        go->m_DestroyStepsRun = true;
+    RunDestroySteps(stepped, object.transform());
+    // OnDestroy may move objects out from under the root (a trail left behind by what drew it) or in;
     // what is below the root afterwards goes, and newcomers get their steps first.
     std::vector<GameObject*> subtree;
     for (;;)
@@ -527,46 +539,61 @@ void World::DestroyNow(GameObject& object)
         CollectSubtree(object, subtree);
         std::vector<GameObject*> newcomers;
         for (GameObject* go : subtree)
-            if (stepped.insert(go).second)
+            if (!std::exchange(go->m_DestroyStepsRun, true))
                 newcomers.push_back(go);
         if (newcomers.empty())
             break;
         RunDestroySteps(newcomers, object.transform());
+        stepped.insert(stepped.end(), newcomers.begin(), newcomers.end());
     }
-
-    std::unordered_set<const void*> doomed;
-    for (size_t i = 0; i < subtree.size(); ++i)
+    for (GameObject* go : subtree)
     {
-        GameObject* go = subtree[i];
-        doomed.insert(go);
         for (auto& c : go->m_Components)
-        {
-            doomed.insert(c.get());
-            m_Routines->StopAll(*c);
-            m_ById.erase(c->instanceId());
-            c->MarkDestroyed();
-        }
+            MarkGone(*c);
         m_ById.erase(go->instanceId());
         go->MarkDestroyed();
     }
-    for (auto& list : m_PhaseLists)
-        std::erase_if(list, [&](Component* c) { return doomed.count(c) != 0; });
-    std::erase_if(m_StartQueue, [&](Component* c) { return doomed.count(c) != 0; });
-    std::erase_if(m_DestroyQueue, [&](Object* o) { return doomed.count(o) != 0; });
     object.transform().DetachFromParent();
-    std::erase_if(m_Objects,
-                  [&](const std::unique_ptr<GameObject>& p) { return doomed.count(p.get()) != 0; });
-    SpareMovedOut(listed, doomed);
+    SpareMovedOut(stepped);
 }
 
 // Objects moved out from under a destroyed root were disabled with it; they live on.
-void World::SpareMovedOut(const std::vector<GameObject*>& listed,
-                          const std::unordered_set<const void*>& doomed)
+void World::SpareMovedOut(const std::vector<GameObject*>& stepped)
 {
-    for (GameObject* go : listed)
-        if (!doomed.count(go) && !go->isDestroyed() && go->activeInHierarchy())
-            for (size_t k = 0; k < go->m_Components.size(); ++k)
-                AwakeAndEnable(*go->m_Components[k]);
+    for (GameObject* go : stepped)
+        if (!go->isDestroyed())
+        {
+            go->m_DestroyStepsRun = false;
+            if (go->activeInHierarchy())
+                for (size_t k = 0; k < go->m_Components.size(); ++k)
+                    AwakeAndEnable(*go->m_Components[k]);
+        }
+}
+
+// Destroyed now; the memory stays until SweepDestroyed so pointers held this frame remain valid.
+void World::MarkGone(Component& c)
+{
+    Unlist(c);
+    m_ById.erase(c.instanceId());
+    c.MarkDestroyed();
+    m_SweepDue = true;
+}
+
+// Frees what was destroyed since the last sweep: one pass over each list for the whole batch.
+void World::SweepDestroyed()
+{
+    if (!m_SweepDue)
+        return;
+    m_SweepDue = false;
+    auto gone = [](const Object* o) { return o->isDestroyed(); };
+    std::erase_if(m_StartQueue, gone);
+    std::erase_if(m_DestroyQueue, gone);
+    for (Component* c : m_GoneComponents)
+        if (!c->gameObject().isDestroyed())
+            std::erase_if(c->gameObject().m_Components,
+                          [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    m_GoneComponents.clear();
+    std::erase_if(m_Objects, [](const std::unique_ptr<GameObject>& p) { return p->isDestroyed(); });
 }
 
 void World::DontDestroyOnLoad(GameObject& object)

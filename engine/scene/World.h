@@ -18,7 +18,6 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Engine
@@ -140,7 +139,7 @@ private:
     GameObject& NewObject(std::string name, SceneSlot slot);
     void Register(Object& object) { m_ById[object.instanceId()] = &object; }
     Object* FindById(uint64_t id) const;
-    bool IsDoomed(const Component& component) const;
+    static bool IsDoomed(const Component& c) { return c.m_DestroyRequested || c.m_Doomed; }
     void ActivateLoaded(const std::vector<GameObject*>& roots, SceneSlot slot);
     void DiscardLoaded(const std::vector<GameObject*>& roots);
     void Activate(GameObject& object);   // runs Awake/OnEnable below an object that became active
@@ -149,12 +148,16 @@ private:
     void EnableComponent(Component& component);
     void DisableComponent(Component& component);
     void RunPendingStarts();
-    void RunPhase(uint8_t phase);
+    template <uint8_t Phase> void RunPhase();
+    void CompactPhaseList(int index);
+    void Unlist(Component& component);
     void ProcessDelayedDestroys();
     void ProcessDestroyQueue();
     void DestroyNow(GameObject& object);
     void RunDestroySteps(const std::vector<GameObject*>& objects, const Transform& root);
-    void SpareMovedOut(const std::vector<GameObject*>& listed, const std::unordered_set<const void*>& doomed);
+    void SpareMovedOut(const std::vector<GameObject*>& stepped);
+    void MarkGone(Component& component);
+    void SweepDestroyed();
     void DestroyComponentNow(Component& component);
     void UnloadActiveScene();
     void ForEachSystem(const std::function<void(WorldSystem&)>& fn);
@@ -168,7 +171,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_Objects; // every object, in creation order
     std::unordered_map<uint64_t, Object*> m_ById;       // objects and components, for copies
     std::vector<Component*> m_StartQueue;
-    std::vector<Component*> m_PhaseLists[3];
+    std::vector<Component*> m_PhaseLists[3]; // holes (null) left by disabling, closed per phase
+    bool m_PhaseHoles[3] = {false, false, false};
+    std::vector<Component*> m_GoneComponents; // destroyed alone, freed by the next sweep
+    bool m_SweepDue = false;
     std::vector<Object*> m_DestroyQueue;
     struct DelayedDestroy
     {

@@ -20,7 +20,7 @@ static bool TypeMatches(const std::string& typeName, std::string_view qualifier)
 {
     if (qualifier.empty() || typeName == qualifier)
         return true;
-    // "Menu" matches "Vostrel::UI::Menu"
+    // "Menu" matches "MyGame::UI::Menu"
     return typeName.size() > qualifier.size() + 1 &&
            typeName.compare(typeName.size() - qualifier.size(), qualifier.size(), qualifier) == 0 &&
            typeName[typeName.size() - qualifier.size() - 1] == ':';

@@ -1,8 +1,10 @@
 #include "explosions/ExplosionManager.h"
 
-#include "camera/ScreenShakeSeam.h"
+#include "camera/ScreenShakeController.h"
 #include "core/Maths.h"
+#include "audio/AudioSource.h"
 #include "core/Random.h"
+#include "effects/ThemedEffectsLibrary.h"
 #include "explosions/DebrisSettings.h"
 #include "explosions/ExplosionSettings.h"
 #include "net/NetworkIdentity.h"
@@ -101,8 +103,9 @@ void ExplosionManager::LogicalExplosion(const glm::vec3& position, const Engine:
                 pushable->ApplyForce(config.physicsForce, position, config.physicsRadius);
         }
     }
-    if (auto* shake = CameraControl::ScreenShake::Instance())
-        shake->DoShake(position, config.shakeMagnitude, m_ExplosionScreenShakeDuration, 0, 1);
+    if (CameraControl::ScreenShakeController::s_InstanceExists())
+        CameraControl::ScreenShakeController::s_Instance()->DoShake(position, config.shakeMagnitude,
+                                                                    m_ExplosionScreenShakeDuration, 0, 1);
 }
 
 void ExplosionManager::RpcVisualExplosion(glm::vec3 explosionPosition, glm::vec3 explosionNormal,
@@ -111,7 +114,35 @@ void ExplosionManager::RpcVisualExplosion(glm::vec3 explosionPosition, glm::vec3
     VisualExplosion(explosionPosition, explosionNormal, explosionClass);
 }
 
-void ExplosionManager::VisualExplosion(const glm::vec3& position, [[maybe_unused]] const glm::vec3& normal,
+void ExplosionManager::Start()
+{
+    if (Effects::ThemedEffectsLibrary::s_InstanceExists())
+        m_EffectsGroup = Effects::ThemedEffectsLibrary::s_Instance()->GetEffectsGroupForMap();
+}
+
+Engine::GameObject* ExplosionManager::EffectFor(ExplosionClass explosionClass) const
+{
+    switch (explosionClass)
+    {
+    case ExplosionClass::Large:
+        return m_EffectsGroup.largeExplosion.Get();
+    case ExplosionClass::Small:
+    case ExplosionClass::BounceExplosion:
+        return m_EffectsGroup.smallExplosion.Get();
+    case ExplosionClass::ExtraLarge:
+        return m_EffectsGroup.extraLargeExplosion.Get();
+    case ExplosionClass::TankExplosion:
+        return m_EffectsGroup.tankExplosion.Get();
+    case ExplosionClass::TurretExplosion:
+        return m_EffectsGroup.turretExplosion.Get();
+    case ExplosionClass::FiringExplosion:
+        return m_EffectsGroup.firingExplosion.Get();
+    default: // cluster pieces show nothing of their own; unknown classes from the wire neither
+        return nullptr;
+    }
+}
+
+void ExplosionManager::VisualExplosion(const glm::vec3& position, const glm::vec3& normal,
                                        ExplosionClass explosionClass)
 {
     switch (explosionClass)
@@ -124,11 +155,23 @@ void ExplosionManager::VisualExplosion(const glm::vec3& position, [[maybe_unused
     case ExplosionClass::BounceExplosion:
     case ExplosionClass::FiringExplosion:
         break;
-    default: // cluster pieces show nothing of their own; unknown classes from the wire neither
+    default:
         return;
     }
-    // The themed effect of the class, up along the normal, with a random sound of its class, is
-    // spawned here once the themed effects library exists; until then only listeners hear of it.
+    if (Engine::GameObject* effect = EffectFor(explosionClass))
+    {
+        Engine::GameObject& shown = world().Instantiate(
+            *effect, position, Engine::Mathf::FromToRotation(Up, glm::length(normal) > 0 ? normal : Up));
+        auto* library = Effects::ThemedEffectsLibrary::s_Instance();
+        if (auto* source = shown.GetComponentInChildren<Engine::AudioSource>(); source && library)
+        {
+            // Muzzle blasts and cluster pieces get no clip: they stay silent.
+            Engine::AudioClip* clip = library->GetRandomExplosionSound(static_cast<int>(explosionClass));
+            source->SetClip(clip);
+            if (clip)
+                source->Play();
+        }
+    }
     if (visualExplosionShown.HasHandlers())
         visualExplosionShown(position, explosionClass);
 }

@@ -4,6 +4,7 @@
 // (sent once by the host) and debris. One per game scene, spawned over the network by the match.
 #include "core/Event.h"
 #include "core/Fields.h"
+#include "effects/EffectsGroup.h"
 #include "explosions/ExplosionClass.h"
 #include "net/NetworkBehaviour.h"
 #include "scene/Ref.h"
@@ -54,14 +55,18 @@ public:
                             ExplosionClass explosionClass);
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
+    // The themed effect template of a class; null for classes that show nothing.
+    Engine::GameObject* EffectFor(ExplosionClass explosionClass) const;
     void LogicalExplosion(const glm::vec3& position, const Engine::GameObject* ignoreObject,
                           int damageOwnerId, const ExplosionSettings& config);
     void VisualExplosion(const glm::vec3& position, const glm::vec3& normal, ExplosionClass explosionClass);
 
     static inline Engine::Ref<ExplosionManager> s_instance;
     uint32_t m_PhysicsMask = 0;
+    Effects::EffectsGroup m_EffectsGroup;
 };
 } // namespace Vostrel::Explosions

@@ -2,15 +2,19 @@
 
 #include "core/Log.h"
 #include "data/TankDecorationLibrary.h"
+#include "effects/ThemedEffectsLibrary.h"
+#include "effects/Wobble.h"
 #include "render/MeshRenderer.h"
 #include "render/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "tank/DamageOutlineFlash.h"
 #include "tank/Decoration.h"
+#include "tank/RendererBounds.h"
 #include "tank/TankManager.h"
-
-// Dust trails, the model shake and the outline flash come with the tank's effects.
+#include "tank/TankMovement.h"
 
 namespace Vostrel::TankControllers
 {
@@ -19,13 +23,63 @@ ENGINE_REGISTER_COMPONENT(Vostrel::TankControllers::TankDisplay, "TankDisplay");
 void TankDisplay::Reflect(Engine::Fields<TankDisplay>& f)
 {
     f.Field("m_TankRendererParent", &TankDisplay::m_TankRendererParent)
+        .Field("m_DustTrails", &TankDisplay::m_DustTrails)
         .Field("m_NitroParticles", &TankDisplay::m_NitroParticles)
         .Field("m_Shadow", &TankDisplay::m_Shadow)
         .Field("m_FireTransform", &TankDisplay::m_FireTransform)
         .Field("m_TurretTransform", &TankDisplay::m_TurretTransform)
         .Field("m_ShieldBubble", &TankDisplay::m_ShieldBubble)
         .Field("m_TankRenderers", &TankDisplay::m_TankRenderers)
-        .Field("m_DecorationPoints", &TankDisplay::m_DecorationPoints);
+        .Field("m_DecorationPoints", &TankDisplay::m_DecorationPoints)
+        .Field("m_ShakeDirections", &TankDisplay::m_ShakeDirections)
+        .Field("m_IdleShakeMagnitude", &TankDisplay::m_IdleShakeMagnitude)
+        .Field("m_IdleShakeNoiseScale", &TankDisplay::m_IdleShakeNoiseScale)
+        .Field("m_MovingShakeMagnitude", &TankDisplay::m_MovingShakeMagnitude)
+        .Field("m_MovingShakeNoiseScale", &TankDisplay::m_MovingShakeNoiseScale)
+        .Field("m_BobFrequency", &TankDisplay::m_BobFrequency)
+        .Field("m_BobNoiseScale", &TankDisplay::m_BobNoiseScale);
+}
+
+void TankDisplay::Awake()
+{
+    m_AttachedDecorations.clear();
+    m_DamageFlash = GetComponent<Effects::DamageOutlineFlash>();
+}
+
+void TankDisplay::Start()
+{
+    SpawnTrackTrails();
+}
+
+void TankDisplay::SpawnTrackTrails()
+{
+    Effects::ThemedEffectsLibrary* library = Effects::ThemedEffectsLibrary::s_Instance();
+    Engine::GameObject* trailTemplate = library ? library->GetTrackParticlesForMap() : nullptr;
+    if (!trailTemplate)
+        return;
+    for (const auto& point : m_DustTrails)
+    {
+        if (!point)
+            continue;
+        Engine::Transform& at = *point;
+        Engine::GameObject& trail = world().Instantiate(*trailTemplate, at.position(), at.rotation(), &at);
+        trail.transform().SetLocalScale(glm::vec3(1.0f));
+        if (auto* particles = trail.GetComponent<Engine::ParticleSystem>())
+            m_TrackTrailParticles.emplace_back(particles);
+    }
+}
+
+void TankDisplay::Update()
+{
+    TankMovement* movement = m_TankManager ? m_TankManager->movement() : nullptr;
+    if (!movement || !m_TankRendererParent)
+        return;
+    const bool steering = movement->isMoving();
+    const Effects::Wobble wobble{steering ? m_MovingShakeMagnitude : m_IdleShakeMagnitude,
+                                 steering ? m_MovingShakeNoiseScale : m_IdleShakeNoiseScale, m_BobFrequency,
+                                 m_BobNoiseScale};
+    m_TankRendererParent->transform().SetLocalPosition(
+        wobble.At(Engine::Time::realtimeSinceStartup(), Engine::Time::smoothDeltaTime(), m_ShakeDirections));
 }
 
 void TankDisplay::Init(TankManager& tankManager)
@@ -101,7 +155,7 @@ void TankDisplay::SetTankDecoration(int newDecorationId, int newMaterialIndex, b
         Engine::Log::Warning("[tank] the display has no attach point for decoration '" + definition.id + "'");
         return;
     }
-    Engine::Transform& point = m_DecorationPoints[static_cast<size_t>(pointIndex)]->transform();
+    Engine::Transform& point = *m_DecorationPoints[static_cast<size_t>(pointIndex)];
     Engine::GameObject& spawned =
         world().Instantiate(*definition.decorationTemplate, point.position(), point.rotation(), &point);
     Data::Decoration* decoration = spawned.GetComponent<Data::Decoration>();
@@ -142,6 +196,18 @@ void TankDisplay::SetNitroParticlesActive(bool active)
 
 void TankDisplay::StartDamageFlash()
 {
-    // The outline flash plays here once it exists.
+    if (m_DamageFlash)
+        m_DamageFlash->StartDamageFlash();
+}
+
+std::optional<Engine::Bounds> TankDisplay::GetTankBounds() const
+{
+    std::optional<Engine::Bounds> bounds;
+    EncapsulateVisibleMeshes(gameObject(), true, bounds);
+    for (const auto& decoration : m_AttachedDecorations)
+        if (decoration)
+            if (auto decorationBounds = decoration->GetDecorationBounds())
+                Encapsulate(bounds, *decorationBounds);
+    return bounds;
 }
 } // namespace Vostrel::TankControllers

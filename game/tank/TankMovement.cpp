@@ -2,7 +2,7 @@
 
 #include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
-#include "camera/ScreenShakeSeam.h"
+#include "camera/ScreenShakeController.h"
 #include "core/Maths.h"
 #include "physics/Physics.h"
 #include "scene/Clock.h"
@@ -223,7 +223,7 @@ void TankMovement::Update()
 
 void TankMovement::BoostShakeStep()
 {
-    CameraControl::IScreenShake* shake = CameraControl::ScreenShake::Instance();
+    CameraControl::ScreenShakeController* shake = CameraControl::ScreenShakeController::s_Instance();
     if (isMoving() && m_PowerupDistance > 0)
     {
         if (m_BoostShakeId < 0 && shake)

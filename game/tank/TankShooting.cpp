@@ -2,7 +2,7 @@
 
 #include "audio/AudioClip.h"
 #include "audio/AudioSource.h"
-#include "camera/ScreenShakeSeam.h"
+#include "camera/ScreenShakeController.h"
 #include "core/Maths.h"
 #include "core/Perlin.h"
 #include "core/Random.h"
@@ -292,7 +292,7 @@ void TankShooting::Fire()
     FireVisualClientShell(*shot, muzzle, randSeed);
     SendCommand(&TankShooting::CmdFire, *shot, muzzle, randSeed);
 
-    if (auto* shake = CameraControl::ScreenShake::Instance())
+    if (auto* shake = CameraControl::ScreenShakeController::s_Instance())
         shake->DoShake(m_TargetFirePosition,
                        Lerp(m_ShootShakeMinMagnitude, m_ShootShakeMaxMagnitude,
                             InverseLerp(m_MaxLaunchAngle, m_MinLaunchAngle, angle)),

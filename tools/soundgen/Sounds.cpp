@@ -241,6 +241,31 @@ Signal Horn()
                 });
 }
 
+// A shell glancing off the ground: a dull metal knock with a short scrape.
+Signal ShellBounce()
+{
+    return Clip(
+        0.35, 0.7f,
+        [](Signal& s, double seconds)
+        {
+            Rng rng(404);
+            AddTone(s, {.duration = seconds,
+                        .fromHz = 330,
+                        .toHz = 180,
+                        .amplitude = 0.6f,
+                        .wave = Wave::Triangle,
+                        .envelope = {0.002, 0.08, 0.05}});
+            AddTone(s, {.duration = seconds * 0.6,
+                        .fromHz = 1240,
+                        .toHz = 1100,
+                        .amplitude = 0.15f,
+                        .envelope = {0.001, 0.04, 0.03}});
+            AddNoise(
+                s, {.duration = 0.12, .amplitude = 0.35f, .envelope = {0.001, 0.03, 0.04}, .lowPassHz = 2500},
+                rng);
+        });
+}
+
 Signal Pickup()
 {
     return Clip(0.45, 0.7f,
@@ -533,6 +558,7 @@ const std::vector<SoundSpec>& Catalogue()
         BlastSpec("ExplosionSnow3", {2.2, 303, 900, 45, 12, 0.05, 0.65}),
         Mono("Horn", 0.45, false, Horn),
         Mono("Pickup", 0.45, false, Pickup),
+        Mono("ShellBounce", 0.35, false, ShellBounce),
         Mono("UIClick", 0.06, false, UIClick),
         Mono("Coin", 0.45, false, Coin),
         Mono("Victory", 2.2, false, Victory),

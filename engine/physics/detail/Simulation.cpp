@@ -29,12 +29,6 @@ namespace
 constexpr float kFriction = 0.6f;
 constexpr float kMinimumMass = 1e-7f;
 
-const btTransform& Identity()
-{
-    static const btTransform t = btTransform::getIdentity();
-    return t;
-}
-
 // Bullet's damping is a per-second fraction; drag here removes drag * dt of the velocity per step.
 float DampingFor(float drag, float dt)
 {
@@ -57,6 +51,8 @@ bool ChildShapesMayCollide(const btCollisionShape* a, const btCollisionShape* b)
 
 // Ghost pairs are decided by contactPairTest, so the step computes no manifolds for them.
 // (Filtered here, not in needsCollision: some algorithms only make a manifold when that agrees.)
+// Two objects that use their one shape directly get the per-shape filter here; compounds get it
+// from Bullet's child callbacks.
 void SkipGhostsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                             const btDispatcherInfo& info)
 {
@@ -65,7 +61,21 @@ void SkipGhostsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispa
     if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
         b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
         return;
+    if (!ChildShapesMayCollide(a->getCollisionShape(), b->getCollisionShape()))
+        return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// The inertia Bullet gives a compound (that of its bounding box), so a body keeps its handling
+// whether or not its one shape is wrapped.
+btVector3 BoxInertia(const btCollisionShape& shape, float mass)
+{
+    btVector3 low, high;
+    shape.getAabb(btTransform::getIdentity(), low, high);
+    btVector3 l = high - low;
+    return btVector3(l.y() * l.y() + l.z() * l.z(), l.x() * l.x() + l.z() * l.z(),
+                     l.x() * l.x() + l.y() * l.y()) *
+           (mass / 12.0f);
 }
 
 class PairFilter final : public btOverlapFilterCallback
@@ -219,9 +229,9 @@ void Simulation::LoadCollisionMatrix(const Json& document, const std::string& fi
         const Json& pair = (*ignore)[i];
         std::string field = "collisions.ignore[" + std::to_string(i) + "]";
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-            throw ContentError(
-                file, field,
-                "expected a pair of layer names like [\"Projectiles\", \"Projectiles\"], got " + pair.dump());
+            throw ContentError(file, field,
+                               "expected a pair of layer names like [\"LayerA\", \"LayerB\"], got " +
+                                   pair.dump());
         int layers[2];
         for (int k = 0; k < 2; ++k)
         {
@@ -374,6 +384,7 @@ void Simulation::AddCollider(Collider& collider)
     collider.m_Proxy = &ref;
     collider.m_Sim = this;
     m_Proxies[ref.id] = std::move(proxy);
+    m_OwnersDirty = true;
     BuildShape(ref);
     Attach(ref);
 }
@@ -392,6 +403,7 @@ void Simulation::RemoveCollider(Collider& collider)
         RebuildBody(*body); // the compound must not keep the shape about to be freed
     collider.m_Proxy = nullptr;
     m_Proxies.erase(proxy->id);
+    m_OwnersDirty = true;
 }
 
 void Simulation::ForgetCollider(Collider& collider)
@@ -420,6 +432,7 @@ void Simulation::Attach(ColliderProxy& proxy)
         {
             RemoveFromWorld(*proxy.own);
             proxy.own.reset();
+            m_OwnersDirty = true;
         }
         body->children.push_back(&proxy);
         body->shapeDirty = true;
@@ -445,6 +458,7 @@ void Simulation::Detach(ColliderProxy& proxy)
     {
         RemoveFromWorld(*proxy.own);
         proxy.own.reset();
+        m_OwnersDirty = true;
     }
     proxy.body = nullptr;
     proxy.childIndex = -1;
@@ -654,6 +668,7 @@ void Simulation::RebuildOwn(ColliderProxy& proxy)
     if (!proxy.own || proxy.own->kind != kind)
     {
         proxy.own = std::make_unique<SimObject>();
+        m_OwnersDirty = true;
         proxy.own->kind = kind;
         if (kind == ObjectKind::Trigger)
         {
@@ -671,11 +686,10 @@ void Simulation::RebuildOwn(ColliderProxy& proxy)
     }
     SimObject& object = *proxy.own;
     object.body = proxy.body;
-    auto compound = std::make_unique<btCompoundShape>(true, 1);
-    compound->addChildShape(Identity(), proxy.shape.get());
-    object.object->setCollisionShape(compound.get());
-    object.compound = std::move(compound);
+    object.object->setCollisionShape(proxy.shape.get());
+    object.compound.reset();
     Pose pose = ColliderWorldPose(proxy);
+    proxy.syncedRevision = proxy.collider->transform().revision();
     object.object->setWorldTransform(pose.ToBt());
     object.object->setInterpolationWorldTransform(pose.ToBt());
     // Statics are not simulated: their boxes are refreshed by hand when they move. Triggers stay
@@ -695,7 +709,15 @@ void Simulation::RebuildBody(BodyObject& body)
               [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
     Pose bodyPose = BodyPose(body);
     std::unique_ptr<btCompoundShape> compound;
-    if (!body.children.empty())
+    if (body.children.size() == 1 && ChildPose(*body.children[0], bodyPose) == Pose{} &&
+        &body.children[0]->collider->gameObject() == &body.rigidbody->gameObject())
+    {
+        ColliderProxy& child = *body.children[0];
+        child.childIndex = 0;
+        child.lastPose = Pose{};
+        body.rb->setCollisionShape(child.shape.get());
+    }
+    else if (!body.children.empty())
     {
         compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.children.size()));
         for (size_t i = 0; i < body.children.size(); ++i)
@@ -744,6 +766,8 @@ void Simulation::ApplyBodySettings(BodyObject& body)
         btVector3 inertia(mass, mass, mass);
         if (body.sim.compound)
             body.sim.compound->calculateLocalInertia(mass, inertia);
+        else if (!body.children.empty())
+            inertia = BoxInertia(*body.children[0]->shape, mass);
         rb.setMassProps(mass, inertia);
     }
     rb.updateInertiaTensor();
@@ -765,6 +789,29 @@ void Simulation::ApplyBodySettings(BodyObject& body)
     body.settingsDirty = false;
     if (wasKinematic != kinematic)
         Refilter(body.sim);
+}
+
+const std::vector<ColliderProxy*>& Simulation::Owners()
+{
+    if (m_OwnersDirty)
+    {
+        m_OwnersDirty = false;
+        m_Owners.clear();
+        m_HasTriggers = false;
+        for (auto& [id, proxy] : m_Proxies)
+            if (proxy->own)
+            {
+                m_Owners.push_back(proxy.get());
+                m_HasTriggers |= proxy->own->kind == ObjectKind::Trigger;
+            }
+    }
+    return m_Owners;
+}
+
+bool Simulation::HasTriggers()
+{
+    Owners();
+    return m_HasTriggers;
 }
 
 void Simulation::FlushChanges()
@@ -844,11 +891,14 @@ void Simulation::SyncTransforms()
                 m_Dynamics->updateSingleAabb(body->rb);
         }
     }
-    for (auto& [id, proxy] : m_Proxies)
+    for (ColliderProxy* proxy : Owners())
     {
-        if (!proxy->own)
+        // Most of these are an arena's statics: only what was moved since costs anything.
+        const Transform& moved = proxy->collider->transform();
+        if (moved.revision() == proxy->syncedRevision)
             continue;
-        if (glm::abs(proxy->collider->transform().lossyScale()) != proxy->builtScale)
+        proxy->syncedRevision = moved.revision();
+        if (glm::abs(moved.lossyScale()) != proxy->builtScale)
         {
             proxy->shapeDirty = true;
             m_Pending = true;

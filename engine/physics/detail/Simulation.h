@@ -4,9 +4,10 @@
 // Every enabled collider has a ColliderProxy owning its Bullet shape. Solid
 // colliders under a Rigidbody are children of that body's compound; a static
 // solid collider and every trigger own a collision object of their own (triggers
-// are ghost objects tested with contactPairTest each step). Every collision
-// object's shape is a compound whose child shapes point back at their proxies, so
-// contacts, casts and the per-child filter all resolve to colliders.
+// are ghost objects tested with contactPairTest each step). An object of one
+// collider without an offset uses that collider's shape directly; others use a
+// compound. Every collider shape points back at its proxy, so contacts, casts and
+// the per-shape filter all resolve to colliders.
 #include "core/Event.h"
 #include "physics/Collider.h"
 #include "physics/RaycastHit.h"
@@ -50,7 +51,7 @@ enum class ObjectKind : uint8_t
 struct SimObject
 {
     ObjectKind kind = ObjectKind::Static;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound; // null when the object uses its one shape directly
     std::unique_ptr<btCollisionObject> object;
     BodyObject* body = nullptr;     // the body itself, or the body a trigger rides on
     ColliderProxy* proxy = nullptr; // the collider of a static or trigger object
@@ -74,8 +75,9 @@ struct ColliderProxy
     BodyObject* body = nullptr;     // attached body (solid child or trigger rider), null when static
     std::unique_ptr<SimObject> own; // static solids and triggers
     bool ownDirty = true;
-    int childIndex = -1; // in the body's compound
-    Pose lastPose;       // world pose (own object) or pose relative to the body
+    int childIndex = -1;             // in the body's compound
+    Pose lastPose;                   // world pose (own object) or pose relative to the body
+    uint64_t syncedRevision = ~0ull; // the Transform revision lastPose was taken at (own object)
 };
 
 struct BodyObject
@@ -184,6 +186,7 @@ public:
     Bounds ColliderBounds(const Collider& collider) const;
     size_t bodyCount() const { return m_Bodies.size(); }
     size_t colliderCount() const { return m_Proxies.size(); }
+    size_t contactCount() const { return m_ContactCount; }
 
 private:
     struct ContactData
@@ -209,7 +212,10 @@ private:
         std::vector<ContactData> contacts;
     };
 
-    void FlushChanges();   // builds what registration and setters marked
+    void FlushChanges();                         // builds what registration and setters marked
+    const std::vector<ColliderProxy*>& Owners(); // proxies with an object of their own, by id
+    bool HasTriggers();
+    void PrepareQuery();   // pending changes built, bodies' boxes where the last step left them
     void SyncTransforms(); // picks up Transforms moved by code
     void BuildShape(ColliderProxy& proxy);
     void Attach(ColliderProxy& proxy);
@@ -263,8 +269,13 @@ private:
     std::map<uint64_t, std::unique_ptr<JointState>> m_Joints;
     std::vector<ConstantForce*> m_ConstantForces;
     bool m_Pending = false; // something is marked for FlushChanges
+    std::vector<ColliderProxy*> m_Owners;
+    bool m_OwnersDirty = true;
+    bool m_HasTriggers = false; // among m_Owners
+    bool m_BoxesStale = false;  // bodies moved by the last step; refreshed before a query
 
     std::map<PairKey, TouchState> m_Inside; // trigger pairs
     std::set<PairKey> m_Touching;           // solid pairs in contact
+    size_t m_ContactCount = 0;              // touching points after the last step
 };
 } // namespace Engine::Physics::Detail

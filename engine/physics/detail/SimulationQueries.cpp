@@ -30,6 +30,16 @@ std::vector<RaycastHit> NearestFirst(std::vector<RaycastHit> hits, bool all)
 
 // ---- queries ----
 
+void Simulation::PrepareQuery()
+{
+    FlushChanges();
+    if (m_BoxesStale)
+    {
+        m_BoxesStale = false;
+        m_Dynamics->updateAabbs();
+    }
+}
+
 bool Simulation::Accepts(const ColliderProxy* proxy, const QueryFilter& filter) const
 {
     if (!proxy)
@@ -55,7 +65,7 @@ RaycastHit Simulation::MakeHit(const ColliderProxy& proxy, const glm::vec3& poin
 
 std::vector<Collider*> Simulation::OverlapSphere(const glm::vec3& center, float radius, QueryFilter filter)
 {
-    FlushChanges();
+    PrepareQuery();
     std::vector<Collider*> result;
     if (!(radius >= 0) || !std::isfinite(radius))
         return result;
@@ -97,7 +107,7 @@ std::vector<Collider*> Simulation::OverlapSphere(const glm::vec3& center, float 
 std::vector<RaycastHit> Simulation::Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                             float maxDistance, QueryFilter filter, bool all)
 {
-    FlushChanges();
+    PrepareQuery();
     std::vector<RaycastHit> hits;
     float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0))
@@ -140,7 +150,7 @@ std::vector<RaycastHit> Simulation::SphereCast(const glm::vec3& origin, float ra
                                                const glm::vec3& direction, float maxDistance,
                                                QueryFilter filter, bool all)
 {
-    FlushChanges();
+    PrepareQuery();
     std::vector<RaycastHit> hits;
     float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0) || !(radius > 0))

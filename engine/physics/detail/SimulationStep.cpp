@@ -70,9 +70,14 @@ void Simulation::Step(float dt)
     std::vector<CollisionEvent> collisions;
     FindCollisions(collisions);
     FollowTriggers();
-    // Bring pairs up to date with the poses after the step, so triggers see where bodies are now.
-    m_Dynamics->updateAabbs();
-    m_Broadphase->calculateOverlappingPairs(m_Dispatcher.get());
+    // Triggers test the pairs of bodies' boxes where the step left them. Moving a box adds its new
+    // pairs at once (the tree is not deferred), so the pairs need no second full pass; the stale
+    // ones go in the next step and find no contact meanwhile. Without triggers the boxes wait for
+    // the first query.
+    if (HasTriggers())
+        m_Dynamics->updateAabbs();
+    else
+        m_BoxesStale = true;
 
     std::map<PairKey, TouchState> inside;
     FindTriggers(inside);
@@ -225,9 +230,9 @@ void Simulation::FinishBodies(float)
 
 void Simulation::FollowTriggers()
 {
-    for (auto& [id, proxy] : m_Proxies)
+    for (ColliderProxy* proxy : Owners())
     {
-        if (!proxy->own || !proxy->body)
+        if (!proxy->body)
             continue;
         Pose pose = ColliderWorldPose(*proxy);
         if (pose == proxy->lastPose)
@@ -275,9 +280,9 @@ void Simulation::FindTriggers(std::map<PairKey, TouchState>& inside)
             return 0;
         }
     };
-    for (auto& [id, proxy] : m_Proxies)
+    for (ColliderProxy* proxy : Owners())
     {
-        if (!proxy->own || proxy->own->kind != ObjectKind::Trigger || !proxy->own->inWorld)
+        if (proxy->own->kind != ObjectKind::Trigger || !proxy->own->inWorld)
             continue;
         auto* ghost = static_cast<btGhostObject*>(proxy->own->object.get());
         std::vector<btCollisionObject*> others;
@@ -291,7 +296,7 @@ void Simulation::FindTriggers(std::map<PairKey, TouchState>& inside)
             m_Dynamics->contactPairTest(ghost, other, cb);
             for (ColliderProxy* o : cb.found)
             {
-                if (o == proxy.get() || !ShapesMayCollide(*proxy, *o))
+                if (o == proxy || !ShapesMayCollide(*proxy, *o))
                     continue;
                 PairKey key = PairKey::Of(proxy->id, o->id);
                 if (!inside.count(key))
@@ -361,6 +366,7 @@ void Simulation::SweepKinematicMoves(std::map<PairKey, TouchState>& inside)
 void Simulation::FindCollisions(std::vector<CollisionEvent>& events)
 {
     std::map<PairKey, CollisionEvent> current;
+    m_ContactCount = 0;
     int count = m_Dispatcher->getNumManifolds();
     for (int m = 0; m < count; ++m)
     {
@@ -376,6 +382,7 @@ void Simulation::FindCollisions(std::vector<CollisionEvent>& events)
             ColliderProxy* pb = ProxyOf(b, p.m_index1);
             if (!pa || !pb || pa == pb)
                 continue;
+            ++m_ContactCount;
             PairKey key = PairKey::Of(pa->id, pb->id);
             bool aIsLow = pa->id == key.low;
             ColliderProxy* low = aIsLow ? pa : pb;

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 #include <vector>
 
 namespace Engine::Render
@@ -141,6 +142,8 @@ void main()
 }
 )";
 
+// Compiled in variants (see LitVariantSource): under a software renderer a branch on a uniform
+// still costs its work, so what a picture does not use is left out of its program.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -148,11 +151,9 @@ in vec2 vUv;
 in vec4 vLightSpace;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
-uniform int uUnlit;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirection; // the way the light travels
 uniform vec3 uLightColor;
-uniform int uHasShadow;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
@@ -164,6 +165,7 @@ uniform vec3 uLocalDirection[4];
 uniform float uLocalCosOuter[4]; // -2 for point lights
 out vec4 fragColor;
 
+#if SHADOW
 float Shadow(vec3 n, vec3 l)
 {
     vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
@@ -178,22 +180,26 @@ float Shadow(vec3 n, vec3 l)
     lit += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
     return mix(1.0, lit * 0.25, uShadowStrength);
 }
+#endif
 
 void main()
 {
     vec4 base = uColor * texture(uMainTex, vUv);
-    if (uUnlit == 1)
-    {
-        fragColor = base;
-        return;
-    }
+#if UNLIT
+    fragColor = base;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing)
         n = -n;
     vec3 l = -normalize(uLightDirection);
     float diffuse = max(dot(n, l), 0.0);
-    float shadow = (uHasShadow == 1 && diffuse > 0.0) ? Shadow(n, l) : 1.0;
+#if SHADOW
+    float shadow = diffuse > 0.0 ? Shadow(n, l) : 1.0;
+#else
+    float shadow = 1.0;
+#endif
     vec3 light = uAmbient + uLightColor * diffuse * shadow;
+#if LOCAL_LIGHTS
     for (int i = 0; i < uLocalCount; ++i)
     {
         vec3 toLight = uLocalPosition[i] - vWorld;
@@ -205,9 +211,23 @@ void main()
             k *= smoothstep(uLocalCosOuter[i], uLocalCosOuter[i] + 0.05, dot(-dir, uLocalDirection[i]));
         light += uLocalColor[i] * k;
     }
+#endif
     fragColor = vec4(base.rgb * light, base.a);
+#endif
 }
 )";
+
+std::string LitVariantSource(const char* source, bool unlit, bool shadow, bool localLights)
+{
+    std::string_view text = source;
+    size_t body = text.find('\n') + 1; // after #version
+    std::string out(text.substr(0, body));
+    out += unlit ? "#define UNLIT 1\n" : "#define UNLIT 0\n";
+    out += shadow ? "#define SHADOW 1\n" : "#define SHADOW 0\n";
+    out += localLights ? "#define LOCAL_LIGHTS 1\n" : "#define LOCAL_LIGHTS 0\n";
+    out += text.substr(body);
+    return out;
+}
 
 const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;

@@ -42,6 +42,8 @@ namespace Shaders
 {
 extern const char* kLitVertex;
 extern const char* kLitFragment;
+// The lit fragment shader with its optional parts switched in or out.
+std::string LitVariantSource(const char* source, bool unlit, bool shadow, bool localLights);
 extern const char* kShadowVertex;
 extern const char* kShadowFragment;
 extern const char* kOutlineVertex;

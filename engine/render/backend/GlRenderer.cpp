@@ -1,5 +1,7 @@
 #include "render/backend/GlRenderer.h"
 
+#include "render/backend/GlPassState.h"
+
 #include "core/Log.h"
 #include "render/Camera.h"
 #include "render/GpuGarbage.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -27,6 +30,8 @@
 
 namespace Engine::Render
 {
+using namespace GlDetail;
+
 namespace
 {
 uint32_t s_NextGeneration = 1;
@@ -38,21 +43,9 @@ double ThreadCpuMilliseconds()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-glm::vec3 Linear(const Color& c)
-{
-    return {c.r, c.g, c.b};
-}
-glm::vec4 Vec(const Color& c)
-{
-    return {c.r, c.g, c.b, c.a};
-}
+} // namespace
 
-bool InMask(int mask, int layer)
-{
-    return layer < 0 || layer > 31 || (static_cast<uint32_t>(mask) >> layer) & 1u;
-}
-
-void SetBlend(BlendMode mode)
+void GlDetail::SetBlend(BlendMode mode)
 {
     if (mode == BlendMode::Opaque)
     {
@@ -65,48 +58,6 @@ void SetBlend(BlendMode mode)
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
-
-// The six clip planes of a view-projection (GL clip space), as (normal, distance).
-std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m)
-{
-    glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]),
-        row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    return {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
-}
-
-bool Outside(const std::array<glm::vec4, 6>& planes, const Bounds& b)
-{
-    for (const glm::vec4& p : planes)
-    {
-        glm::vec3 n(p);
-        float reach = glm::dot(glm::abs(n), b.extents);
-        if (glm::dot(n, b.center) + p.w + reach < 0)
-            return true;
-    }
-    return false;
-}
-
-void PushVertex(std::vector<float>& out, const glm::vec3& p, float u, float v, const Color& c)
-{
-    out.insert(out.end(), {p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a});
-}
-} // namespace
-
-struct GlRenderer::LightSetup
-{
-    glm::vec3 direction{0.3f, -1.0f, 0.4f};
-    glm::vec3 color{0.0f};
-    glm::vec3 ambient{0.0f};
-    bool shadow = false;
-    float shadowStrength = 1.0f;
-    glm::mat4 lightViewProjection{1.0f};
-    int localCount = 0;
-    glm::vec3 localPosition[4]{};
-    glm::vec3 localColor[4]{};
-    float localRange[4]{};
-    glm::vec3 localDirection[4]{};
-    float localCosOuter[4]{};
-};
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<Window> window)
 {
@@ -127,7 +78,7 @@ GlRenderer::~GlRenderer()
 bool GlRenderer::Init()
 {
     m_Window->MakeCurrent();
-    if (!m_Lit.Build("Lit", Shaders::kLitVertex, Shaders::kLitFragment) ||
+    if (!LitProgram(LitVariant(false, false, false)).id() ||
         !m_Shadow.Build("Shadow", Shaders::kShadowVertex, Shaders::kShadowFragment) ||
         !m_Outline.Build("Outline", Shaders::kOutlineVertex, Shaders::kOutlineFragment) ||
         !m_Sprite.Build("Sprite", Shaders::kSpriteVertex, Shaders::kSpriteFragment))
@@ -142,21 +93,7 @@ bool GlRenderer::Init()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenTextures(1, &m_ShadowMap);
-    glBindTexture(GL_TEXTURE_2D, m_ShadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_ShadowSize, m_ShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &m_ShadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_ShadowMap, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
+    EnsureShadowMap(1024);
 
     glGenVertexArrays(1, &m_SpriteVao);
     glGenBuffers(1, &m_SpriteVbo);
@@ -184,12 +121,15 @@ void GlRenderer::Shutdown()
     glDeleteTextures(1, &m_WhiteTexture);
     glDeleteTextures(1, &m_ShadowMap);
     glDeleteFramebuffers(1, &m_ShadowFbo);
+    ReleaseScene();
     glDeleteFramebuffers(1, &m_FrameFbo);
     glDeleteTextures(1, &m_FrameColor);
     glDeleteRenderbuffers(1, &m_FrameDepth);
     glDeleteVertexArrays(1, &m_SpriteVao);
     glDeleteBuffers(1, &m_SpriteVbo);
-    for (GlProgram* p : {&m_Lit, &m_Shadow, &m_Outline, &m_Sprite})
+    for (GlProgram& p : m_LitVariants)
+        p.Release();
+    for (GlProgram* p : {&m_Shadow, &m_Outline, &m_Sprite})
         p->Release();
     if (GpuGeneration() == m_Generation)
     {
@@ -204,6 +144,25 @@ glm::ivec2 GlRenderer::screenSize() const
     return m_Window ? m_Window->drawableSize() : glm::ivec2(1280, 720);
 }
 
+// A colour texture and a depth-stencil buffer of `size` behind a new framebuffer; false when GL
+// refuses the combination.
+bool GlRenderer::MakeColorDepthTarget(glm::ivec2 size, uint32_t& fbo, uint32_t& color, uint32_t& depth)
+{
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 void GlRenderer::EnsureFrame(glm::ivec2 size)
 {
     size = glm::max(size, glm::ivec2(1));
@@ -216,22 +175,89 @@ void GlRenderer::EnsureFrame(glm::ivec2 size)
         glDeleteRenderbuffers(1, &m_FrameDepth);
     }
     m_FrameSize = size;
-    glGenTextures(1, &m_FrameColor);
-    glBindTexture(GL_TEXTURE_2D, m_FrameColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &m_FrameDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_FrameDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-    glGenFramebuffers(1, &m_FrameFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_FrameFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_FrameColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_FrameDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!MakeColorDepthTarget(size, m_FrameFbo, m_FrameColor, m_FrameDepth))
         Log::Error("[render] the frame buffer is incomplete at " + std::to_string(size.x) + "x" +
                    std::to_string(size.y));
     m_HasFrame = false;
+}
+
+void GlRenderer::EnsureScene(glm::ivec2 size)
+{
+    size = glm::max(size, glm::ivec2(1));
+    if (size == m_FrameSize)
+    {
+        ReleaseScene();
+        return;
+    }
+    if (size == m_SceneSize && m_SceneFbo)
+        return;
+    ReleaseScene();
+    m_SceneSize = size;
+    if (!MakeColorDepthTarget(size, m_SceneFbo, m_SceneColor, m_SceneDepth))
+    {
+        Log::Error("[render] the scaled scene buffer is incomplete at " + std::to_string(size.x) + "x" +
+                   std::to_string(size.y) + "; drawing at full size");
+        ReleaseScene();
+    }
+}
+
+void GlRenderer::ReleaseScene()
+{
+    if (!m_SceneFbo)
+        return;
+    glDeleteFramebuffers(1, &m_SceneFbo);
+    glDeleteTextures(1, &m_SceneColor);
+    glDeleteRenderbuffers(1, &m_SceneDepth);
+    m_SceneFbo = m_SceneColor = m_SceneDepth = 0;
+    m_SceneSize = glm::ivec2(0);
+}
+
+void GlRenderer::EnsureShadowMap(int size)
+{
+    if (size == m_ShadowSize && m_ShadowFbo)
+        return;
+    if (m_ShadowFbo)
+    {
+        glDeleteTextures(1, &m_ShadowMap);
+        glDeleteFramebuffers(1, &m_ShadowFbo);
+    }
+    m_ShadowSize = size;
+    glGenTextures(1, &m_ShadowMap);
+    glBindTexture(GL_TEXTURE_2D, m_ShadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_ShadowSize, m_ShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &m_ShadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_ShadowMap, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int GlRenderer::LitVariant(bool unlit, bool shadow, bool localLights)
+{
+    return unlit ? 4 : (shadow ? 2 : 0) + (localLights ? 1 : 0);
+}
+
+GlProgram& GlRenderer::LitProgram(int variant)
+{
+    GlProgram& p = m_LitVariants[variant];
+    if (!m_LitTried[variant])
+    {
+        m_LitTried[variant] = true;
+        bool unlit = variant == 4, shadow = variant == 2 || variant == 3,
+             local = variant == 1 || variant == 3;
+        std::string fragment = Shaders::LitVariantSource(Shaders::kLitFragment, unlit, shadow, local);
+        if (!p.Build("Lit", Shaders::kLitVertex, fragment.c_str()))
+            p.Release();
+    }
+    return p;
 }
 
 void GlRenderer::DrainGarbage()
@@ -455,15 +481,8 @@ void GlRenderer::ShadowPass(RenderSystem& system, LightSetup& light)
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::Draw(World& world, RenderSystem& system)
+GlRenderer::LightSetup GlRenderer::GatherLights(RenderSystem& system)
 {
-    auto started = std::chrono::steady_clock::now();
-    double cpuStarted = ThreadCpuMilliseconds();
-    m_Window->MakeCurrent();
-    DrainGarbage();
-    EnsureFrame(m_Window->drawableSize());
-    glFrontFace(GL_CW); // a left-handed world keeps its outward faces clockwise on screen
-
     LightSetup light;
     Color ambient = system.settings() ? system.settings()->m_AmbientLight : RenderSettings::DefaultAmbient();
     light.ambient = Linear(ambient);
@@ -497,8 +516,28 @@ void GlRenderer::Draw(World& world, RenderSystem& system)
         light.shadow = sun->shadows() != LightShadows::None;
         light.shadowStrength = std::clamp(sun->shadowStrength(), 0.0f, 1.0f);
     }
+    return light;
+}
+
+void GlRenderer::Draw(World&, RenderSystem& system)
+{
+    auto started = std::chrono::steady_clock::now();
+    double cpuStarted = ThreadCpuMilliseconds();
+    m_Window->MakeCurrent();
+    DrainGarbage();
+    EnsureFrame(m_Window->drawableSize());
+    const float scale = renderScale();
+    EnsureScene(glm::ivec2(glm::round(glm::vec2(m_FrameSize) * scale)));
+    glFrontFace(GL_CW); // a left-handed world keeps its outward faces clockwise on screen
+
+    LightSetup light = GatherLights(system);
     if (light.shadow)
+    {
+        // Shadow texels follow the picture's pixels: a smaller picture needs a smaller map.
+        EnsureShadowMap(
+            std::clamp(static_cast<int>(std::bit_ceil(static_cast<unsigned>(1024 * scale))), 256, 1024));
         ShadowPass(system, light);
+    }
 
     std::vector<Camera*> cameras;
     for (Camera* c : system.cameras())
@@ -516,12 +555,19 @@ void GlRenderer::Draw(World& world, RenderSystem& system)
     for (Camera* c : cameras)
     {
         windowDrawn = windowDrawn || !c->targetTexture();
-        DrawCamera(world, system, *c, light);
+        DrawCamera(system, *c, light);
     }
 
+    glDisable(GL_SCISSOR_TEST);
+    if (windowDrawn && m_SceneFbo)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_SceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_FrameFbo);
+        glBlitFramebuffer(0, 0, m_SceneSize.x, m_SceneSize.y, 0, 0, m_FrameSize.x, m_FrameSize.y,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, m_FrameFbo);
     glViewport(0, 0, m_FrameSize.x, m_FrameSize.y);
-    glDisable(GL_SCISSOR_TEST);
     if (!windowDrawn)
     {
         glClearColor(0, 0, 0, 1);
@@ -533,287 +579,6 @@ void GlRenderer::Draw(World& world, RenderSystem& system)
     m_LastDrawMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     m_LastDrawCpuMs = ThreadCpuMilliseconds() - cpuStarted;
-}
-
-void GlRenderer::DrawCamera(World& world, RenderSystem& system, Camera& camera, const LightSetup& light)
-{
-    RenderTexture* target = camera.targetTexture().get();
-    if (target)
-    {
-        if (!PrepareTarget(*target))
-            return;
-        glBindFramebuffer(GL_FRAMEBUFFER, target->gpu().drawFramebuffer);
-    }
-    else
-        glBindFramebuffer(GL_FRAMEBUFFER, m_FrameFbo);
-    glm::vec4 rect = camera.pixelRect();
-    glViewport(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.z),
-               static_cast<int>(rect.w));
-    glScissor(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.z),
-              static_cast<int>(rect.w));
-    glEnable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    Color bg = camera.backgroundColor();
-    switch (camera.clearFlags())
-    {
-    case CameraClearFlags::Skybox:
-    case CameraClearFlags::SolidColor:
-        glClearColor(bg.r, bg.g, bg.b, bg.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-    case CameraClearFlags::Depth:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-    case CameraClearFlags::Nothing:
-        break;
-    }
-
-    const glm::mat4 viewProjection = camera.viewProjectionMatrix();
-    const glm::vec3 eye = camera.transform().position();
-    const int mask = camera.cullingMask();
-    const std::array<glm::vec4, 6> frustum = FrustumPlanes(viewProjection);
-
-    struct Item
-    {
-        MeshRenderer* renderer;
-        const Mesh* mesh;
-        const Material* material;
-        float distance;
-        Color outlineColor;
-        float outlineWidth;
-    };
-    std::vector<Item> opaque, transparent, outlines;
-    std::vector<TrailRenderer*> trails;
-    std::vector<std::shared_ptr<const Mesh>> keep;
-    for (Renderer* r : system.renderers())
-    {
-        if (!r->isActiveAndEnabled() || !InMask(mask, r->gameObject().layer()))
-            continue;
-        if (auto* trail = dynamic_cast<TrailRenderer*>(r))
-        {
-            trails.push_back(trail);
-            continue;
-        }
-        auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr)
-            continue;
-        auto mesh = mr->mesh();
-        if (!mesh ||
-            Outside(frustum, RenderBounds::Transformed(mesh->bounds(), mr->transform().localToWorldMatrix())))
-            continue;
-        keep.push_back(mesh);
-        float distance = glm::distance(eye, mr->transform().position());
-        std::vector<Material*> materials = mr->sharedMaterials();
-        if (materials.empty())
-            materials.push_back(nullptr);
-        for (const Material* m : materials)
-        {
-            Item item{mr, mesh.get(), m, distance, Color::black, 0.0f};
-            if (m && m->shader() == "Outline")
-            {
-                item.outlineColor = m->color();
-                item.outlineWidth = m->outlineWidth();
-                if (item.outlineWidth > 0)
-                    outlines.push_back(item);
-                continue;
-            }
-            if (m && m->outlineWidth() > 0)
-            {
-                Item o = item;
-                o.outlineColor =
-                    m->HasProperty("_OutlineColor") ? m->GetColor("_OutlineColor") : Color::black;
-                o.outlineWidth = m->outlineWidth();
-                outlines.push_back(o);
-            }
-            (m && m->blend() != BlendMode::Opaque ? transparent : opaque).push_back(item);
-        }
-    }
-    std::sort(transparent.begin(), transparent.end(),
-              [](const Item& a, const Item& b) { return a.distance > b.distance; });
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    m_Lit.Use();
-    m_Lit.Set("uViewProjection", viewProjection);
-    m_Lit.Set("uLightViewProjection", light.lightViewProjection);
-    m_Lit.Set("uAmbient", light.ambient);
-    m_Lit.Set("uLightDirection", light.direction);
-    m_Lit.Set("uLightColor", light.color);
-    m_Lit.Set("uHasShadow", light.shadow ? 1 : 0);
-    m_Lit.Set("uShadowStrength", light.shadowStrength);
-    m_Lit.Set("uShadowTexel", glm::vec2(1.0f / m_ShadowSize));
-    m_Lit.Set("uLocalCount", light.localCount);
-    if (light.localCount > 0)
-    {
-        glUniform3fv(m_Lit.Location("uLocalPosition"), light.localCount, &light.localPosition[0].x);
-        glUniform3fv(m_Lit.Location("uLocalColor"), light.localCount, &light.localColor[0].x);
-        glUniform1fv(m_Lit.Location("uLocalRange"), light.localCount, light.localRange);
-        glUniform3fv(m_Lit.Location("uLocalDirection"), light.localCount, &light.localDirection[0].x);
-        glUniform1fv(m_Lit.Location("uLocalCosOuter"), light.localCount, light.localCosOuter);
-    }
-    m_Lit.Set("uMainTex", 0);
-    m_Lit.Set("uShadowMap", 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m_ShadowMap);
-    glActiveTexture(GL_TEXTURE0);
-
-    auto drawLit = [&](const Item& item)
-    {
-        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
-        m_Lit.Set("uModel", model);
-        m_Lit.Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
-        const Material* m = item.material;
-        m_Lit.Set("uColor", m ? Vec(m->color()) : glm::vec4(1.0f));
-        m_Lit.Set("uUnlit", m && (m->shader() == "Unlit" || m->shader() == "Particle") ? 1 : 0);
-        m_Lit.Set("uHasShadow", light.shadow && item.renderer->receiveShadows() ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(m ? m->mainTexture().get() : nullptr));
-        BindMesh(*item.mesh);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices().size()), GL_UNSIGNED_INT,
-                       nullptr);
-    };
-
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    for (const Item& item : opaque)
-    {
-        // Flat primitives are seen from both sides.
-        bool flat = item.mesh->bounds().extents.x < 1e-5f || item.mesh->bounds().extents.y < 1e-5f ||
-                    item.mesh->bounds().extents.z < 1e-5f;
-        if (flat)
-            glDisable(GL_CULL_FACE);
-        drawLit(item);
-        if (flat)
-            glEnable(GL_CULL_FACE);
-    }
-
-    if (!outlines.empty())
-    {
-        m_Outline.Use();
-        m_Outline.Set("uViewProjection", viewProjection);
-        m_Outline.Set("uViewportSize", glm::vec2(rect.z, rect.w));
-        glCullFace(GL_FRONT);
-        for (const Item& item : outlines)
-        {
-            glm::mat4 model = item.renderer->transform().localToWorldMatrix();
-            m_Outline.Set("uModel", model);
-            m_Outline.Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
-            m_Outline.Set("uWidth", item.outlineWidth);
-            m_Outline.Set("uColor", Vec(item.outlineColor));
-            SetBlend(item.outlineColor.a < 1.0f ? BlendMode::Alpha : BlendMode::Opaque);
-            BindMesh(*item.mesh);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices().size()), GL_UNSIGNED_INT,
-                           nullptr);
-        }
-        glCullFace(GL_BACK);
-        glDisable(GL_BLEND);
-    }
-
-    if (!transparent.empty())
-    {
-        m_Lit.Use();
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        for (const Item& item : transparent)
-        {
-            SetBlend(item.material->blend());
-            drawLit(item);
-        }
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
-    glDisable(GL_CULL_FACE);
-
-    // Particles and trails: camera-facing quads, drawn without writing depth.
-    const glm::quat camRotation = camera.transform().rotation();
-    const glm::vec3 right = camRotation * glm::vec3(1, 0, 0), up = camRotation * glm::vec3(0, 1, 0);
-    const glm::vec3 forward = camRotation * glm::vec3(0, 0, 1);
-    m_Sprite.Use();
-    m_Sprite.Set("uViewProjection", viewProjection);
-    m_Sprite.Set("uMainTex", 0);
-    glDepthMask(GL_FALSE);
-    for (ParticleSystem* ps : system.particleSystems())
-    {
-        if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 || !InMask(mask, ps->gameObject().layer()))
-            continue;
-        const Material* m = ps->material();
-        std::vector<const Particle*> order;
-        order.reserve(ps->particles().size());
-        for (const Particle& p : ps->particles())
-            order.push_back(&p);
-        const bool additive = m && m->blend() == BlendMode::Additive;
-        std::vector<float> depth;
-        if (!additive)
-            std::sort(order.begin(), order.end(),
-                      [&](const Particle* a, const Particle* b)
-                      {
-                          return glm::dot(ps->ToWorld(a->position) - eye, forward) >
-                                 glm::dot(ps->ToWorld(b->position) - eye, forward);
-                      });
-        m_SpriteScratch.clear();
-        for (const Particle* p : order)
-        {
-            glm::vec3 c = ps->ToWorld(p->position);
-            float h = p->size * 0.5f;
-            glm::vec3 a = c - right * h - up * h, b = c + right * h - up * h, d = c + right * h + up * h,
-                      e = c - right * h + up * h;
-            PushVertex(m_SpriteScratch, a, 0, 0, p->color);
-            PushVertex(m_SpriteScratch, b, 1, 0, p->color);
-            PushVertex(m_SpriteScratch, d, 1, 1, p->color);
-            PushVertex(m_SpriteScratch, a, 0, 0, p->color);
-            PushVertex(m_SpriteScratch, d, 1, 1, p->color);
-            PushVertex(m_SpriteScratch, e, 0, 1, p->color);
-        }
-        DrawSprites(m_SpriteScratch, m, !(m && m->mainTexture()));
-    }
-    for (TrailRenderer* trail : trails)
-    {
-        std::vector<glm::vec3> points;
-        std::vector<float> ages;
-        float now = trail->Now();
-        for (const auto& p : trail->points())
-        {
-            points.push_back(p.position);
-            ages.push_back(trail->time() > 0 ? (now - p.time) / trail->time() : 1.0f);
-        }
-        glm::vec3 head = trail->transform().position();
-        if (points.empty() || glm::distance(points.back(), head) > 1e-4f)
-        {
-            points.push_back(head);
-            ages.push_back(0.0f);
-        }
-        if (points.size() < 2)
-            continue;
-        m_SpriteScratch.clear();
-        std::vector<glm::vec3> sides(points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            glm::vec3 tangent = points[std::min(i + 1, points.size() - 1)] - points[i > 0 ? i - 1 : 0];
-            glm::vec3 side = glm::cross(tangent, eye - points[i]);
-            float len = glm::length(side);
-            sides[i] = len > 1e-6f ? side / len * (trail->WidthAt(ages[i]) * 0.5f) : glm::vec3(0.0f);
-        }
-        for (size_t i = 0; i + 1 < points.size(); ++i)
-        {
-            float u0 = static_cast<float>(i) / (points.size() - 1),
-                  u1 = static_cast<float>(i + 1) / (points.size() - 1);
-            Color c0 = trail->ColorAt(ages[i]), c1 = trail->ColorAt(ages[i + 1]);
-            PushVertex(m_SpriteScratch, points[i] - sides[i], u0, 0, c0);
-            PushVertex(m_SpriteScratch, points[i] + sides[i], u0, 1, c0);
-            PushVertex(m_SpriteScratch, points[i + 1] + sides[i + 1], u1, 1, c1);
-            PushVertex(m_SpriteScratch, points[i] - sides[i], u0, 0, c0);
-            PushVertex(m_SpriteScratch, points[i + 1] + sides[i + 1], u1, 1, c1);
-            PushVertex(m_SpriteScratch, points[i + 1] - sides[i + 1], u1, 0, c1);
-        }
-        DrawSprites(m_SpriteScratch, trail->sharedMaterial(), false);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glBindVertexArray(0);
-    if (target)
-        ResolveTarget(*target);
-    (void)world;
 }
 
 void GlRenderer::DrawSprites(const std::vector<float>& vertices, const Material* material, bool softDisc)

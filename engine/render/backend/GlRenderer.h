@@ -2,7 +2,9 @@
 // The OpenGL 3.3 drawing backend: shadow map for the main directional light, lit and
 // unlit meshes, outlines, particles and trails, for every camera (render textures
 // first), into an off-screen frame that is presented at the end of the frame (so
-// screenshots can read it back even after the window has swapped).
+// screenshots can read it back even after the window has swapped). Below a render scale
+// of 1 the window's cameras draw into a smaller buffer that is stretched onto the frame
+// before the widgets are drawn at full size.
 #include "render/RenderSystem.h"
 #include "render/backend/GlProgram.h"
 #include "render/backend/Window.h"
@@ -56,24 +58,52 @@ private:
     GlRenderer() = default;
     bool Init();
     void EnsureFrame(glm::ivec2 size);
+    static bool MakeColorDepthTarget(glm::ivec2 size, uint32_t& fbo, uint32_t& color, uint32_t& depth);
     void DrainGarbage();
     void BindMesh(const Mesh& mesh);
     uint32_t TextureFor(const Texture* texture);
     bool PrepareTarget(RenderTexture& target);
     void ResolveTarget(RenderTexture& target);
     struct LightSetup;
+    struct DrawItem;
+    struct CameraView;
+    LightSetup GatherLights(RenderSystem& system);
     void ShadowPass(RenderSystem& system, LightSetup& light);
-    void DrawCamera(World& world, RenderSystem& system, Camera& camera, const LightSetup& light);
+    // The passes of one camera (GlCameraPasses.cpp).
+    void DrawCamera(RenderSystem& system, Camera& camera, const LightSetup& light);
+    bool BeginCamera(Camera& camera, CameraView& view);
+    void CollectItems(RenderSystem& system, CameraView& view);
+    void OpaquePass(CameraView& view, const LightSetup& light);
+    void OutlinePass(const CameraView& view);
+    void TransparentPass(CameraView& view, const LightSetup& light);
+    void ParticlePass(RenderSystem& system, const CameraView& view);
+    void TrailPass(const CameraView& view);
+    GlProgram& UseLit(CameraView& view, const LightSetup& light, const DrawItem& item);
+    void DrawLit(CameraView& view, const LightSetup& light, const DrawItem& item);
     void DrawSprites(const std::vector<float>& vertices, const Material* material, bool softDisc);
+    // Lit shader variants, built on first use: unlit, or lit with or without shadow and local lights.
+    static int LitVariant(bool unlit, bool shadow, bool localLights);
+    GlProgram& LitProgram(int variant);
+    // Where the window's cameras draw: the frame itself, or a smaller buffer at the render scale.
+    void EnsureScene(glm::ivec2 size);
+    uint32_t SceneFramebuffer() const { return m_SceneFbo ? m_SceneFbo : m_FrameFbo; }
+    glm::ivec2 SceneSize() const { return m_SceneFbo ? m_SceneSize : m_FrameSize; }
+    void ReleaseScene();
+    void EnsureShadowMap(int size);
 
     std::unique_ptr<Window> m_Window;
     uint32_t m_Generation = 0;
-    GlProgram m_Lit, m_Shadow, m_Outline, m_Sprite;
+    static constexpr int kLitVariants = 5;
+    GlProgram m_LitVariants[kLitVariants];
+    bool m_LitTried[kLitVariants] = {};
+    GlProgram m_Shadow, m_Outline, m_Sprite;
     uint32_t m_WhiteTexture = 0;
     uint32_t m_FrameFbo = 0, m_FrameColor = 0, m_FrameDepth = 0;
     glm::ivec2 m_FrameSize{0};
+    uint32_t m_SceneFbo = 0, m_SceneColor = 0, m_SceneDepth = 0;
+    glm::ivec2 m_SceneSize{0};
     uint32_t m_ShadowFbo = 0, m_ShadowMap = 0;
-    int m_ShadowSize = 1024;
+    int m_ShadowSize = 0;
     uint32_t m_SpriteVao = 0, m_SpriteVbo = 0;
     bool m_HasFrame = false;
     bool m_Present = true;

@@ -13,7 +13,7 @@ namespace Engine::Render
 {
 struct WindowOptions
 {
-    std::string title = "Vostrel";
+    std::string title; // the application gives it (Runtime::Options::title)
     int width = 1280;
     int height = 720;
     bool resizable = true;

@@ -96,5 +96,20 @@ TEST_F(AnalyticsTest, AnUnwritableSinkNeverThrows)
     LogCapture capture;
     EXPECT_NO_THROW(Analytics::CustomEvent("A"));
     EXPECT_NO_THROW(Analytics::CustomEvent("B", {{"bad utf-8", "\xff\xfe"}}));
-    EXPECT_LE(capture.Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1u) << "warned once for this sink";
+    {
+        ScopedDataDirectory other;
+        std::filesystem::create_directories(other.path() / "analytics.jsonl");
+        Analytics::CustomEvent("C");
+        Analytics::CustomEvent("D");
+        EXPECT_EQ(capture.Count(LogLevel::Warning), 2u) << "another sink warns for itself";
+    }
+    SetDataDirectory(m_Data.path());
+    std::filesystem::remove(m_Data.path() / "analytics.jsonl");
+    Analytics::CustomEvent("E");
+    EXPECT_EQ(Lines().size(), 1u) << "writes again once the way is clear";
+    std::filesystem::remove(m_Data.path() / "analytics.jsonl");
+    std::filesystem::create_directories(m_Data.path() / "analytics.jsonl");
+    Analytics::CustomEvent("F");
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 3u) << "a new failure after a success is told";
 }

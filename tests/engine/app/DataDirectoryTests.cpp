@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -59,19 +60,42 @@ bool LooksLikeUuid4(const std::string& id)
 }
 } // namespace
 
-TEST(DataDirectory, DefaultFollowsXdgDataHome)
+TEST(DataDirectory, DefaultFollowsXdgDataHomeAndTheApplicationsName)
 {
     ScopedEnv home("HOME", "/home/someone");
     {
+        ScopedEnv xdg("XDG_DATA_HOME", "");
+        EXPECT_EQ(DefaultDataDirectory(),
+                  "/home/someone/.local/share/" + std::string(program_invocation_short_name))
+            << "the program's name until the application names itself";
+    }
+    SetApplicationName("sample-app");
+    {
         ScopedEnv xdg("XDG_DATA_HOME", "/srv/data/");
-        EXPECT_EQ(DefaultDataDirectory(), "/srv/data/vostrel");
+        EXPECT_EQ(DefaultDataDirectory(), "/srv/data/sample-app");
     }
     for (const char* ignored : {"", "relative/dir"})
     {
         SCOPED_TRACE(ignored);
         ScopedEnv xdg("XDG_DATA_HOME", ignored);
-        EXPECT_EQ(DefaultDataDirectory(), "/home/someone/.local/share/vostrel");
+        EXPECT_EQ(DefaultDataDirectory(), "/home/someone/.local/share/sample-app");
     }
+    for (const char* bad : {"", ".", "..", "a/b", "../up", "back\\slash"})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(SetApplicationName(bad), ArgumentError);
+    }
+    EXPECT_EQ(ApplicationName(), "sample-app") << "a refused name changes nothing";
+}
+
+// The data directory in use is the named default unless overridden.
+TEST(DataDirectory, WithoutAnOverrideTheNamedDefaultIsCreated)
+{
+    TempDir tmp;
+    ScopedEnv xdg("XDG_DATA_HOME", tmp.path().c_str());
+    SetApplicationName("named-app");
+    EXPECT_EQ(DataDirectory(), tmp.path() / "named-app");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "named-app"));
 }
 
 TEST(DataDirectory, OverrideIsCreatedOnFirstUseWithoutTrailingSeparator)

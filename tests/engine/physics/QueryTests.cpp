@@ -62,7 +62,8 @@ TEST_F(PhysicsQueryTest, RaycastHonoursMasksAndTriggers)
     }
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f), {1, 0, 0}, hit, 4.0f)) << "too short to reach";
-    ASSERT_TRUE(Physics::Raycast(Ray(glm::vec3(0.0f), {2, 0, 0}), hit, 100, ground)) << "a ray's direction is normalised";
+    ASSERT_TRUE(Physics::Raycast(Ray(glm::vec3(0.0f), {2, 0, 0}), hit, 100, ground))
+        << "a ray's direction is normalised";
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
     EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f), {0, 0, 0}, hit)) << "no direction, no hit";
     ASSERT_TRUE(Physics::Raycast(glm::vec3(0.0f), {1, 0, 0}, hit));
@@ -76,6 +77,27 @@ TEST_F(PhysicsQueryTest, RaycastHonoursMasksAndTriggers)
     EXPECT_EQ(all[0].collider, tank);
     EXPECT_EQ(all[1].collider, wall);
     EXPECT_EQ(all[2].collider, pickup);
+}
+
+// Statics are only re-read when their Transform changed, and moving a parent changes its children.
+TEST_F(PhysicsQueryTest, AStaticMovedThroughItsParentIsFoundWhereItWent)
+{
+    GameObject& holder = Object("Holder", {0, 0, 0});
+    GameObject& post = world().CreateGameObject("Post", &holder.transform());
+    post.transform().SetLocalPosition({5, 0, 0});
+    AddBox(post, {1, 1, 1});
+    GameObject& other = Object("Other", {0, 0, 20});
+    AddBox(other, {1, 1, 1});
+    Steps(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -10}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Other");
+    holder.transform().SetPosition({-5, 0, 0});
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 0, -10}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Post");
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({5, 0, -10}, {0, 0, 1}, hit, 100)) << "nothing is left where it was";
 }
 
 TEST_F(PhysicsQueryTest, SphereCastAndOverlapHonourMasks)

@@ -212,5 +212,29 @@ TEST_F(PhysicsTriggerTest, StaticCollidersRaiseNoTriggerEvents)
     Steps(3);
     EXPECT_EQ(zoneEvents->Count("enter"), 0) << "a trigger needs a body on one side";
 }
+// A trigger carried by a body is found where the step left it (not where it was when the step's
+// pairs were found): it enters and leaves in the first step past each boundary.
+TEST_F(PhysicsTriggerTest, ATriggerRidingABodyMeetsAStaticWhereItIsNow)
+{
+    GameObject& rock = Object("Rock", {0, 0, 0});
+    AddBox(rock, {2, 2, 2});
+    GameObject& carrier = Object("Carrier", {-4, 0, 0});
+    Rigidbody& body = AddBody(carrier, 1, false);
+    GameObject& sensor = world().CreateGameObject("Sensor", &carrier.transform());
+    AddSphere(sensor, 0.5f, true);
+    auto* events = carrier.AddComponent<Recorder>();
+    const float speed = 20, perStep = speed * kStep;
+    body.SetVelocity({speed, 0, 0});
+    Steps(30);
+    ASSERT_EQ(events->Count("enter"), 1);
+    ASSERT_EQ(events->Count("exit"), 1);
+    EXPECT_EQ(events->First("enter")->other, "Rock");
+    // Touching from x = -1.5 to 1.5.
+    float entered = events->First("enter")->position.x, left = events->First("exit")->position.x;
+    EXPECT_GE(entered, -1.5f - 1e-3f);
+    EXPECT_LT(entered, -1.5f + perStep);
+    EXPECT_GT(left, 1.5f);
+    EXPECT_LE(left, 1.5f + perStep + 1e-3f);
+}
 } // namespace
 } // namespace Engine::Testing

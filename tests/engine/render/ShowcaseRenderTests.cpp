@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        Render::SetRenderScale(1.0f);
         m_Scope.reset();
         m_World.reset();
     }
@@ -87,35 +88,41 @@ protected:
     std::unique_ptr<World::Scope> m_Scope;
 };
 
+// At a lower render scale the same things stand in the same places of a full-size frame.
 TEST_F(ShowcaseRender, LitFacesShadowsAndTheMonitorHoldTheirColours)
 {
     for (const char* moving : {"OrbitPivot", "Fountain", "Burst"})
         Hide(moving);
-    m_World->RunFrames(3);
-    Render::Image image = Capture("showcase");
-    ASSERT_EQ(image.width, 1280);
-    ASSERT_EQ(image.height, 720);
+    for (float scale : {1.0f, 0.5f})
+    {
+        SCOPED_TRACE(scale);
+        Render::SetRenderScale(scale);
+        m_World->RunFrames(3);
+        Render::Image image = Capture("showcase");
+        ASSERT_EQ(image.width, 1280);
+        ASSERT_EQ(image.height, 720);
 
-    // The box's face towards the sun against the face turned away from it.
-    Rgb front = At(image, {0, 0.75f, -0.76f});
-    Rgb side = At(image, {0.76f, 0.75f, 0});
-    EXPECT_GT(front.luminance(), side.luminance() + 0.15f);
-    // Orange crate: red well above blue on the lit face.
-    EXPECT_GT(front.r, front.b + 0.3f);
+        // The box's face towards the sun against the face turned away from it.
+        Rgb front = At(image, {0, 0.75f, -0.76f});
+        Rgb side = At(image, {0.76f, 0.75f, 0});
+        EXPECT_GT(front.luminance(), side.luminance() + 0.15f);
+        // Orange crate: red well above blue on the lit face.
+        EXPECT_GT(front.r, front.b + 0.3f);
 
-    // Ground under the box's shadow against open ground.
-    Rgb shadowed = At(image, {1.18f, 0, 0.96f});
-    Rgb open = At(image, {2, 0, -4});
-    EXPECT_GT(open.luminance(), shadowed.luminance() + 0.15f);
+        // Ground under the box's shadow against open ground.
+        Rgb shadowed = At(image, {1.18f, 0, 0.96f});
+        Rgb open = At(image, {2, 0, -4});
+        EXPECT_GT(open.luminance(), shadowed.luminance() + 0.15f);
 
-    // The monitor's upper part shows the security camera's background (0.1, 0.6, 0.3), unlit.
-    Rgb screen = At(image, {0, 2.6f + 0.8f, 5.5f});
-    EXPECT_NEAR(screen.r, 0.1f, 0.05f);
-    EXPECT_NEAR(screen.g, 0.6f, 0.05f);
-    EXPECT_NEAR(screen.b, 0.3f, 0.05f);
-    // The sky of the main camera around it is its own background, not the monitor's.
-    Rgb sky = AtScreen(image, {20, 700});
-    EXPECT_NEAR(sky.b, 0.88f, 0.05f);
+        // The monitor's upper part shows the security camera's background (0.1, 0.6, 0.3), unlit.
+        Rgb screen = At(image, {0, 2.6f + 0.8f, 5.5f});
+        EXPECT_NEAR(screen.r, 0.1f, 0.05f);
+        EXPECT_NEAR(screen.g, 0.6f, 0.05f);
+        EXPECT_NEAR(screen.b, 0.3f, 0.05f);
+        // The sky of the main camera around it is its own background, not the monitor's.
+        Rgb sky = AtScreen(image, {20, 700});
+        EXPECT_NEAR(sky.b, 0.88f, 0.05f);
+    }
 }
 
 TEST_F(ShowcaseRender, AParticleBurstChangesThePixelsAroundItsEmitter)

@@ -142,14 +142,35 @@ TEST_F(ContentLoading, InstantiateTemplateWithOverridesAndInternalReferences)
     EXPECT_EQ(fresh.name(), "Unit(Clone)");
 }
 
+TEST_F(ContentLoading, CopyPointsTransformReferencesAtItsOwnTransforms)
+{
+    WriteTemplate("units/Gun",
+                  R"({"name": "Gun", "components": [{"type": "Probe", "m_Anchor": "Barrel/Muzzle"}],
+        "children": [{"name": "Barrel", "children": [{"name": "Muzzle", "position": [0, 0, 2]}]}]})");
+    const GameObject& prototype = world().content().Template("units/Gun");
+    GameObject& first = world().Instantiate(prototype, glm::vec3(10, 0, 0), glm::quat(1, 0, 0, 0));
+    GameObject& second = world().Instantiate(first, glm::vec3(-10, 0, 0), glm::quat(1, 0, 0, 0));
+    for (GameObject* copy : {&first, &second})
+    {
+        Transform* anchor = copy->GetComponent<Probe>()->m_Anchor.Get();
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(anchor, copy->transform().Find("Barrel/Muzzle"))
+            << "a copy's transform reference names its own";
+        EXPECT_FALSE(anchor->gameObject().isTemplate());
+    }
+    EXPECT_EQ(second.GetComponent<Probe>()->m_Anchor->position(), glm::vec3(-10, 0, 2));
+}
+
 TEST_F(ContentLoading, CopyKeepsReferencesToOutsideObjects)
 {
     GameObject& outside = world().CreateGameObject("outside");
     GameObject& original = world().CreateGameObject("original");
     Probe* p = original.AddComponent<Probe>();
     p->m_Target = outside;
+    p->m_Anchor = &outside.transform();
     GameObject& copy = world().Instantiate(original);
     EXPECT_EQ(copy.GetComponent<Probe>()->m_Target.Get(), &outside);
+    EXPECT_EQ(copy.GetComponent<Probe>()->m_Anchor.Get(), &outside.transform());
 }
 
 struct BadContentCase

@@ -1,7 +1,9 @@
 #include "Probe.h"
 #include "support/WorldFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Engine;
 using Engine::Testing::Journal;
@@ -213,6 +215,84 @@ TEST_F(Lifecycle, ChildReleasedInOnDestroyOutlivesItsParent)
     RunFrames(2);
     EXPECT_EQ(trailProbe.updates, updates + 2);
     EXPECT_EQ(world().Find("trail"), &trail);
+}
+
+namespace
+{
+// Runs one action in its first Update, before the components created after it update.
+class Director : public Behaviour
+{
+public:
+    std::function<void()> action;
+    void Update() override
+    {
+        if (action)
+            std::exchange(action, nullptr)();
+    }
+};
+} // namespace
+
+// Whether a component still updates this frame follows where its object is now, not where it was
+// when its parent was destroyed.
+TEST_F(Lifecycle, DestroyedParentStopsWhatIsBelowItNowForTheRestOfTheFrame)
+{
+    auto* director = world().CreateGameObject("director").AddComponent<Director>();
+    GameObject& doomed = world().CreateGameObject("doomed");
+    GameObject& leaving = world().CreateGameObject("leaving", &doomed.transform());
+    GameObject& staying = world().CreateGameObject("staying", &doomed.transform());
+    GameObject& joining = world().CreateGameObject("joining");
+    Probe& leavingProbe = MakeProbe("leaving", &leaving);
+    Probe& stayingProbe = MakeProbe("staying", &staying);
+    Probe& joiningProbe = MakeProbe("joining", &joining);
+    RunFrames(1);
+    director->action = [&]
+    {
+        world().Destroy(doomed);
+        leaving.transform().SetParent(nullptr);
+        joining.transform().SetParent(&staying.transform());
+    };
+    Ref<GameObject> leavingRef(leaving), stayingRef(staying), joiningRef(joining);
+    RunFrames(1);
+    EXPECT_EQ(leavingProbe.updates, 2);
+    EXPECT_TRUE(leavingRef);
+    EXPECT_FALSE(stayingRef);
+    EXPECT_FALSE(joiningRef);
+    EXPECT_EQ(stayingProbe.updates, 1);
+    EXPECT_EQ(joiningProbe.updates, 1);
+}
+
+// Destruction is batched per frame: objects and lone components of one frame go together, and
+// whatever was queued for them (a Start not yet run) goes with them.
+TEST_F(Lifecycle, ManyDestroyedInOneFrameLeaveTheRestRunning)
+{
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 12; ++i)
+        probes.push_back(&MakeProbe("p" + std::to_string(i)));
+    RunFrames(1);
+    std::vector<Ref<Probe>> refs(probes.begin(), probes.end());
+    Probe& unstarted = MakeProbe("unstarted");
+    Ref<Probe> unstartedRef(&unstarted);
+    world().Destroy(unstarted.gameObject());
+    for (int i = 0; i < 12; i += 3)
+        world().Destroy(probes[i]->gameObject());
+    for (int i = 1; i < 12; i += 3)
+        world().Destroy(*probes[i]);
+    Journal().clear();
+    RunFrames(2);
+    EXPECT_FALSE(unstartedRef);
+    EXPECT_EQ(Steps("unstarted"), (std::vector<std::string>{"OnDisable", "OnDestroy"})) << "no Start";
+    for (int i = 0; i < 12; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<bool>(refs[i]), i % 3 == 2);
+        if (i % 3 == 2)
+        {
+            EXPECT_EQ(refs[i]->updates, 3);
+        }
+    }
+    EXPECT_EQ(world().Find("p1")->GetComponent<Probe>(), nullptr) << "a lone component leaves its object";
+    EXPECT_EQ(world().Find("p0"), nullptr);
+    EXPECT_EQ(world().RootObjects().size(), 8u);
 }
 
 TEST_F(Lifecycle, UpdateIsOptIn)

@@ -42,6 +42,7 @@ public:
     Ref<GameObject> m_Target;
     Ref<Probe> m_Peer;
     Ref<ProbeSettings> m_Settings;
+    Ref<Transform> m_Anchor;
 
     int updates = 0;
 
@@ -54,7 +55,8 @@ public:
             .Field("m_Values", &Probe::m_Values)
             .Field("m_Target", &Probe::m_Target)
             .Field("m_Peer", &Probe::m_Peer)
-            .Field("m_Settings", &Probe::m_Settings);
+            .Field("m_Settings", &Probe::m_Settings)
+            .Field("m_Anchor", &Probe::m_Anchor);
     }
 
     void Awake() override { Note("Awake"); }

@@ -71,8 +71,9 @@ TEST_F(CombatMatchTest, BotsFightUntilOneReachesTheKillLimit)
     int best = -100;
     for (int p = 0; p < 4; ++p)
         best = std::max(best, Tank(p).score());
-    // One blast may take two tanks at once, so the winner can pass the limit by a kill.
-    EXPECT_GE(best, 3);
+    // One blast may take two tanks at once, so the winner can pass the limit by a kill; and a
+    // shell of its own still in flight may take a point back before the match closes.
+    EXPECT_GE(best, 2);
     EXPECT_LE(best, 4);
     EXPECT_TRUE(match.rulesProcessor()->hasWinner());
 }

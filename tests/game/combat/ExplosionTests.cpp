@@ -1,5 +1,6 @@
 // Explosions: falloff damage on the host only, pushes, shake, the visible blast and debris.
-#include "camera/ScreenShakeSeam.h"
+#include "camera/ScreenShakeController.h"
+#include "core/Maths.h"
 #include "core/Random.h"
 #include "explosions/DebrisSettings.h"
 #include "explosions/ExplosionManager.h"
@@ -9,6 +10,7 @@
 #include "net/NetworkIdentity.h"
 #include "physics/Rigidbody.h"
 #include "physics/SphereCollider.h"
+#include "render/Camera.h"
 #include "shells/PhysicsAffected.h"
 #include "shells/Shell.h"
 
@@ -179,23 +181,21 @@ TEST_F(ExplosionTest, TheHostShowsEachBlastOnceAndAMuzzleBlastStaysLocal)
 
 TEST_F(ExplosionTest, ShakesTheCameraWhenThereIsOne)
 {
-    struct Recorder : Vostrel::CameraControl::IScreenShake
-    {
-        std::vector<std::tuple<glm::vec3, float, float, float, float>> shakes;
-        void DoShake(const glm::vec3& p, float m, float d, float lo, float hi) override
-        {
-            shakes.emplace_back(p, m, d, lo, hi);
-        }
-        int DoPerpetualShake(const glm::vec2&, float) override { return 0; }
-        void StopShake(int) override {}
-    } camera;
+    using Vostrel::CameraControl::ScreenShakeController;
     ExplosionManager& manager = LocalManager();
     manager.SpawnExplosion({1, 2, 3}, {0, 1, 0}, nullptr, 1, Settings(4, 50), false);
-    Vostrel::CameraControl::ScreenShake::Register(&camera);
+    EXPECT_FALSE(ScreenShakeController::s_InstanceExists());
+
+    // A camera looking straight down at the blast: full strength and the whole duration.
+    auto& eye = world().CreateGameObject("Eye");
+    eye.transform().SetPosition({1, 20, 3});
+    eye.transform().SetRotation(Engine::Mathf::LookRotation({0, -1, 0}, {0, 0, 1}));
+    eye.AddComponent<Engine::Camera>();
+    ScreenShakeController& shake = *eye.AddComponent<ScreenShakeController>();
     manager.SpawnExplosion({1, 2, 3}, {0, 1, 0}, nullptr, 1, Settings(4, 50), false);
-    Vostrel::CameraControl::ScreenShake::Unregister(&camera);
-    ASSERT_EQ(camera.shakes.size(), 1u);
-    EXPECT_EQ(camera.shakes[0], std::make_tuple(glm::vec3(1, 2, 3), 0.5f, 0.3f, 0.0f, 1.0f));
+    ASSERT_EQ(shake.currentShakes().size(), 1u);
+    EXPECT_NEAR(shake.currentShakes()[0].magnitude, 0.5f, 1e-4f);
+    EXPECT_NEAR(shake.currentShakes()[0].maxDuration, 0.3f, 1e-4f);
 }
 
 TEST_F(ExplosionTest, ASecondManagerRemovesItself)

@@ -1,6 +1,7 @@
 // Input modules: keyboard axes along the camera, the dead zone, mouse aim on the ground, and the
 // switch of the active module with its static event.
 #include "CombatMatch.h"
+#include "camera/ScreenShakeController.h"
 #include "core/Maths.h"
 #include "input/InputSystem.h"
 #include "render/Camera.h"
@@ -133,6 +134,9 @@ TEST_F(TankInputTest, TheTurretFollowsTheMouseOnTheGroundAndTheButtonFires)
     Engine::Camera* camera = Engine::Camera::main();
     ASSERT_NE(camera, nullptr);
     camera->transform().SetParent(nullptr);
+    // Nothing else moves it while the test aims through it.
+    if (auto* shake = camera->GetComponent<Vostrel::CameraControl::ScreenShakeController>())
+        shake->SetEnabled(false);
     camera->transform().SetPosition(kField + glm::vec3(0, 30, 0));
     camera->transform().SetEulerAngles({90, 0, 0});
     input().InjectScreen(1280, 720, 96);

@@ -1,8 +1,9 @@
 // Driving on a host: the heading convention, turning and moving, the dead zone, nitro.
 #include "CombatMatch.h"
 #include "audio/AudioSource.h"
-#include "camera/ScreenShakeSeam.h"
+#include "camera/ScreenShakeController.h"
 #include "core/Maths.h"
+#include "render/Camera.h"
 
 namespace VostrelTest
 {
@@ -159,34 +160,34 @@ TEST_F(TankMovementTest, TheBudgetFallsByTheSquareOfEachStep)
 
 TEST_F(TankMovementTest, BoostShakesTheCameraOnlyWhileSteeringWithBudget)
 {
-    struct Camera : Vostrel::CameraControl::IScreenShake
+    using Vostrel::CameraControl::ScreenShakeController;
+    if (!ScreenShakeController::s_InstanceExists())
     {
-        int started = 0, stopped = 0, lastId = -1;
-        void DoShake(const glm::vec3&, float, float, float, float) override {}
-        int DoPerpetualShake(const glm::vec2& direction, float) override
-        {
-            EXPECT_EQ(direction, glm::vec2(1, 0));
-            ++started;
-            return lastId = 7;
-        }
-        void StopShake(int id) override
-        {
-            EXPECT_EQ(id, lastId);
-            ++stopped;
-        }
-    } camera;
-    Vostrel::CameraControl::ScreenShake::Register(&camera);
+        auto& eye = host().world().CreateGameObject("ShakeCamera");
+        eye.AddComponent<Engine::Camera>();
+        eye.AddComponent<ScreenShakeController>();
+    }
+    ScreenShakeController& camera = *ScreenShakeController::s_Instance();
+    auto perpetual = [&]
+    {
+        int count = 0;
+        for (const auto& shake : camera.currentShakes())
+            if (shake.maxDuration < 0)
+            {
+                EXPECT_EQ(shake.direction, glm::vec2(1, 0));
+                ++count;
+            }
+        return count;
+    };
     TankManager& tank = Tank(0);
     Place(tank, {0, 0, -20}, 180);
     Steer(tank, {0, 1}, 0.3f);
-    EXPECT_EQ(camera.started, 0) << "no budget, no shake";
+    EXPECT_EQ(perpetual(), 0) << "no budget, no shake";
     tank.movement()->SetMovementPowerupVariables(30, 1.5f, 1);
     Steer(tank, {0, 1}, 0.3f);
-    EXPECT_EQ(camera.started, 1);
-    EXPECT_EQ(camera.stopped, 0);
+    EXPECT_EQ(perpetual(), 1) << "one shake for the whole boost";
     host().RunFrames(3);
-    EXPECT_EQ(camera.stopped, 1) << "letting go stops it";
-    Vostrel::CameraControl::ScreenShake::Unregister(&camera);
+    EXPECT_EQ(perpetual(), 0) << "letting go stops it";
 }
 
 TEST_F(TankMovementTest, EngineIdlesStartsDrivesAndRoarsWithNitro)

@@ -29,17 +29,18 @@ std::filesystem::path ContentRoot()
 }
 } // namespace
 
-HostMatch::HostMatch() : HostMatch(std::filesystem::path())
-{
-}
+HostMatch::HostMatch() : HostMatch(std::filesystem::path()) {}
 
-HostMatch::HostMatch(const std::filesystem::path& dataDirectory)
+HostMatch::HostMatch(const std::filesystem::path& dataDirectory,
+                     const std::function<void(Engine::World&)>& beforeMenu)
 {
     Engine::App::SetDataDirectory(dataDirectory.empty() ? m_DataRoot.path() / "data" : dataDirectory);
     if (std::getenv("VOSTREL_TEST_VERBOSE"))
         Engine::Log::SetDebugVisible(true);
-    m_World = std::make_unique<Engine::World>(Engine::WorldOptions{ContentRoot(), true});
+    m_World = std::make_unique<Engine::World>(Engine::WorldOptions{ContentRoot(), !beforeMenu});
     m_Scope = std::make_unique<Engine::World::Scope>(*m_World);
+    if (beforeMenu)
+        beforeMenu(*m_World);
     m_World->LoadSceneNow("LobbyScene");
 }
 

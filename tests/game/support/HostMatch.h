@@ -46,7 +46,9 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     HostMatch();
-    explicit HostMatch(const std::filesystem::path& dataDirectory);
+    // `beforeMenu` runs on the new world before the menu scene loads (a drawing device, say).
+    explicit HostMatch(const std::filesystem::path& dataDirectory,
+                       const std::function<void(Engine::World&)>& beforeMenu = nullptr);
     ~HostMatch();
 
     Engine::World& world() { return *m_World; }

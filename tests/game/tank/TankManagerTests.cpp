@@ -46,7 +46,7 @@ TEST_F(TankOnHost, InitialisesFromItsPlayerRecordAndTheLibraries)
     // The flag, decoration 3, hangs on the third attach point in its chosen colour.
     ASSERT_EQ(bea.display()->attachedDecorations().size(), 1u);
     Data::Decoration* flag = bea.display()->attachedDecorations()[0].Get();
-    EXPECT_EQ(flag->transform().parent(), &bea.display()->m_DecorationPoints[2]->transform());
+    EXPECT_EQ(flag->transform().parent(), bea.display()->m_DecorationPoints[2].Get());
     EXPECT_EQ(flag->gameObject().sceneSlot(), Engine::SceneSlot::Active)
         << "on the tank's own model, not its template";
     EXPECT_EQ(flag->tank(), &bea);

@@ -1,0 +1,18 @@
+# Runs a command that must fail cleanly: the exact exit status and the message on stderr.
+# cmake -DEXPECT_STATUS=2 -DEXPECT_MESSAGE=regex -P ExpectFailure.cmake -- program args...
+set(_command)
+set(_collect FALSE)
+foreach(_i RANGE ${CMAKE_ARGC})
+  if(_collect)
+    list(APPEND _command "${CMAKE_ARGV${_i}}")
+  elseif("${CMAKE_ARGV${_i}}" STREQUAL "--")
+    set(_collect TRUE)
+  endif()
+endforeach()
+execute_process(COMMAND ${_command} RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+if(NOT "${_status}" STREQUAL "${EXPECT_STATUS}")
+  message(FATAL_ERROR "exit status '${_status}', expected ${EXPECT_STATUS}\nstderr:\n${_err}")
+endif()
+if(NOT _err MATCHES "${EXPECT_MESSAGE}")
+  message(FATAL_ERROR "stderr does not say '${EXPECT_MESSAGE}':\n${_err}")
+endif()

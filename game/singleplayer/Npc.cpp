@@ -6,9 +6,11 @@
 #include "match/GameManager.h"
 #include "physics/Collider.h"
 #include "render/Camera.h"
+#include "render/Renderer.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "singleplayer/rules/OfflineRulesProcessor.h"
+#include "tank/DamageOutlineFlash.h"
 #include "ui/Slider.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::SinglePlayer::Npc, "Npc");
@@ -28,6 +30,7 @@ void Npc::Start()
 {
     m_CurrentHealth = m_MaximumHealth;
     m_MyCollider = gameObject().GetComponent<Engine::Collider>();
+    m_DamageFlash = gameObject().GetComponent<Effects::DamageOutlineFlash>();
     LazyLoadRuleProcessor();
 }
 
@@ -63,6 +66,8 @@ void Npc::Damage(float damage)
     m_CurrentHealth -= damage;
     if (m_HealthSlider)
         m_HealthSlider->SetValue(m_CurrentHealth / m_MaximumHealth);
+    if (m_DamageFlash)
+        m_DamageFlash->StartDamageFlash();
     if (!m_IsDead && m_CurrentHealth <= 0)
     {
         m_IsDead = true;

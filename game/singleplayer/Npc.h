@@ -17,6 +17,11 @@ namespace Vostrel::Explosions
 class ExplosionSettings;
 }
 
+namespace Vostrel::Effects
+{
+class DamageOutlineFlash;
+}
+
 namespace Vostrel::Rules::SinglePlayer
 {
 class OfflineRulesProcessor;
@@ -55,5 +60,6 @@ protected:
     bool m_IsDead = false;
     Engine::Ref<Engine::Collider> m_MyCollider;
     Engine::Ref<Rules::SinglePlayer::OfflineRulesProcessor> m_RuleProcessor;
+    Engine::Ref<Effects::DamageOutlineFlash> m_DamageFlash; // if the body has one
 };
 } // namespace Vostrel::SinglePlayer

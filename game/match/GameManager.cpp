@@ -1,6 +1,7 @@
 #include "match/GameManager.h"
 
 #include "analytics/AnalyticsHelper.h"
+#include "networking/MatchEventLog.h"
 #include "core/Log.h"
 #include "hazards/LevelHazard.h"
 #include "map/SpawnManager.h"
@@ -8,7 +9,6 @@
 #include "match/RespawningTank.h"
 #include "match/rules/RulesProcessor.h"
 #include "net/NetworkServer.h"
-#include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "pickups/CrateSpawner.h"

@@ -77,8 +77,11 @@ void HUDSinglePlayer::ShowHud(Rules::RulesProcessor* rules)
     m_RulesProcessor = rules;
     gameObject().SetActive(true);
     m_SecondaryObjectives.clear();
-    for (Rules::SinglePlayer::Objectives::_Objective* objective : mission->objectives())
+    for (const auto& live : mission->objectiveInstances())
     {
+        Rules::SinglePlayer::Objectives::_Objective* objective = live.Get();
+        if (!objective)
+            continue;
         const bool main = objective->isPrimaryObjective();
         const Engine::Ref<ObjectiveUI>& rowTemplate = main ? m_ObjectiveUiElement : m_SecondaryUiElement;
         if (!rowTemplate)

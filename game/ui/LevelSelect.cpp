@@ -10,7 +10,7 @@
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 #include "scene/World.h"
-#include "singleplayer/SinglePlayerRulesProcessor.h"
+#include "singleplayer/rules/SinglePlayerRulesProcessor.h"
 #include "singleplayer/objectives/_Objective.h"
 #include "ui/MainMenuUI.h"
 #include "ui/TextCase.h"
@@ -35,9 +35,11 @@ namespace
 // The objective templates of a level's rules; none for rules of another kind.
 std::vector<Rules::SinglePlayer::Objectives::_Objective*> ObjectivesOf(const SinglePlayerMapDetails& level)
 {
+    std::vector<Rules::SinglePlayer::Objectives::_Objective*> objectives;
     if (auto* rules = dynamic_cast<Rules::SinglePlayer::SinglePlayerRulesProcessor*>(level.rulesProcessor()))
-        return rules->objectives();
-    return {};
+        for (const auto& objective : rules->objectives())
+            objectives.push_back(objective.Get());
+    return objectives;
 }
 
 bool HasAchievedEntry(const std::vector<bool>& entries)

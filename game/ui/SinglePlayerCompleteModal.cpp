@@ -47,7 +47,13 @@ void SinglePlayerCompleteModal::Show()
     m_SinglePlayerRulesProcessor =
         dynamic_cast<Rules::SinglePlayer::SinglePlayerRulesProcessor*>(m_RulesProcessor.Get());
     if (m_SinglePlayerRulesProcessor)
-        SetUp(m_SinglePlayerRulesProcessor->objectives());
+    {
+        std::vector<_Objective*> live;
+        for (const auto& objective : m_SinglePlayerRulesProcessor->objectiveInstances())
+            if (objective)
+                live.push_back(objective.Get());
+        SetUp(live);
+    }
     if (m_HasBeenSetUp)
         DoAchievement();
     else

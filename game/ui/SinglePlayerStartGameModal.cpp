@@ -3,7 +3,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
-#include "singleplayer/SinglePlayerRulesProcessor.h"
+#include "singleplayer/rules/SinglePlayerRulesProcessor.h"
 #include "singleplayer/objectives/_Objective.h"
 #include "ui/TextCase.h"
 

@@ -2,7 +2,7 @@
 
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
-#include "singleplayer/OfflineRulesProcessor.h"
+#include "singleplayer/rules/OfflineRulesProcessor.h"
 #include "ui/UIEvent.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::StartGameModal, "StartGameModal");

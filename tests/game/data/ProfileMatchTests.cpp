@@ -151,6 +151,6 @@ TEST(ProfileMatch, ASinglePlayerLevelReportsItsStartAndSuicidesWithoutMatchEvent
                                                       "SinglePlayerSuicide"}));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["parameters"]["isSinglePlayer"], true);
-    EXPECT_EQ(lines[1]["parameters"]["mapId"], "sp_desert_patrol");
+    EXPECT_EQ(lines[1]["parameters"]["mapId"], "sp_dune_run");
     EXPECT_EQ(lines[2]["parameters"]["weaponId"], "test");
 }

@@ -35,6 +35,8 @@ public:
 class Mission : public Rules::SinglePlayer::SinglePlayerRulesProcessor
 {
 public:
+    // The screens read the live objectives; these stand where the level's copies would.
+    void Hold(Rules::SinglePlayer::Objectives::_Objective& objective) { m_ObjectiveInstances.emplace_back(&objective); }
     void End(bool failed)
     {
         m_MatchOver = true;
@@ -51,7 +53,7 @@ protected:
         goal.m_Text = text;
         goal.m_LockState = state;
         goal.m_IsPrimaryObjective = main;
-        m_Mission->AddObjective(goal);
+        m_Mission->Hold(goal);
         return goal;
     }
     UI::SinglePlayerCompleteModal& Screen()

@@ -76,7 +76,7 @@ TEST(GameSettingsChoice, ASinglePlayerSetupGivenDirectlyHasNoListIndices)
 
     settings.SetupSinglePlayer(1, Rules::ModeDetails("Level", "A level"));
     EXPECT_EQ(settings.mapIndex(), 1);
-    EXPECT_EQ(settings.map()->id(), "sp_frozen_convoy");
+    EXPECT_EQ(settings.map()->id(), "sp_convoy_ambush");
     EXPECT_EQ(settings.modeIndex(), -1);
 }
 

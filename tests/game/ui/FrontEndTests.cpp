@@ -128,14 +128,14 @@ TEST(FrontEnd, PlayThroughFromTheSplashToAPlayableLevel)
     ASSERT_TRUE(game.Play("wait 0.6\n"
                           "press Menu/Panels/Home/Buttons/SinglePlayer\n"
                           "wait-for Menu/Panels/SinglePlayer/Card/Start\n"
-                          "expect-text Menu/Panels/SinglePlayer/Card/LevelName \"1. DESERT PATROL\"\n"
+                          "expect-text Menu/Panels/SinglePlayer/Card/LevelName \"1. DUNE RUN\"\n"
                           "press Menu/Panels/SinglePlayer/Card/Start\n"));
     const bool spawned = [&]
     {
         for (int frame = 0; frame < 600; ++frame)
         {
             game.RunFrames(1);
-            if (game.world().activeSceneName() == "Dunes" &&
+            if (game.world().activeSceneName() == "DuneRun" &&
                 game.world().FindObjectOfType<TankControllers::TankManager>())
                 return true;
         }
@@ -164,7 +164,7 @@ TEST(FrontEndContent, TheFirstLevelNeedsNoMedalsAndALockedLevelExplainsItself)
                           "expect-text Menu/InfoPopup/Card/Text \"Get more medals to unlock this level.\"\n"
                           "press Menu/InfoPopup/Card/Ok\n"
                           "press Menu/Panels/SinglePlayer/Previous\n"
-                          "expect-text Menu/Panels/SinglePlayer/Card/LevelName \"1. DESERT PATROL\"\n"));
+                          "expect-text Menu/Panels/SinglePlayer/Card/LevelName \"1. DUNE RUN\"\n"));
     // The start button of a locked level cannot be pressed.
     ASSERT_TRUE(menu.Play("press Menu/Panels/SinglePlayer/Next\n"));
     auto& script = menu.world().System<UIScript>();

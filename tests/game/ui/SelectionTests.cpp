@@ -8,7 +8,7 @@
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/Transform.h"
-#include "singleplayer/SinglePlayerRulesProcessor.h"
+#include "singleplayer/rules/SinglePlayerRulesProcessor.h"
 #include "singleplayer/objectives/_Objective.h"
 #include "support/WorldFixture.h"
 #include "ui/LevelSelect.h"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr int DEFAULT_GAME_PORT = 7777;
+
 // What this device does in a headless network game started from the command line.
 enum class NetRole
 {
@@ -34,6 +36,11 @@ struct NetPlayArguments
     std::string eventsFile;
     // Host: the game port; 0 picks a free one.
     int port = 7777;
+    // Host: a Direct game, without the matchmaking service.
+    bool direct = false;
+    // Join: the direct host's address ("host" or "host:port"); empty joins through the matchmaker.
+    std::string address;
+    int addressPort = DEFAULT_GAME_PORT;
 };
 
 // Where hosts and guests on one machine look for the matchmaking service, and where a

@@ -97,6 +97,8 @@ void HeadlessNetGame::Prepare()
     m_EventHandle = MatchEventLog::reported().Add([this](const nlohmann::ordered_json& line)
                                                   { OnEvent(line.value("event", "")); });
     const std::string configured = net.matchmaker.empty() ? DEFAULT_MATCHMAKER_URL : net.matchmaker;
+    if (net.direct || !net.address.empty())
+        return;
     if (net.role == NetRole::Host && net.players > 1)
     {
         MatchmakerChoice choice = ChooseHostMatchmaker(configured);
@@ -142,6 +144,9 @@ void HeadlessNetGame::Begin()
         {
             if (InMatch())
                 Finish(0, "the host has gone; leaving");
+            else if (Manager().state() == NetworkState::Connecting)
+                Finish(3, Engine::Format("no host answered at {0}:{1}", m_Args.net.address,
+                                         m_Args.net.addressPort));
             else
                 Finish(3, "the host closed the connection (the match is full or already playing)");
         });
@@ -207,6 +212,11 @@ void HeadlessNetGame::BeginHost()
         m_StartWhenReady = true;
         return;
     }
+    if (net.direct)
+    {
+        BeginDirectHost();
+        return;
+    }
     const std::string name = MatchName();
     manager.StartMatchmakingGame(
         name,
@@ -226,6 +236,20 @@ void HeadlessNetGame::BeginHost()
         });
 }
 
+void HeadlessNetGame::BeginDirectHost()
+{
+    const std::string name = MatchName();
+    Manager().StartMultiplayerServer(
+        [this, name]
+        {
+            NetworkManager& m = Manager();
+            Say(Engine::Format("hosting direct game '{0}' on port {1}; waiting for {2} players", name,
+                               m.serverPort(), m_Args.net.players));
+            MatchEventLog::Report("DirectHosted", "name", name, "port", static_cast<int>(m.serverPort()));
+            StartBots(0);
+        });
+}
+
 void HeadlessNetGame::StartBots(uint64_t networkId)
 {
     const NetPlayArguments& net = m_Args.net;
@@ -235,6 +259,8 @@ void HeadlessNetGame::StartBots(uint64_t networkId)
     settings.executable = OwnExecutable();
     settings.matchmakerUrl = m_MatchmakerUrl;
     settings.match = std::to_string(networkId);
+    if (net.direct)
+        settings.directAddress = "127.0.0.1:" + std::to_string(Manager().serverPort());
     settings.dataRoot = Engine::App::DataPath("bots");
     settings.eventsFile = net.eventsFile;
     settings.contentDir = m_Args.contentDir;
@@ -249,6 +275,13 @@ void HeadlessNetGame::StartBots(uint64_t networkId)
 
 void HeadlessNetGame::BeginJoin()
 {
+    const NetPlayArguments& net = m_Args.net;
+    if (!net.address.empty())
+    {
+        Manager().JoinDirectGame(net.address, net.addressPort);
+        Say(Engine::Format("joining the direct host at {0}:{1}", net.address, net.addressPort));
+        return;
+    }
     Manager().StartMatchingmakingClient();
     Say("looking for a match at " + m_MatchmakerUrl);
 }

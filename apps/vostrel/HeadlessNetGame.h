@@ -50,6 +50,7 @@ private:
     double Now() const;
     void ApplyMatchSettings();
     void BeginHost();
+    void BeginDirectHost();
     void BeginJoin();
     void StartBots(uint64_t networkId);
     void GuestListFrame();

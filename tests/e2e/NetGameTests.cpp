@@ -238,4 +238,49 @@ TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
     EXPECT_EQ(scenes.front()["sceneName"], "Dunes");
     EXPECT_EQ(scenes.back()["sceneName"], "LobbyScene");
 }
+
+TEST_F(NetGame, DirectHostAndTwoBotGuestsPlayAFreeForAllWithoutAMatchmaker)
+{
+    // Nothing listens on the default matchmaker port in this test's eyes: no service is started.
+    Process& host =
+        Start("host", {"--host", "--direct", "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
+    ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
+    const Json hosted = Only(Events("host"), "DirectHosted").at(0);
+    const std::string address = "127.0.0.1:" + std::to_string(hosted["port"].get<int>());
+    Process& first = Start("guest1", {"--join", address, "--bot"}, 90);
+    Process& second = Start("guest2", {"--join", address, "--bot"}, 90);
+
+    ASSERT_EQ(host.Wait(80), 0) << host.Output();
+    EXPECT_EQ(first.Wait(10), 0) << first.Output();
+    EXPECT_EQ(second.Wait(10), 0) << second.Output();
+    EXPECT_FALSE(host.OutputContains("matchmaker")) << host.Output();
+
+    const std::vector<Json> hostEvents = Events("host");
+    EXPECT_TRUE(Only(hostEvents, "MatchCreated").empty());
+    EXPECT_TRUE(Only(hostEvents, "MatchListed").empty()) << "a direct game is never listed";
+    const std::vector<Json> results = Only(hostEvents, "MatchResults");
+    ASSERT_EQ(results.size(), 1u);
+    const Json table = results[0]["players"];
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0]["rank"], 1);
+    EXPECT_EQ(table[0]["score"], 1) << "the winner reached the kill limit";
+    const std::vector<std::string> kills = Texts(Only(hostEvents, "RpcAnnounceKill"), "msg");
+    ASSERT_FALSE(kills.empty());
+    for (const char* guest : {"guest1", "guest2"})
+    {
+        SCOPED_TRACE(guest);
+        const std::vector<Json> events = Events(guest);
+        EXPECT_EQ(Texts(Only(events, "RpcAnnounceKill"), "msg"), kills);
+        ASSERT_EQ(Only(events, "MatchResults").size(), 1u);
+        EXPECT_EQ(Only(events, "MatchResults")[0]["players"], table) << "the same final scores";
+        EXPECT_EQ(Only(events, "SceneChanged").back()["sceneName"], "LobbyScene");
+    }
+}
+
+TEST_F(NetGame, DirectGuestWithNoHostSaysSoAndEnds)
+{
+    Process& guest = Start("guest", {"--join", "127.0.0.1:" + std::to_string(FreeTcpPort())}, 20);
+    EXPECT_EQ(guest.Wait(15), 3) << guest.Output();
+    EXPECT_TRUE(guest.OutputContains("no host answered at 127.0.0.1:")) << guest.Output();
+}
 } // namespace

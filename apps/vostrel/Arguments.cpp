@@ -103,6 +103,8 @@ void CheckRoles(const AppArguments& a, const RoleOptions& given)
         throw std::invalid_argument("option --matchmaker does not go with a direct game");
     if (!n.address.empty() && !n.match.empty())
         throw std::invalid_argument("option --match does not go with --join ADDRESS");
+    if (!n.address.empty() && n.lan)
+        throw std::invalid_argument("option --lan does not go with --join ADDRESS");
 }
 
 void SettlePlayerCount(AppArguments& a, const RoleOptions& given)
@@ -142,6 +144,8 @@ const char* UsageText()
            "  --join               list matches, join the first (or --match) one, ready up\n"
            "  --join ADDRESS[:PORT] join a direct host (default port 7777), ready up\n"
            "  --direct             host: a direct game, without the matchmaking service\n"
+           "  --lan                join: the first match (or --match NAME) found on the local network\n"
+           "  --lan-port N         local-network discovery port (default 47777); hosts answer on it\n"
            "  --matchmaker URL     matchmaking service (default http://127.0.0.1:8770); a host\n"
            "                       starts one of its own on 127.0.0.1 when none answers\n"
            "  --name NAME          this player's name\n"
@@ -209,6 +213,16 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
             // An address may follow --join; an option never starts with a letter or digit.
             if (role == NetRole::Join && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
                 DirectAddress(args[++i], n);
+        }
+        else if (arg == "--lan")
+        {
+            n.lan = true;
+            joinOnly(arg);
+        }
+        else if (arg == "--lan-port")
+        {
+            n.lanPort = Number<int>(arg, ValueOf(args, i), 1, 65535);
+            given.network.push_back(arg);
         }
         else if (arg == "--direct")
         {

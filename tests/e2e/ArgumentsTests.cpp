@@ -57,6 +57,11 @@ TEST(Arguments, JoinTakesAnOptionalDirectAddress)
         EXPECT_EQ(a.net.addressPort, c.port);
     }
     EXPECT_TRUE(Parse({"--host", "--direct"}).net.direct);
+    AppArguments lan = Parse({"--join", "--lan", "--lan-port", "40000", "--match", "|FFA| Ada"});
+    EXPECT_TRUE(lan.net.lan);
+    EXPECT_EQ(lan.net.lanPort, 40000);
+    EXPECT_EQ(lan.net.match, "|FFA| Ada");
+    EXPECT_EQ(Parse({"--host"}).net.lanPort, DEFAULT_LAN_PORT);
 }
 
 TEST(Arguments, PlayerCountFollowsTheBots)
@@ -112,6 +117,10 @@ TEST(Arguments, BadValuesAreNamedInTheError)
         {{"--join", "--direct"}, "--direct is for --host, not --join"},
         {{"--host", "--direct", "--matchmaker", "http://127.0.0.1:1"}, "--matchmaker does not go with a direct game"},
         {{"--join", "10.0.0.1", "--match", "x"}, "--match does not go with --join ADDRESS"},
+        {{"--join", "10.0.0.1", "--lan"}, "--lan does not go with --join ADDRESS"},
+        {{"--host", "--lan"}, "--lan is for --join, not --host"},
+        {{"--join", "--lan-port", "0"}, "--lan-port takes a number from 1 to 65535, got '0'"},
+        {{"--lan-port", "5000"}, "--lan-port needs --host or --join"},
     };
     for (const Case& c : cases)
     {
@@ -133,7 +142,7 @@ TEST(Arguments, HelpListsEveryNetworkOption)
     std::string usage = UsageText();
     for (const char* option : {"--host", "--join", "--matchmaker URL", "--name NAME", "--mode ffa|lms|tdm",
                                "--map ID", "--kill-limit N", "--players N", "--bots N", "--match NAME|ID",
-                               "--bot ", "--events FILE", "--port N", "--join ADDRESS[:PORT]", "--direct"})
+                               "--bot ", "--events FILE", "--port N", "--join ADDRESS[:PORT]", "--direct", "--lan ", "--lan-port N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 } // namespace

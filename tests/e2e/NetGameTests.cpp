@@ -80,6 +80,20 @@ protected:
         return ntohs(address.sin_port);
     }
 
+    // A UDP port nothing is bound to (bound, read, released): a discovery port of this test's own.
+    static int FreeUdpPort()
+    {
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        close(s);
+        return ntohs(address.sin_port);
+    }
+
     TempDir m_Dir;
     std::unique_ptr<Process> m_Matchmaker;
     std::vector<std::unique_ptr<Process>> m_Devices;
@@ -282,5 +296,41 @@ TEST_F(NetGame, DirectGuestWithNoHostSaysSoAndEnds)
     Process& guest = Start("guest", {"--join", "127.0.0.1:" + std::to_string(FreeTcpPort())}, 20);
     EXPECT_EQ(guest.Wait(15), 3) << guest.Output();
     EXPECT_TRUE(guest.OutputContains("no host answered at 127.0.0.1:")) << guest.Output();
+}
+
+TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndPlaysItsMatch)
+{
+    const std::string lan = std::to_string(FreeUdpPort());
+    Process& host = Start("host",
+                          {"--host", "--direct", "--players", "2", "--kill-limit", "1", "--bot", "--port", "0",
+                           "--lan-port", lan},
+                          60);
+    ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
+    const int port = Only(Events("host"), "DirectHosted").at(0)["port"];
+    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan, "--bot"}, 60);
+    EXPECT_TRUE(guest.WaitForOutput("found '|FFA| host' (ffa on dunes, 1/2 players) on the local network at 127.0.0.1:" +
+                                        std::to_string(port),
+                                    10))
+        << guest.Output();
+    ASSERT_EQ(host.Wait(50), 0) << host.Output();
+    EXPECT_EQ(guest.Wait(10), 0) << guest.Output();
+    const std::vector<Json> results = Only(Events("host"), "MatchResults");
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(Only(Events("guest"), "MatchResults").size(), 1u);
+    EXPECT_EQ(Only(Events("guest"), "MatchResults")[0]["players"], results[0]["players"]);
+}
+
+TEST_F(NetGame, LanGuestJoinsAMatchmadeHostItHeardOfThroughTheService)
+{
+    std::string url = StartMatchmaker();
+    const std::string lan = std::to_string(FreeUdpPort());
+    Process& host =
+        Start("host", {"--host", "--matchmaker", url, "--players", "3", "--port", "0", "--lan-port", lan});
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    const std::string id = Only(Events("host"), "MatchCreated").at(0)["networkId"];
+    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan, "--matchmaker", url});
+    ASSERT_TRUE(WaitForEvent("guest", "MatchJoined", 10)) << guest.Output();
+    EXPECT_EQ(Only(Events("guest"), "MatchJoined").at(0)["networkId"], id);
+    EXPECT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output();
 }
 } // namespace

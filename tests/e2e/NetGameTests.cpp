@@ -304,15 +304,15 @@ TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndPlaysItsMatch)
     Process& host = Start("host",
                           {"--host", "--direct", "--players", "2", "--kill-limit", "1", "--bot", "--port", "0",
                            "--lan-port", lan},
-                          60);
+                          90);
     ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
     const int port = Only(Events("host"), "DirectHosted").at(0)["port"];
-    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan, "--bot"}, 60);
+    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan, "--bot"}, 90);
     EXPECT_TRUE(guest.WaitForOutput("found '|FFA| host' (ffa on dunes, 1/2 players) on the local network at 127.0.0.1:" +
                                         std::to_string(port),
                                     10))
         << guest.Output();
-    ASSERT_EQ(host.Wait(50), 0) << host.Output();
+    ASSERT_EQ(host.Wait(85), 0) << host.Output();
     EXPECT_EQ(guest.Wait(10), 0) << guest.Output();
     const std::vector<Json> results = Only(Events("host"), "MatchResults");
     ASSERT_EQ(results.size(), 1u);

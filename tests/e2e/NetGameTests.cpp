@@ -298,26 +298,22 @@ TEST_F(NetGame, DirectGuestWithNoHostSaysSoAndEnds)
     EXPECT_TRUE(guest.OutputContains("no host answered at 127.0.0.1:")) << guest.Output();
 }
 
-TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndPlaysItsMatch)
+TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndJoinsItsLobby)
 {
     const std::string lan = std::to_string(FreeUdpPort());
-    Process& host = Start("host",
-                          {"--host", "--direct", "--players", "2", "--kill-limit", "1", "--bot", "--port", "0",
-                           "--lan-port", lan},
-                          90);
+    Process& host = Start("host", {"--host", "--direct", "--players", "3", "--port", "0", "--lan-port", lan});
     ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
     const int port = Only(Events("host"), "DirectHosted").at(0)["port"];
-    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan, "--bot"}, 90);
-    EXPECT_TRUE(guest.WaitForOutput("found '|FFA| host' (ffa on dunes, 1/2 players) on the local network at 127.0.0.1:" +
-                                        std::to_string(port),
+    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan});
+    EXPECT_TRUE(guest.WaitForOutput("found '|FFA| host' (ffa on dunes, 1/3 players) on the local network at "
+                                    "127.0.0.1:" + std::to_string(port),
                                     10))
         << guest.Output();
-    ASSERT_EQ(host.Wait(85), 0) << host.Output();
-    EXPECT_EQ(guest.Wait(10), 0) << guest.Output();
-    const std::vector<Json> results = Only(Events("host"), "MatchResults");
-    ASSERT_EQ(results.size(), 1u);
-    ASSERT_EQ(Only(Events("guest"), "MatchResults").size(), 1u);
-    EXPECT_EQ(Only(Events("guest"), "MatchResults")[0]["players"], results[0]["players"]);
+    ASSERT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output() << host.Output();
+    EXPECT_EQ(Only(Events("guest"), "LanMatchFound").at(0)["port"], port);
+    // A second listing device now hears of two players in the lobby.
+    Process& second = Start("second", {"--join", "--lan", "--lan-port", lan});
+    EXPECT_TRUE(second.WaitForOutput("(ffa on dunes, 2/3 players)", 10)) << second.Output();
 }
 
 TEST_F(NetGame, LanGuestJoinsAMatchmadeHostItHeardOfThroughTheService)

@@ -72,7 +72,7 @@ void LanSocket::Create()
     m_Interfaces = MulticastInterfaces();
 }
 
-void LanSocket::OpenListener(const LanConfig& config)
+void LanSocket::Begin(const LanConfig& config)
 {
     in_addr group{};
     if (inet_pton(AF_INET, config.group.c_str(), &group) != 1 || !IN_MULTICAST(ntohl(group.s_addr)))
@@ -80,6 +80,11 @@ void LanSocket::OpenListener(const LanConfig& config)
     Create();
     m_Group = ntohl(group.s_addr);
     m_Port = config.port;
+}
+
+void LanSocket::OpenListener(const LanConfig& config)
+{
+    Begin(config);
     int on = 1;
     setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     setsockopt(m_Fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
@@ -90,7 +95,7 @@ void LanSocket::OpenListener(const LanConfig& config)
     for (uint32_t interface : m_Interfaces)
     {
         ip_mreq request{};
-        request.imr_multiaddr = group;
+        request.imr_multiaddr.s_addr = htonl(m_Group);
         request.imr_interface.s_addr = htonl(interface);
         joined += setsockopt(m_Fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0;
     }
@@ -100,12 +105,7 @@ void LanSocket::OpenListener(const LanConfig& config)
 
 void LanSocket::OpenSender(const LanConfig& config)
 {
-    in_addr group{};
-    if (inet_pton(AF_INET, config.group.c_str(), &group) != 1 || !IN_MULTICAST(ntohl(group.s_addr)))
-        throw std::runtime_error("local-network discovery: '" + config.group + "' is not a multicast group");
-    Create();
-    m_Group = ntohl(group.s_addr);
-    m_Port = config.port;
+    Begin(config);
     unsigned char loop = 1, ttl = 1;
     setsockopt(m_Fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
     setsockopt(m_Fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);

@@ -49,6 +49,8 @@ public:
 
 private:
     void Create();
+    // Checks the group and opens the socket.
+    void Begin(const LanConfig& config);
 
     int m_Fd = -1;
     uint32_t m_Group = 0;

@@ -1,6 +1,7 @@
 // Whole network games across real processes on 127.0.0.1: the matchmaker, a headless host
 // and headless guests, compared through the event logs every device writes.
 #include "networking/MatchEventLog.h"
+#include "support/FreePort.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
@@ -66,33 +67,9 @@ protected:
         return WaitUntil([&] { return !Only(Events(device), event).empty(); }, seconds);
     }
 
-    // A TCP port nothing listens on (bound, read, released).
-    static int FreeTcpPort()
-    {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        close(s);
-        return ntohs(address.sin_port);
-    }
-
-    // A UDP port nothing is bound to (bound, read, released): a discovery port of this test's own.
-    static int FreeUdpPort()
-    {
-        int s = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        close(s);
-        return ntohs(address.sin_port);
-    }
+    static int FreeTcpPort() { return FreePort(SOCK_STREAM); }
+    // A discovery port of this test's own.
+    static int FreeUdpPort() { return FreePort(SOCK_DGRAM, INADDR_ANY); }
 
     TempDir m_Dir;
     std::unique_ptr<Process> m_Matchmaker;

@@ -2,15 +2,12 @@
 // answer, a listing device that finds and forgets them, and what a host will not answer.
 #include "net/LanBrowser.h"
 #include "net/LanResponder.h"
+#include "support/FreePort.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -24,15 +21,7 @@ double Now()
 
 uint16_t FreeUdpPort()
 {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    close(s);
-    return ntohs(a.sin_port);
+    return Engine::Testing::FreePort(SOCK_DGRAM, INADDR_ANY);
 }
 
 SessionInfo Session(const std::string& name, uint16_t port, uint8_t players = 2)

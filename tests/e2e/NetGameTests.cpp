@@ -254,7 +254,8 @@ TEST_F(NetGame, DirectHostAndTwoBotGuestsPlayAFreeForAllWithoutAMatchmaker)
     const Json table = results[0]["players"];
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0]["rank"], 1);
-    EXPECT_EQ(table[0]["score"], 1) << "the winner reached the kill limit";
+    // One shell can take two tanks at once, so the winner may pass the limit.
+    EXPECT_GE(table[0]["score"].get<int>(), 1) << "the winner reached the kill limit";
     const std::vector<std::string> kills = Texts(Only(hostEvents, "RpcAnnounceKill"), "msg");
     ASSERT_FALSE(kills.empty());
     for (const char* guest : {"guest1", "guest2"})

@@ -55,6 +55,18 @@ const std::string& MatchmakerUrl(const std::string& text)
     return text;
 }
 
+// "host" or "host:port": a host name or IPv4 address, and a port from 1 to 65535.
+void DirectAddress(const std::string& text, NetPlayArguments& n)
+{
+    static const std::regex ADDRESS(R"(^([A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252}))(?::(\d{1,5}))?$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, ADDRESS))
+        throw std::invalid_argument("option --join takes ADDRESS or ADDRESS:PORT like 127.0.0.1:7777, got '" +
+                                    text + "'");
+    n.address = m[1];
+    n.addressPort = m[2].matched ? Number<int>("--join", m[2].str(), 1, 65535) : DEFAULT_GAME_PORT;
+}
+
 const std::string& Mode(const std::string& text)
 {
     if (text != "ffa" && text != "lms" && text != "tdm")
@@ -87,6 +99,12 @@ void CheckRoles(const AppArguments& a, const RoleOptions& given)
         throw std::invalid_argument("option " + given.hostOnly.front() + " is for --host, not --join");
     if (n.role == NetRole::Host && !given.joinOnly.empty())
         throw std::invalid_argument("option " + given.joinOnly.front() + " is for --join, not --host");
+    if (!n.matchmaker.empty() && (n.direct || !n.address.empty()))
+        throw std::invalid_argument("option --matchmaker does not go with a direct game");
+    if (!n.address.empty() && !n.match.empty())
+        throw std::invalid_argument("option --match does not go with --join ADDRESS");
+    if (!n.address.empty() && n.lan)
+        throw std::invalid_argument("option --lan does not go with --join ADDRESS");
 }
 
 void SettlePlayerCount(AppArguments& a, const RoleOptions& given)
@@ -138,6 +156,10 @@ const char* UsageText()
            "Network game from the command line (for tests and servers):\n"
            "  --host               create a listed match, wait for the players, play it\n"
            "  --join               list matches, join the first (or --match) one, ready up\n"
+           "  --join ADDRESS[:PORT] join a direct host (default port 7777), ready up\n"
+           "  --direct             host: a direct game, without the matchmaking service\n"
+           "  --lan                join: the first match (or --match NAME) found on the local network\n"
+           "  --lan-port N         local-network discovery port (default 47777); hosts answer on it\n"
            "  --matchmaker URL     matchmaking service (default http://127.0.0.1:8770); a host\n"
            "                       starts one of its own on 127.0.0.1 when none answers\n"
            "  --name NAME          this player's name\n"
@@ -210,6 +232,24 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
             if (n.role != NetRole::None && n.role != role)
                 throw std::invalid_argument("options --host and --join exclude each other");
             n.role = role;
+            // An address may follow --join; an option never starts with a letter or digit.
+            if (role == NetRole::Join && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+                DirectAddress(args[++i], n);
+        }
+        else if (arg == "--lan")
+        {
+            n.lan = true;
+            joinOnly(arg);
+        }
+        else if (arg == "--lan-port")
+        {
+            n.lanPort = Number<int>(arg, ValueOf(args, i), 1, 65535);
+            given.network.push_back(arg);
+        }
+        else if (arg == "--direct")
+        {
+            n.direct = true;
+            hostOnly(arg);
         }
         else if (arg == "--matchmaker")
         {

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+inline constexpr int DEFAULT_GAME_PORT = 7777;
+inline constexpr int DEFAULT_LAN_PORT = 47777;
+
 // What this device does in a headless network game started from the command line.
 enum class NetRole
 {
@@ -35,6 +38,15 @@ struct NetPlayArguments
     std::string eventsFile;
     // Host: the game port; 0 picks a free one.
     int port = 7777;
+    // Host: a Direct game, without the matchmaking service.
+    bool direct = false;
+    // Join: the direct host's address ("host" or "host:port"); empty joins through the matchmaker.
+    std::string address;
+    int addressPort = DEFAULT_GAME_PORT;
+    // Join: the first match a host on the local network tells of (or the one --match names).
+    bool lan = false;
+    // The local-network discovery port: a host answers on it, a --lan guest asks on it.
+    int lanPort = DEFAULT_LAN_PORT;
 };
 
 // Where hosts and guests on one machine look for the matchmaking service, and where a

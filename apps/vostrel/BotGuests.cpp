@@ -28,17 +28,12 @@ std::filesystem::path BotGuests::EventsFileFor(int number, const std::filesystem
 std::vector<std::string> BotGuests::ArgumentsFor(int number, const BotGuestSettings& settings)
 {
     std::filesystem::path data = settings.dataRoot / ("bot-" + std::to_string(number));
-    std::vector<std::string> args{"--headless",
-                                  "--join",
-                                  "--bot",
-                                  "--matchmaker",
-                                  settings.matchmakerUrl,
-                                  "--match",
-                                  settings.match,
-                                  "--name",
-                                  "Bot " + std::to_string(number),
-                                  "--data-dir",
-                                  data.string()};
+    std::vector<std::string> args{"--headless", "--join"};
+    if (settings.directAddress.empty())
+        args.insert(args.end(), {"--matchmaker", settings.matchmakerUrl, "--match", settings.match});
+    else
+        args.push_back(settings.directAddress);
+    args.insert(args.end(), {"--bot", "--name", "Bot " + std::to_string(number), "--data-dir", data.string()});
     if (!settings.eventsFile.empty())
     {
         args.push_back("--events");

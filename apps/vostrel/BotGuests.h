@@ -13,6 +13,8 @@ struct BotGuestSettings
     std::string matchmakerUrl;
     // The match's network id, as --match takes it.
     std::string match;
+    // When set ("host:port"), the bots join this direct host instead of a matchmade match.
+    std::string directAddress;
     // Each bot gets <dataRoot>/bot-N, with its output in vostrel.log there.
     std::filesystem::path dataRoot;
     // When set, bot N writes its event log next to it with "-botN" before the extension.

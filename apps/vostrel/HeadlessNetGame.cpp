@@ -97,6 +97,8 @@ void HeadlessNetGame::Prepare()
     m_EventHandle = MatchEventLog::reported().Add([this](const nlohmann::ordered_json& line)
                                                   { OnEvent(line.value("event", "")); });
     const std::string configured = net.matchmaker.empty() ? DEFAULT_MATCHMAKER_URL : net.matchmaker;
+    if (net.direct || !net.address.empty())
+        return;
     if (net.role == NetRole::Host && net.players > 1)
     {
         MatchmakerChoice choice = ChooseHostMatchmaker(configured);
@@ -142,6 +144,9 @@ void HeadlessNetGame::Begin()
         {
             if (InMatch())
                 Finish(0, "the host has gone; leaving");
+            else if (Manager().state() == NetworkState::Connecting)
+                Finish(3, Engine::Format("no host answered at {0}:{1}", m_Args.net.address,
+                                         m_Args.net.addressPort));
             else
                 Finish(3, "the host closed the connection (the match is full or already playing)");
         });
@@ -207,6 +212,11 @@ void HeadlessNetGame::BeginHost()
         m_StartWhenReady = true;
         return;
     }
+    if (net.direct)
+    {
+        BeginDirectHost();
+        return;
+    }
     const std::string name = MatchName();
     manager.StartMatchmakingGame(
         name,
@@ -222,8 +232,96 @@ void HeadlessNetGame::BeginHost()
                                std::to_string(info.networkId), m.serverPort(), m_Args.net.players));
             MatchEventLog::Report("MatchCreated", "name", name, "networkId", std::to_string(info.networkId),
                                   "port", static_cast<int>(m.serverPort()));
+            StartAnswering();
             StartBots(info.networkId);
         });
+}
+
+void HeadlessNetGame::BeginDirectHost()
+{
+    const std::string name = MatchName();
+    Manager().StartMultiplayerServer(
+        [this, name]
+        {
+            NetworkManager& m = Manager();
+            Say(Engine::Format("hosting direct game '{0}' on port {1}; waiting for {2} players", name,
+                               m.serverPort(), m_Args.net.players));
+            MatchEventLog::Report("DirectHosted", "name", name, "port", static_cast<int>(m.serverPort()));
+            StartAnswering();
+            StartBots(0);
+        });
+}
+
+Engine::Net::Lan::LanConfig HeadlessNetGame::LanConfig() const
+{
+    Engine::Net::Lan::LanConfig config;
+    config.port = static_cast<uint16_t>(m_Args.net.lanPort);
+    return config;
+}
+
+void HeadlessNetGame::StartAnswering()
+{
+    try
+    {
+        m_LanAnswers.Start(LanConfig());
+    }
+    catch (const std::runtime_error& e)
+    {
+        Say(std::string("not visible on the local network: ") + e.what());
+    }
+}
+
+void HeadlessNetGame::AnswerFrame()
+{
+    if (!m_LanAnswers.running())
+        return;
+    NetworkManager& manager = Manager();
+    // A match that started cannot be joined, so it is no longer told of.
+    if (manager.state() != NetworkState::InLobby || m_PlayedAMatch)
+    {
+        m_LanAnswers.Stop();
+        return;
+    }
+    Engine::Net::Lan::SessionInfo info;
+    info.name = MatchName();
+    const Vostrel::GameSettings* settings = Vostrel::GameSettings::s_Instance();
+    info.mode = m_Args.net.mode;
+    info.map = settings && settings->map() ? settings->map()->id() : m_Args.net.map;
+    info.players = static_cast<uint8_t>(std::clamp(manager.playerCount(), 0, 255));
+    info.maxPlayers = static_cast<uint8_t>(std::clamp(m_Args.net.players, 1, 255));
+    info.gamePort = manager.serverPort();
+    info.networkId = manager.matchInfo() ? manager.matchInfo()->networkId : 0;
+    m_LanAnswers.SetSession(info);
+    m_LanAnswers.Poll(Now());
+}
+
+void HeadlessNetGame::LanSearchFrame()
+{
+    if (!m_LanSearching)
+        return;
+    m_LanSearch.Poll(Now());
+    for (const Engine::Net::Lan::FoundSession& found : m_LanSearch.sessions())
+    {
+        if (!m_Args.net.match.empty() && found.info.name != m_Args.net.match)
+            continue;
+        m_LanSearching = false;
+        m_LanSearch.Stop();
+        Say(Engine::Format("found '{0}' ({1} on {2}, {3}/{4} players) on the local network at {5}:{6}",
+                           found.info.name, found.info.mode, found.info.map, found.info.players,
+                           found.info.maxPlayers, found.address, found.info.gamePort));
+        MatchEventLog::Report("LanMatchFound", "name", found.info.name, "address", found.address, "port",
+                              static_cast<int>(found.info.gamePort));
+        if (found.info.networkId == 0)
+            Manager().JoinDirectGame(found.address, found.info.gamePort);
+        else
+        {
+            // A matchmade host is joined through its service, which hands out the seat.
+            m_LanNetworkId = found.info.networkId;
+            Manager().StartMatchingmakingClient();
+        }
+        return;
+    }
+    ReportOnce("no match on the local network yet; still looking");
 }
 
 void HeadlessNetGame::StartBots(uint64_t networkId)
@@ -235,6 +333,8 @@ void HeadlessNetGame::StartBots(uint64_t networkId)
     settings.executable = OwnExecutable();
     settings.matchmakerUrl = m_MatchmakerUrl;
     settings.match = std::to_string(networkId);
+    if (net.direct)
+        settings.directAddress = "127.0.0.1:" + std::to_string(Manager().serverPort());
     settings.dataRoot = Engine::App::DataPath("bots");
     settings.eventsFile = net.eventsFile;
     settings.contentDir = m_Args.contentDir;
@@ -249,6 +349,20 @@ void HeadlessNetGame::StartBots(uint64_t networkId)
 
 void HeadlessNetGame::BeginJoin()
 {
+    const NetPlayArguments& net = m_Args.net;
+    if (net.lan)
+    {
+        m_LanSearch.Start(LanConfig());
+        m_LanSearching = true;
+        Say(Engine::Format("looking for a match on the local network (discovery port {0})", net.lanPort));
+        return;
+    }
+    if (!net.address.empty())
+    {
+        Manager().JoinDirectGame(net.address, net.addressPort);
+        Say(Engine::Format("joining the direct host at {0}:{1}", net.address, net.addressPort));
+        return;
+    }
     Manager().StartMatchingmakingClient();
     Say("looking for a match at " + m_MatchmakerUrl);
 }
@@ -257,6 +371,11 @@ void HeadlessNetGame::GuestListFrame()
 {
     if (m_Listing || Now() < m_NextAttempt)
         return;
+    if (m_LanNetworkId)
+    {
+        Join(m_LanNetworkId);
+        return;
+    }
     const std::string wanted = m_Args.net.match;
     if (IsNumber(wanted))
     {
@@ -323,6 +442,8 @@ void HeadlessNetGame::Frame()
     if (!manager)
         return;
     const bool inLobby = m_World.activeSceneName() == NetworkManager::s_LobbySceneName;
+    LanSearchFrame();
+    AnswerFrame();
     if (m_Args.net.role == NetRole::Join && manager->state() == NetworkState::Pregame)
         GuestListFrame();
     if (inLobby && !m_PlayedAMatch)

@@ -10,6 +10,8 @@
 #include "core/Event.h"
 
 #include "net/EnetEndpoint.h"
+#include "net/LanBrowser.h"
+#include "net/LanResponder.h"
 
 #include <cstdint>
 #include <map>
@@ -50,6 +52,13 @@ private:
     double Now() const;
     void ApplyMatchSettings();
     void BeginHost();
+    void BeginDirectHost();
+    // The host tells listing devices on the local network of its match while in the lobby.
+    void StartAnswering();
+    Engine::Net::Lan::LanConfig LanConfig() const;
+    void AnswerFrame();
+    // A --lan guest joins the first match it hears of.
+    void LanSearchFrame();
     void BeginJoin();
     void StartBots(uint64_t networkId);
     void GuestListFrame();
@@ -75,6 +84,10 @@ private:
     std::unique_ptr<TerminalMatchFeed> m_Feed;
     std::string m_MatchmakerUrl;
     BotGuests m_Bots;
+    Engine::Net::Lan::LanResponder m_LanAnswers;
+    Engine::Net::Lan::LanBrowser m_LanSearch;
+    bool m_LanSearching = false;
+    uint64_t m_LanNetworkId = 0;
     Engine::EventHandle m_SceneHandle = 0;
     Engine::EventHandle m_DisconnectHandle = 0;
     Engine::EventHandle m_EventHandle = 0;

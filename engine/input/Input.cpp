@@ -99,6 +99,16 @@ int controllerCount()
 {
     return Current().controllerCount();
 }
+
+glm::vec2 GetStick(Stick stick)
+{
+    return Current().GetStick(static_cast<int>(stick));
+}
+
+float GetTrigger(Trigger trigger)
+{
+    return Current().GetTrigger(static_cast<int>(trigger));
+}
 } // namespace Input
 
 namespace Screen

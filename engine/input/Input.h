@@ -48,6 +48,20 @@ bool mouseAsTouch();
 void SetSimulateMouseWithTouches(bool enabled);
 
 int controllerCount();
+enum class Stick
+{
+    Left = 0,
+    Right = 1
+};
+enum class Trigger
+{
+    Left = 0,
+    Right = 1
+};
+// A controller stick without a dead zone: x right, y up, length at most 1.
+glm::vec2 GetStick(Stick stick);
+// 0 released to 1 fully pressed.
+float GetTrigger(Trigger trigger);
 } // namespace Engine::Input
 
 namespace Engine::Screen

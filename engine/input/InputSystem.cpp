@@ -4,6 +4,7 @@
 #include "scene/World.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <cmath>
 
 namespace Engine
@@ -193,6 +194,28 @@ Touch InputSystem::GetTouch(int index) const
         throw IndexError("[input] touch index " + std::to_string(index) + " is out of range; touchCount is " +
                          std::to_string(touchCount()));
     return m_Touches[static_cast<size_t>(index)];
+}
+
+glm::vec2 InputSystem::GetStick(int stick) const
+{
+    glm::vec2 best(0.0f);
+    if (stick < 0 || stick > 1)
+        return best;
+    for (const Controller& c : m_Controllers)
+        if (c.handle && glm::dot(c.sticks[stick], c.sticks[stick]) > glm::dot(best, best))
+            best = c.sticks[stick];
+    return best;
+}
+
+float InputSystem::GetTrigger(int trigger) const
+{
+    float best = 0;
+    if (trigger < 0 || trigger > 1)
+        return best;
+    for (const Controller& c : m_Controllers)
+        if (c.handle)
+            best = std::max(best, c.triggers[trigger]);
+    return best;
 }
 
 int InputSystem::controllerCount() const

@@ -53,6 +53,11 @@ public:
     Touch GetTouch(int index) const;
     const std::vector<Touch>& touches() const { return m_Touches; }
     int controllerCount() const;
+    // Of the controller whose stick is furthest from the centre: x right, y up, length at
+    // most 1, no dead zone (the caller picks its own). 0 left, 1 right.
+    glm::vec2 GetStick(int stick) const;
+    // 0 (released) to 1 (fully pressed), the most any controller's is pressed. 0 left, 1 right.
+    float GetTrigger(int trigger) const;
     int screenWidth() const { return m_Width; }
     int screenHeight() const { return m_Height; }
     float screenDpi() const { return m_Dpi; }
@@ -89,6 +94,8 @@ private:
         int32_t instanceId = -1;
         _SDL_GameController* handle = nullptr;
         glm::vec2 stick{0.0f}; // x right, y up, dead zone applied
+        glm::vec2 sticks[2]{glm::vec2(0.0f), glm::vec2(0.0f)}; // raw, y up, clipped to length 1
+        float triggers[2]{0, 0};
     };
     struct AxisState
     {

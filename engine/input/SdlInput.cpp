@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <cmath>
 
 namespace Engine
@@ -307,17 +308,19 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e, World& world)
         for (Controller& c : m_Controllers)
             if (c.handle && c.instanceId == e.caxis.which)
             {
-                glm::vec2 raw(SDL_GameControllerGetAxis(c.handle, SDL_CONTROLLER_AXIS_LEFTX),
-                              SDL_GameControllerGetAxis(c.handle, SDL_CONTROLLER_AXIS_LEFTY));
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                    raw.x = e.caxis.value;
-                else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                    raw.y = e.caxis.value;
-                else
-                    break;
+                int16_t axes[SDL_CONTROLLER_AXIS_MAX];
+                for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
+                    axes[a] = SDL_GameControllerGetAxis(c.handle, static_cast<SDL_GameControllerAxis>(a));
+                if (e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+                    axes[e.caxis.axis] = e.caxis.value;
                 // SDL's stick y grows downward; ours grows up.
-                c.stick = DeadZone(glm::vec2(AxisValue(static_cast<int16_t>(raw.x)),
-                                             -AxisValue(static_cast<int16_t>(raw.y))));
+                for (int side = 0; side < 2; ++side)
+                {
+                    glm::vec2 raw(AxisValue(axes[side * 2]), -AxisValue(axes[side * 2 + 1]));
+                    c.sticks[side] = glm::length(raw) > 1.0f ? glm::normalize(raw) : raw;
+                    c.triggers[side] = std::max(0.0f, AxisValue(axes[SDL_CONTROLLER_AXIS_TRIGGERLEFT + side]));
+                }
+                c.stick = DeadZone(c.sticks[0]);
             }
         break;
     case SDL_CONTROLLERBUTTONDOWN:

@@ -9,6 +9,7 @@
 #include "../net/FuzzRecord.h"
 #include "core/Log.h"
 #include "matchmaking/Protocol.h"
+#include "net/LanMessages.h"
 #include "net/NetCodec.h"
 #include "net/NetMessages.h"
 #include "net/NetWriter.h"
@@ -484,7 +485,31 @@ SeedSet MatchmakerSeeds()
     return seeds;
 }
 
+SeedSet LanSeeds()
+{
+    using namespace Engine::Net::Lan;
+    SessionInfo info;
+    info.name = "|FFA| Ada";
+    info.mode = "ffa";
+    info.map = "Dunes";
+    info.players = 2;
+    info.maxPlayers = 4;
+    info.gamePort = 7777;
+    info.hostId = 0x1234;
+    SessionInfo matchmade = info;
+    matchmade.networkId = 42;
+    return {
+        {"seed-query-standard", EncodeQuery({1, STANDARD_QUERY})},
+        {"seed-query-bare", EncodeQuery({2, QUERY_HEADER})},
+        {"seed-query-largest", EncodeQuery({3, MAX_QUERY})},
+        {"seed-answer-direct", EncodeAnswer({1, info}, STANDARD_QUERY)},
+        {"seed-answer-matchmade", EncodeAnswer({1, matchmade}, STANDARD_QUERY)},
+        {"seed-answer-cut", EncodeAnswer({1, info}, 34)},
+    };
+}
+
 const std::map<std::string, SeedSet (*)()> TARGETS = {
+    {"lan", LanSeeds},
     {"net", ServerSeeds},
     {"guest", GuestSeeds},
     {"matchmaker", MatchmakerSeeds},
@@ -540,7 +565,7 @@ int main(int argc, char** argv)
         (help ? std::cout : std::cerr)
             << "usage: fuzz_seeds --out FUZZ_DIR | --check FUZZ_DIR\n"
                "Writes the seed inputs (seed-*) of the binary fuzz targets into "
-               "FUZZ_DIR/{net,guest,matchmaker}/"
+               "FUZZ_DIR/{lan,net,guest,matchmaker}/"
                "corpus,\nor with --check fails when the committed ones differ from what it would write.\n";
         return help ? 0 : 1;
     }

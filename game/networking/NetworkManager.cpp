@@ -14,6 +14,7 @@
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 // The loading screen comes with the menus; until then every scene change is carried out on
@@ -87,6 +88,21 @@ void NetworkManager::StartMultiplayerServer(std::function<void()> callback)
     m_GameType = NetworkGameType::Direct;
     RoomForPlayers();
     StartHost();
+}
+
+void NetworkManager::JoinDirectGame(const std::string& address, int port)
+{
+    RequireInactive();
+    SetMatchInfo(std::nullopt);
+    SetNetworkAddress(address);
+    SetNetworkPort(port);
+    m_State = NetworkState::Connecting;
+    m_GameType = NetworkGameType::Direct;
+    if (!StartClient())
+    {
+        m_State = NetworkState::Inactive;
+        throw std::runtime_error("cannot start a client towards " + address + ":" + std::to_string(port));
+    }
 }
 
 void NetworkManager::StartMatchmakingGame(const std::string& gameName, MatchCallback onCreate)
@@ -505,6 +521,9 @@ void NetworkManager::OnClientConnect(Connection& conn)
     Engine::Log::Debug("OnClientConnect");
     Engine::Net::ClientScene::Ready(conn);
     Engine::Net::ClientScene::AddPlayer(conn, 0);
+    // A direct guest is in the lobby once its host took the connection.
+    if (m_GameType == NetworkGameType::Direct && m_State == NetworkState::Connecting && !serverActive())
+        m_State = NetworkState::InLobby;
     clientConnected(conn);
 }
 

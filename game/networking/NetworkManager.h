@@ -60,6 +60,9 @@ public:
     // ---- network game control; a start while a game is active throws an InvalidOperationError ----
     void StartSinglePlayerMode(std::function<void()> callback);
     void StartMultiplayerServer(std::function<void()> callback);
+    // Joins a Direct host at that address without the matchmaking service; the state is
+    // Connecting until the host accepts the connection, then InLobby.
+    void JoinDirectGame(const std::string& address, int port);
     // Starts the matchmaker and asks it for a listed match of m_MultiplayerMaxPlayers players.
     void StartMatchmakingGame(const std::string& gameName, MatchCallback onCreate);
     // Starts the matchmaker to browse and join matches.

@@ -34,6 +34,36 @@ TEST(Arguments, NetworkOptionsReachTheirFields)
     EXPECT_TRUE(guest.net.matchmaker.empty()) << "empty means the well-known local service";
 }
 
+TEST(Arguments, JoinTakesAnOptionalDirectAddress)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string address;
+        int port;
+    } cases[] = {
+        {{"--join"}, "", DEFAULT_GAME_PORT},
+        {{"--join", "--bot"}, "", DEFAULT_GAME_PORT},
+        {{"--join", "192.168.1.20"}, "192.168.1.20", DEFAULT_GAME_PORT},
+        {{"--join", "127.0.0.1:40001", "--bot"}, "127.0.0.1", 40001},
+        {{"--join", "tank-box.lan:7000"}, "tank-box.lan", 7000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        AppArguments a = Parse(c.args);
+        EXPECT_EQ(a.net.role, NetRole::Join);
+        EXPECT_EQ(a.net.address, c.address);
+        EXPECT_EQ(a.net.addressPort, c.port);
+    }
+    EXPECT_TRUE(Parse({"--host", "--direct"}).net.direct);
+    AppArguments lan = Parse({"--join", "--lan", "--lan-port", "40000", "--match", "|FFA| Ada"});
+    EXPECT_TRUE(lan.net.lan);
+    EXPECT_EQ(lan.net.lanPort, 40000);
+    EXPECT_EQ(lan.net.match, "|FFA| Ada");
+    EXPECT_EQ(Parse({"--host"}).net.lanPort, DEFAULT_LAN_PORT);
+}
+
 TEST(Arguments, PlayerCountFollowsTheBots)
 {
     struct Case
@@ -79,6 +109,18 @@ TEST(Arguments, BadValuesAreNamedInTheError)
         {{"--bot"}, "--bot needs --host or --join"},
         {{"--events", "x.jsonl"}, "--events needs --host or --join"},
         {{"--host", "--kick"}, "unknown option '--kick'"},
+        {{"--join", "127.0.0.1:0"}, "--join takes a number from 1 to 65535, got '0'"},
+        {{"--join", "127.0.0.1:99999"}, "--join takes a number from 1 to 65535, got '99999'"},
+        {{"--join", "host name"}, "--join takes ADDRESS or ADDRESS:PORT"},
+        {{"--join", "a;rm -rf /"}, "--join takes ADDRESS or ADDRESS:PORT"},
+        {{"--join", "10.0.0.1:"}, "--join takes ADDRESS or ADDRESS:PORT"},
+        {{"--join", "--direct"}, "--direct is for --host, not --join"},
+        {{"--host", "--direct", "--matchmaker", "http://127.0.0.1:1"}, "--matchmaker does not go with a direct game"},
+        {{"--join", "10.0.0.1", "--match", "x"}, "--match does not go with --join ADDRESS"},
+        {{"--join", "10.0.0.1", "--lan"}, "--lan does not go with --join ADDRESS"},
+        {{"--host", "--lan"}, "--lan is for --join, not --host"},
+        {{"--join", "--lan-port", "0"}, "--lan-port takes a number from 1 to 65535, got '0'"},
+        {{"--lan-port", "5000"}, "--lan-port needs --host or --join"},
     };
     for (const Case& c : cases)
     {
@@ -100,7 +142,7 @@ TEST(Arguments, HelpListsEveryNetworkOption)
     std::string usage = UsageText();
     for (const char* option : {"--host", "--join", "--matchmaker URL", "--name NAME", "--mode ffa|lms|tdm",
                                "--map ID", "--kill-limit N", "--players N", "--bots N", "--match NAME|ID",
-                               "--bot ", "--events FILE", "--port N"})
+                               "--bot ", "--events FILE", "--port N", "--join ADDRESS[:PORT]", "--direct", "--lan ", "--lan-port N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 } // namespace

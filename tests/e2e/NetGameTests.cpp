@@ -1,6 +1,7 @@
 // Whole network games across real processes on 127.0.0.1: the matchmaker, a headless host
 // and headless guests, compared through the event logs every device writes.
 #include "networking/MatchEventLog.h"
+#include "support/FreePort.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
@@ -66,19 +67,9 @@ protected:
         return WaitUntil([&] { return !Only(Events(device), event).empty(); }, seconds);
     }
 
-    // A TCP port nothing listens on (bound, read, released).
-    static int FreeTcpPort()
-    {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        close(s);
-        return ntohs(address.sin_port);
-    }
+    static int FreeTcpPort() { return FreePort(SOCK_STREAM); }
+    // A discovery port of this test's own.
+    static int FreeUdpPort() { return FreePort(SOCK_DGRAM, INADDR_ANY); }
 
     TempDir m_Dir;
     std::unique_ptr<Process> m_Matchmaker;
@@ -237,5 +228,83 @@ TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
     ASSERT_GE(scenes.size(), 3u);
     EXPECT_EQ(scenes.front()["sceneName"], "Dunes");
     EXPECT_EQ(scenes.back()["sceneName"], "LobbyScene");
+}
+
+TEST_F(NetGame, DirectHostAndTwoBotGuestsPlayAFreeForAllWithoutAMatchmaker)
+{
+    // Nothing listens on the default matchmaker port in this test's eyes: no service is started.
+    Process& host =
+        Start("host", {"--host", "--direct", "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
+    ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
+    const Json hosted = Only(Events("host"), "DirectHosted").at(0);
+    const std::string address = "127.0.0.1:" + std::to_string(hosted["port"].get<int>());
+    Process& first = Start("guest1", {"--join", address, "--bot"}, 90);
+    Process& second = Start("guest2", {"--join", address, "--bot"}, 90);
+
+    ASSERT_EQ(host.Wait(80), 0) << host.Output();
+    EXPECT_EQ(first.Wait(10), 0) << first.Output();
+    EXPECT_EQ(second.Wait(10), 0) << second.Output();
+    EXPECT_FALSE(host.OutputContains("matchmaker")) << host.Output();
+
+    const std::vector<Json> hostEvents = Events("host");
+    EXPECT_TRUE(Only(hostEvents, "MatchCreated").empty());
+    EXPECT_TRUE(Only(hostEvents, "MatchListed").empty()) << "a direct game is never listed";
+    const std::vector<Json> results = Only(hostEvents, "MatchResults");
+    ASSERT_EQ(results.size(), 1u);
+    const Json table = results[0]["players"];
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0]["rank"], 1);
+    // One shell can take two tanks at once, so the winner may pass the limit.
+    EXPECT_GE(table[0]["score"].get<int>(), 1) << "the winner reached the kill limit";
+    const std::vector<std::string> kills = Texts(Only(hostEvents, "RpcAnnounceKill"), "msg");
+    ASSERT_FALSE(kills.empty());
+    for (const char* guest : {"guest1", "guest2"})
+    {
+        SCOPED_TRACE(guest);
+        const std::vector<Json> events = Events(guest);
+        EXPECT_EQ(Texts(Only(events, "RpcAnnounceKill"), "msg"), kills);
+        ASSERT_EQ(Only(events, "MatchResults").size(), 1u);
+        EXPECT_EQ(Only(events, "MatchResults")[0]["players"], table) << "the same final scores";
+        EXPECT_EQ(Only(events, "SceneChanged").back()["sceneName"], "LobbyScene");
+    }
+}
+
+TEST_F(NetGame, DirectGuestWithNoHostSaysSoAndEnds)
+{
+    Process& guest = Start("guest", {"--join", "127.0.0.1:" + std::to_string(FreeTcpPort())}, 20);
+    EXPECT_EQ(guest.Wait(15), 3) << guest.Output();
+    EXPECT_TRUE(guest.OutputContains("no host answered at 127.0.0.1:")) << guest.Output();
+}
+
+TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndJoinsItsLobby)
+{
+    const std::string lan = std::to_string(FreeUdpPort());
+    Process& host = Start("host", {"--host", "--direct", "--players", "3", "--port", "0", "--lan-port", lan});
+    ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
+    const int port = Only(Events("host"), "DirectHosted").at(0)["port"];
+    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan});
+    EXPECT_TRUE(guest.WaitForOutput("found '|FFA| host' (ffa on dunes, 1/3 players) on the local network at "
+                                    "127.0.0.1:" + std::to_string(port),
+                                    10))
+        << guest.Output();
+    ASSERT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output() << host.Output();
+    EXPECT_EQ(Only(Events("guest"), "LanMatchFound").at(0)["port"], port);
+    // A second listing device now hears of two players in the lobby.
+    Process& second = Start("second", {"--join", "--lan", "--lan-port", lan});
+    EXPECT_TRUE(second.WaitForOutput("(ffa on dunes, 2/3 players)", 10)) << second.Output();
+}
+
+TEST_F(NetGame, LanGuestJoinsAMatchmadeHostItHeardOfThroughTheService)
+{
+    std::string url = StartMatchmaker();
+    const std::string lan = std::to_string(FreeUdpPort());
+    Process& host =
+        Start("host", {"--host", "--matchmaker", url, "--players", "3", "--port", "0", "--lan-port", lan});
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    const std::string id = Only(Events("host"), "MatchCreated").at(0)["networkId"];
+    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan, "--matchmaker", url});
+    ASSERT_TRUE(WaitForEvent("guest", "MatchJoined", 10)) << guest.Output();
+    EXPECT_EQ(Only(Events("guest"), "MatchJoined").at(0)["networkId"], id);
+    EXPECT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output();
 }
 } // namespace

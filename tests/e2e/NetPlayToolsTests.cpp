@@ -1,5 +1,6 @@
 // The pieces a headless network game stands on: the process harness itself, the
 // matchmaker a host embeds when none answers, and the bot guests a host starts.
+#include "Arguments.h"
 #include "BotGuests.h"
 #include "EmbeddedMatchmaker.h"
 #include "TerminalMatchFeed.h"
@@ -138,6 +139,17 @@ TEST(BotGuests, EachBotJoinsTheMatchWithItsOwnFolderAndLog)
     EXPECT_EQ(valueOf("--matchmaker"), "http://127.0.0.1:9");
     EXPECT_EQ(valueOf("--data-dir"), "/data/host/bots/bot-2");
     EXPECT_EQ(valueOf("--events"), "logs/host-bot2.jsonl");
+
+    // Bots of a direct host join it by address, and the result parses as such.
+    settings.directAddress = "127.0.0.1:40123";
+    args = BotGuests::ArgumentsFor(1, settings);
+    EXPECT_EQ(valueOf("--join"), "127.0.0.1:40123");
+    EXPECT_EQ(valueOf("--matchmaker"), "<missing>");
+    EXPECT_EQ(valueOf("--match"), "<missing>");
+    AppArguments parsed = ParseArguments(args);
+    EXPECT_EQ(parsed.net.address, "127.0.0.1");
+    EXPECT_EQ(parsed.net.addressPort, 40123);
+    EXPECT_TRUE(parsed.net.bot);
 }
 
 TEST(BotGuests, StartedBotsRunAndEndWithTheirHost)

@@ -183,6 +183,63 @@ TEST_F(SdlInputTest, ListenersSeeEveryRawEventAndQuitIsHonoured)
     EXPECT_EQ(keys, 2);
 }
 
+TEST_F(SdlInputTest, VirtualControllerReportsBothSticksAndTriggersAndIsPluggedWhilePlaying)
+{
+    Frame();
+    ASSERT_EQ(Input::controllerCount(), 0);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr);
+    Frame();
+    ASSERT_EQ(Input::controllerCount(), 1) << "picked up without a restart";
+
+    struct Case
+    {
+        SDL_GameControllerAxis x, y;
+        Sint16 sx, sy;
+        Input::Stick stick;
+        glm::vec2 expected;
+    } cases[] = {
+        {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 32767, 0, Input::Stick::Right, {1, 0}},
+        {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 0, -32768, Input::Stick::Right, {0, 1}},
+        {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 3000, 0, Input::Stick::Right, {0.0916f, 0}},
+        {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, -32768, 32767, Input::Stick::Left,
+         {-0.7071f, -0.7071f}},
+    };
+    for (const Case& c : cases)
+    {
+        SDL_JoystickSetVirtualAxis(pad, c.x, c.sx);
+        SDL_JoystickSetVirtualAxis(pad, c.y, c.sy);
+        Frame();
+        glm::vec2 got = Input::GetStick(c.stick);
+        EXPECT_NEAR(got.x, c.expected.x, 2e-3f) << c.sx << "," << c.sy;
+        EXPECT_NEAR(got.y, c.expected.y, 2e-3f) << c.sx << "," << c.sy;
+    }
+    EXPECT_NEAR(Input::GetStick(Input::Stick::Right).x, 0.0916f, 2e-3f) << "one stick leaves the other alone";
+
+    // The virtual device's trigger axes span the whole joystick range: its bottom is released.
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    Frame();
+    EXPECT_EQ(Input::GetTrigger(Input::Trigger::Right), 0.0f);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    Frame();
+    EXPECT_NEAR(Input::GetTrigger(Input::Trigger::Right), 0.5f, 2e-3f);
+    EXPECT_EQ(Input::GetTrigger(Input::Trigger::Left), 0.0f);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    Frame();
+    EXPECT_NEAR(Input::GetTrigger(Input::Trigger::Left), 1.0f, 2e-3f);
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    Frame();
+    EXPECT_EQ(Input::controllerCount(), 0) << "released without a restart";
+    EXPECT_EQ(Input::GetTrigger(Input::Trigger::Left), 0.0f);
+    EXPECT_EQ(Input::GetStick(Input::Stick::Left), glm::vec2(0.0f));
+}
+
 TEST_F(SdlInputTest, VirtualControllerDrivesAxesAndButtons)
 {
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,

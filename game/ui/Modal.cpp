@@ -2,8 +2,11 @@
 
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
+#include "ui/UIEvent.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::Modal, "Modal");
+ENGINE_REGISTER_UI_METHOD(Vostrel::UI::Modal, CloseModal);
+ENGINE_REGISTER_UI_METHOD(Vostrel::UI::Modal, Show);
 
 namespace Vostrel::UI
 {

@@ -1,7 +1,9 @@
 #pragma once
-// A window shown over the menus: Show() makes it visible and interactable, CloseModal() hides it.
+// Base of every popup screen: shown and closed as a whole, its widget group made
+// interactable while it shows.
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
+#include "scene/Ref.h"
 #include "scene/RefFields.h"
 #include "ui/CanvasGroup.h"
 
@@ -12,11 +14,11 @@ class Modal : public Engine::Behaviour
 public:
     Engine::Ref<Engine::UI::CanvasGroup> m_PanelGroup; // may be unset
 
+    static void Reflect(Engine::Fields<Modal>& f) { f.Field("m_PanelGroup", &Modal::m_PanelGroup); }
+
     virtual void CloseModal();
     virtual void Show();
     virtual void EnableInteractivity();
     virtual void DisableInteractivity();
-
-    static void Reflect(Engine::Fields<Modal>& f) { f.Field("m_PanelGroup", &Modal::m_PanelGroup); }
 };
 } // namespace Vostrel::UI

@@ -1,0 +1,5 @@
+#include "ui/BackButtonBlocker.h"
+
+#include "scene/ComponentRegistry.h"
+
+ENGINE_REGISTER_COMPONENT(Vostrel::UI::BackButtonBlocker, "BackButtonBlocker");

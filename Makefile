@@ -9,8 +9,9 @@ FUZZ_SECONDS ?= 60
 
 play: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "make play: no display found, running headless for 5 seconds"; \
-	  $(BUILD_DIR)/apps/vostrel/vostrel --headless --seconds 5 $(PLAY_ARGS); \
+	  echo "make play: no display found; hosting a free-for-all against 3 bots (first to 2 kills)"; \
+	  $(BUILD_DIR)/apps/vostrel/vostrel --headless --host --bot --bots 3 --kill-limit 2 --port 0 \
+	    --seconds 600 $(PLAY_ARGS); \
 	else \
 	  $(BUILD_DIR)/apps/vostrel/vostrel $(PLAY_ARGS); \
 	fi

@@ -1,5 +1,8 @@
 #include "Arguments.h"
 
+#include <algorithm>
+#include <limits>
+#include <regex>
 #include <stdexcept>
 
 namespace
@@ -11,7 +14,7 @@ const std::string& ValueOf(const std::vector<std::string>& args, size_t& i)
     return args[++i];
 }
 
-template <typename T> T Number(const std::string& option, const std::string& text, T min)
+template <typename T> T Number(const std::string& option, const std::string& text, T min, T max)
 {
     size_t used = 0;
     T value{};
@@ -26,10 +29,77 @@ template <typename T> T Number(const std::string& option, const std::string& tex
     {
         used = 0;
     }
-    if (used != text.size() || text.empty() || value < min)
-        throw std::invalid_argument("option " + option + " takes a number >= " + std::to_string(min) +
-                                    ", got '" + text + "'");
+    if (used != text.size() || text.empty() || value < min || value > max)
+    {
+        std::string range = max == std::numeric_limits<T>::max()
+                                ? ">= " + std::to_string(min)
+                                : "from " + std::to_string(min) + " to " + std::to_string(max);
+        throw std::invalid_argument("option " + option + " takes a number " + range + ", got '" + text + "'");
+    }
     return value;
+}
+
+template <typename T> T Number(const std::string& option, const std::string& text, T min)
+{
+    return Number<T>(option, text, min, std::numeric_limits<T>::max());
+}
+
+const std::string& MatchmakerUrl(const std::string& text)
+{
+    // The same form the matchmaking client accepts, checked here so the error names the option.
+    static const std::regex URL(
+        R"(^https?://(?:[A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(?::\d{1,5})?(/[^?#]*)?$)");
+    if (!std::regex_match(text, URL))
+        throw std::invalid_argument("option --matchmaker takes a URL like http://127.0.0.1:8770, got '" +
+                                    text + "'");
+    return text;
+}
+
+const std::string& Mode(const std::string& text)
+{
+    if (text != "ffa" && text != "lms" && text != "tdm")
+        throw std::invalid_argument("option --mode takes ffa, lms or tdm, got '" + text + "'");
+    return text;
+}
+
+const std::string& NonEmpty(const std::string& option, const std::string& text)
+{
+    if (text.empty())
+        throw std::invalid_argument("option " + option + " needs a non-empty value");
+    return text;
+}
+
+struct RoleOptions
+{
+    std::vector<std::string> hostOnly;
+    std::vector<std::string> joinOnly;
+    std::vector<std::string> network;
+    bool playersGiven = false;
+};
+
+// Every network option belongs to a role; one given without it is a mistake worth naming.
+void CheckRoles(const AppArguments& a, const RoleOptions& given)
+{
+    const NetPlayArguments& n = a.net;
+    if (n.role == NetRole::None && !given.network.empty())
+        throw std::invalid_argument("option " + given.network.front() + " needs --host or --join");
+    if (n.role == NetRole::Join && !given.hostOnly.empty())
+        throw std::invalid_argument("option " + given.hostOnly.front() + " is for --host, not --join");
+    if (n.role == NetRole::Host && !given.joinOnly.empty())
+        throw std::invalid_argument("option " + given.joinOnly.front() + " is for --join, not --host");
+}
+
+void SettlePlayerCount(AppArguments& a, const RoleOptions& given)
+{
+    NetPlayArguments& n = a.net;
+    if (n.role != NetRole::Host)
+        return;
+    if (!given.playersGiven)
+        n.players = std::clamp(n.bots + 1, 2, MAX_PLAYERS);
+    if (n.bots + 1 > n.players)
+        throw std::invalid_argument("option --bots " + std::to_string(n.bots) +
+                                    " needs --players of at least " + std::to_string(n.bots + 1) +
+                                    " (the host plays too), got " + std::to_string(n.players));
 }
 } // namespace
 
@@ -49,12 +119,42 @@ const char* UsageText()
            "  --mobile             behave as on a phone (touch pad, no quit button)\n"
            "  --touch              the left mouse button acts as one finger\n"
            "  --screenshot PATH    write the last frame drawn as PNG when exiting\n"
-           "  --verbose            show debug log lines\n";
+           "  --verbose            show debug log lines\n"
+           "\n"
+           "Network game from the command line (for tests and servers):\n"
+           "  --host               create a listed match, wait for the players, play it\n"
+           "  --join               list matches, join the first (or --match) one, ready up\n"
+           "  --matchmaker URL     matchmaking service (default http://127.0.0.1:8770); a host\n"
+           "                       starts one of its own on 127.0.0.1 when none answers\n"
+           "  --name NAME          this player's name\n"
+           "  --mode ffa|lms|tdm   host: free-for-all, last man standing or team deathmatch\n"
+           "  --map ID             host: the arena (default: the mode's first)\n"
+           "  --kill-limit N       host: kills (or round wins) that end the match\n"
+           "  --players N          host: players to wait for, the host included (default 2,\n"
+           "                       or one more than --bots; at most 8)\n"
+           "  --bots N             host: start N bot guests on this machine, ended with the host\n"
+           "  --match NAME|ID      join: the match's listed name or network id\n"
+           "  --bot                this device's own tank drives itself\n"
+           "  --events FILE        write one JSON line per match event this device saw\n"
+           "                       (bot guests of a host write FILE with -bot1, -bot2, ... added)\n"
+           "  --port N             host: game port (default 7777; 0 or a taken port picks a free one)\n";
 }
 
 AppArguments ParseArguments(const std::vector<std::string>& args)
 {
     AppArguments a;
+    NetPlayArguments& n = a.net;
+    RoleOptions given;
+    auto hostOnly = [&](const std::string& arg)
+    {
+        given.hostOnly.push_back(arg);
+        given.network.push_back(arg);
+    };
+    auto joinOnly = [&](const std::string& arg)
+    {
+        given.joinOnly.push_back(arg);
+        given.network.push_back(arg);
+    };
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
@@ -82,8 +182,73 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
             a.dataDir = ValueOf(args, i);
         else if (arg == "--screenshot")
             a.screenshot = ValueOf(args, i);
+        else if (arg == "--host" || arg == "--join")
+        {
+            NetRole role = arg == "--host" ? NetRole::Host : NetRole::Join;
+            if (n.role != NetRole::None && n.role != role)
+                throw std::invalid_argument("options --host and --join exclude each other");
+            n.role = role;
+        }
+        else if (arg == "--matchmaker")
+        {
+            n.matchmaker = MatchmakerUrl(ValueOf(args, i));
+            given.network.push_back(arg);
+        }
+        else if (arg == "--name")
+        {
+            n.name = NonEmpty(arg, ValueOf(args, i));
+            given.network.push_back(arg);
+        }
+        else if (arg == "--bot")
+        {
+            n.bot = true;
+            given.network.push_back(arg);
+        }
+        else if (arg == "--events")
+        {
+            n.eventsFile = NonEmpty(arg, ValueOf(args, i));
+            given.network.push_back(arg);
+        }
+        else if (arg == "--mode")
+        {
+            n.mode = Mode(ValueOf(args, i));
+            hostOnly(arg);
+        }
+        else if (arg == "--map")
+        {
+            n.map = NonEmpty(arg, ValueOf(args, i));
+            hostOnly(arg);
+        }
+        else if (arg == "--kill-limit")
+        {
+            n.killLimit = Number<int>(arg, ValueOf(args, i), 1);
+            hostOnly(arg);
+        }
+        else if (arg == "--players")
+        {
+            n.players = Number<int>(arg, ValueOf(args, i), 1, MAX_PLAYERS);
+            given.playersGiven = true;
+            hostOnly(arg);
+        }
+        else if (arg == "--bots")
+        {
+            n.bots = Number<int>(arg, ValueOf(args, i), 0, MAX_PLAYERS - 1);
+            hostOnly(arg);
+        }
+        else if (arg == "--port")
+        {
+            n.port = Number<int>(arg, ValueOf(args, i), 0, 65535);
+            hostOnly(arg);
+        }
+        else if (arg == "--match")
+        {
+            n.match = NonEmpty(arg, ValueOf(args, i));
+            joinOnly(arg);
+        }
         else
             throw std::invalid_argument("unknown option '" + arg + "'; see --help");
     }
+    CheckRoles(a, given);
+    SettlePlayerCount(a, given);
     return a;
 }

@@ -1,5 +1,6 @@
 // The game's entry point: parse options, boot a world, load the first scene, run frames.
 #include "Arguments.h"
+#include "HeadlessNetGame.h"
 #include "app/Adverts.h"
 #include "app/DataDirectory.h"
 #include "app/Quit.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace
@@ -92,11 +94,24 @@ int main(int argc, char** argv)
     if (!headless && !windowOpen)
         std::fprintf(stderr, "vostrel: no window could be opened; running headless\n");
 
+    std::unique_ptr<HeadlessNetGame> netGame;
     try
     {
+        if (args.net.role != NetRole::None)
+        {
+            netGame = std::make_unique<HeadlessNetGame>(world, args);
+            netGame->Prepare();
+        }
         world.LoadSceneNow(args.scene);
+        if (netGame)
+            netGame->Begin();
     }
     catch (const Engine::ContentError& e)
+    {
+        std::fprintf(stderr, "vostrel: %s\n", e.what());
+        return 1;
+    }
+    catch (const std::runtime_error& e)
     {
         std::fprintf(stderr, "vostrel: %s\n", e.what());
         return 1;
@@ -119,13 +134,25 @@ int main(int argc, char** argv)
         last = now;
         world.Step(frames == 0 ? 1.0f / 60.0f : dt);
         ++frames;
+        if (netGame)
+        {
+            netGame->Frame();
+            if (netGame->finished())
+                break;
+        }
         // Keep a steady 60 frames a second when nothing else paces the loop.
         auto spent = Clock::now() - now;
         if (spent < frameBudget && !(args.frames && !args.seconds && headless))
             std::this_thread::sleep_for(frameBudget - spent);
     }
 
+    int exitCode = 0;
+    if (netGame)
+    {
+        netGame->Shutdown();
+        exitCode = netGame->exitCode();
+    }
     world.Shutdown();
     std::fprintf(stderr, "vostrel: exited after %ld frames\n", frames);
-    return 0;
+    return exitCode;
 }

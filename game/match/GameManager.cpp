@@ -1,6 +1,11 @@
 #include "match/GameManager.h"
 
+<<<<<<< HEAD
 #include "analytics/AnalyticsHelper.h"
+=======
+#include "networking/MatchEventLog.h"
+
+>>>>>>> ms-netgame
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameSettings.h"
@@ -284,11 +289,13 @@ void GameManager::MatchEnd()
 
 void GameManager::RpcInstantiateHudScore()
 {
+    Networking::MatchEventLog::Report("RpcInstantiateHudScore");
     // The HUD spawns the mode's score display here once it exists.
 }
 
-void GameManager::RpcRoundStarting(bool)
+void GameManager::RpcRoundStarting(bool isSinglePlayer)
 {
+    Networking::MatchEventLog::Report("RpcRoundStarting", "isSinglePlayer", isSinglePlayer);
     std::vector<TankManager*> tanks = Tanks();
     if (m_Round == 0)
     {
@@ -309,17 +316,20 @@ void GameManager::RpcRoundStarting(bool)
 
 void GameManager::RpcRoundPlaying()
 {
+    Networking::MatchEventLog::Report("RpcRoundPlaying");
     EnableTankControl();
 }
 
 void GameManager::RpcRoundEnding(std::string winnerText)
 {
+    Networking::MatchEventLog::Report("RpcRoundEnding", "winnerText", winnerText);
     DisableTankControl();
     Engine::Log::Debug("[match] ROUND END: " + winnerText);
 }
 
 void GameManager::RpcGameEnd()
 {
+    Networking::MatchEventLog::Report("RpcGameEnd");
     DisableTankControl();
     m_GameIsFinished = true;
     if (m_EndGameModal)
@@ -329,6 +339,9 @@ void GameManager::RpcGameEnd()
 
 void GameManager::RpcDisplayEveryoneBailed()
 {
+    Networking::MatchEventLog::Report(
+        "RpcDisplayEveryoneBailed", "heading", "GAME OVER", "text",
+        "Everyone left the arena, press the pause / escape button to exit the game :O");
     Engine::Log::Debug(
         "[match] GAME OVER: Everyone left the arena, press the pause / escape button to exit the game :O");
 }

@@ -7,6 +7,7 @@
 #include "match/GameSettings.h"
 #include "match/RespawningTank.h"
 #include "match/rules/RulesProcessor.h"
+#include "networking/MatchEventLog.h"
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
@@ -44,6 +45,8 @@ GameManager::TankManager* GameManager::GetTankByPlayerNumber(int playerNumber)
 void GameManager::HandleKill(TankManager& killed)
 {
     const int killerNumber = killed.health() ? killed.health()->lastDamagedByPlayerNumber() : -1;
+    Networking::MatchEventLog::Report("HandleKill", "killerNumber", killerNumber, "killedNumber",
+                                      killed.playerNumber());
     TankManager* killer = GetTankByPlayerNumber(killerNumber);
     if (killer && m_RulesProcessor)
     {
@@ -160,12 +163,15 @@ void GameManager::AssignMoney()
 
 void GameManager::RpcAnnounceKill(std::string msg)
 {
+    Networking::MatchEventLog::Report("RpcAnnounceKill", "msg", msg);
     // The in-game notification list shows the line once it exists.
     Engine::Log::Debug("[match] " + msg);
 }
 
 void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spawnPointIndex)
 {
+    Networking::MatchEventLog::Report("RpcRespawnTank", "playerNumber", playerNumber, "showLeaderboard",
+                                      showLeaderboard, "spawnPointIndex", spawnPointIndex);
     TankManager* tank = GetTankByPlayerNumber(playerNumber);
     if (!tank)
         return;
@@ -183,6 +189,7 @@ void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spa
 
 void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
 {
+    Networking::MatchEventLog::Report("RpcUpdateHudScore", "teamColours", teamColours, "scores", scores);
     // The mode's score display takes both arrays here once the HUD exists.
     if (teamColours.size() != scores.size())
     {

@@ -4,17 +4,20 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "match/GameSettings.h"
+#include "matchmaking/MatchmakerClient.h"
 #include "net/NetworkServer.h"
 #include "net/NetworkSystem.h"
+#include "networking/MatchEventLog.h"
 #include "networking/NetworkPlayer.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
+#include <utility>
 
-// Matchmade games (create, join, list, drop) and the loading screen come with the lobby;
-// this holds what a match needs: direct and single-player hosts, the registry, scene changes.
+// The loading screen comes with the menus; until then every scene change is carried out on
+// the frame after it was asked for.
 
 namespace Vostrel::Networking
 {
@@ -82,31 +85,138 @@ void NetworkManager::StartMultiplayerServer(std::function<void()> callback)
     m_NextHostStartedCallback = std::move(callback);
     m_State = NetworkState::InLobby;
     m_GameType = NetworkGameType::Direct;
+    RoomForPlayers();
     StartHost();
+}
+
+void NetworkManager::StartMatchmakingGame(const std::string& gameName, MatchCallback onCreate)
+{
+    RequireInactive();
+    m_State = NetworkState::Connecting;
+    m_GameType = NetworkGameType::Matchmaking;
+    RoomForPlayers();
+    StartMatchMaker();
+    m_NextMatchCreatedCallback = std::move(onCreate);
+    CreateMatch(gameName, m_MultiplayerMaxPlayers, true);
+}
+
+void NetworkManager::RoomForPlayers()
+{
+    // The transport takes one guest more than the match does, so the one too many reaches
+    // OnServerConnect and is turned away by the game's rule rather than by the socket.
+    SetMaxConnections(std::max(maxConnections(), m_MultiplayerMaxPlayers));
+}
+
+void NetworkManager::StartMatchingmakingClient()
+{
+    RequireInactive();
+    m_State = NetworkState::Pregame;
+    m_GameType = NetworkGameType::Matchmaking;
+    StartMatchMaker();
+}
+
+void NetworkManager::JoinMatchmakingGame(uint64_t networkId, MatchCallback onJoin)
+{
+    if (m_GameType != NetworkGameType::Matchmaking || m_State != NetworkState::Pregame)
+        throw Engine::InvalidOperationError(
+            "Game not in matching state. Make sure you call StartMatchmakingClient first.");
+    m_NextMatchJoinedCallback = std::move(onJoin);
+    m_State = NetworkState::Connecting;
+    JoinMatch(networkId);
 }
 
 void NetworkManager::Disconnect()
 {
     switch (m_GameType)
     {
-    case NetworkGameType::Singleplayer:
-        if (m_State == NetworkState::InLobby)
-            Engine::Log::Warning("Single player game in lobby state. This should never happen");
-        else if (m_State != NetworkState::Inactive)
-            StopHost();
+    case NetworkGameType::Matchmaking:
+        StopMatchmakingGame();
         break;
-    default:
-        if (m_State == NetworkState::Connecting || m_State == NetworkState::InLobby ||
-            m_State == NetworkState::InGame || m_State == NetworkState::Pregame)
-        {
-            if (serverActive())
-                StopHost();
-            else
-                StopClient();
-        }
+    case NetworkGameType::Direct:
+        StopDirectMultiplayerGame();
+        break;
+    case NetworkGameType::Singleplayer:
+        StopSingleplayerGame();
         break;
     }
     m_State = NetworkState::Inactive;
+}
+
+void NetworkManager::StopMatchmakingSide(bool server)
+{
+    StopMatchMaker();
+    if (server)
+        StopHost();
+    else
+        StopClient();
+    SetMatchInfo(std::nullopt);
+}
+
+void NetworkManager::StopMatchmakingGame()
+{
+    const bool server = serverActive();
+    switch (m_State)
+    {
+    case NetworkState::Inactive:
+        return;
+    case NetworkState::Pregame:
+        if (server)
+            Engine::Log::Error("Server should never be in this state.");
+        else
+            StopMatchMaker();
+        return;
+    case NetworkState::Connecting:
+        StopMatchmakingSide(server);
+        return;
+    case NetworkState::InLobby:
+    case NetworkState::InGame:
+        break;
+    }
+    const MatchInfo* info = matchInfo();
+    if (!matchMaker() || !info)
+    {
+        Engine::Log::Warning(server
+                                 ? "No matchmaker or matchInfo despite being a server in matchmaking state."
+                                 : "No matchmaker or matchInfo despite being a client in matchmaking state.");
+        StopMatchmakingSide(server);
+        return;
+    }
+    // The host or client keeps running until the service has answered.
+    auto life = this->life();
+    auto finish = [this, life, server](bool ok, const std::string& text)
+    {
+        if (!life->alive)
+            return;
+        if (!ok)
+            Engine::Log::Error(Engine::Format(server ? "Failed to terminate matchmaking game. {0}"
+                                                     : "Failed to disconnect from matchmaking game. {0}",
+                                              text));
+        StopMatchmakingSide(server);
+    };
+    if (server)
+        DestroyMatch(info->networkId, finish);
+    else
+        // Our own leaving is no dropped match: the answer comes here, not to OnDropConnection.
+        matchMaker()->DropNode(info->networkId, info->nodeId, info->accessToken, finish);
+}
+
+void NetworkManager::StopDirectMultiplayerGame()
+{
+    if (m_State != NetworkState::Connecting && m_State != NetworkState::InLobby &&
+        m_State != NetworkState::InGame)
+        return;
+    if (serverActive())
+        StopHost();
+    else
+        StopClient();
+}
+
+void NetworkManager::StopSingleplayerGame()
+{
+    if (m_State == NetworkState::InLobby)
+        Engine::Log::Warning("Single player game in lobby state. This should never happen");
+    else if (m_State != NetworkState::Inactive)
+        StopHost();
 }
 
 void NetworkManager::DisconnectAndReturnToMenu()
@@ -118,13 +228,43 @@ void NetworkManager::DisconnectAndReturnToMenu()
 
 // ---- scene changes ----
 
+void NetworkManager::SetListed(bool listed)
+{
+    const MatchInfo* info = matchInfo();
+    if (m_GameType != NetworkGameType::Matchmaking || !matchMaker() || !info)
+        return;
+    SetMatchListed(info->networkId, listed,
+                   [listed](bool ok, const std::string& text)
+                   {
+                       Engine::Log::Debug(listed ? "Match shown" : "Match hidden");
+                       MatchEventLog::Report("MatchListed", "listed", listed, "success", ok, "text", text);
+                   });
+}
+
+void NetworkManager::ListMatch()
+{
+    SetListed(true);
+}
+
+void NetworkManager::UnlistMatch()
+{
+    SetListed(false);
+}
+
+void NetworkManager::PrepareEveryoneForLoad()
+{
+    for (const auto& player : std::vector<Engine::Ref<NetworkPlayer>>(m_ConnectedPlayers))
+        if (player)
+            player->SendPrepareForLoad();
+}
+
 void NetworkManager::ProgressToGameScene()
 {
     ClearAllReadyStates();
+    // A match in progress is never shown in match lists.
+    UnlistMatch();
     m_SceneChangeMode = SceneChangeMode::Game;
-    for (const auto& player : m_ConnectedPlayers)
-        if (player)
-            player->SendPrepareForLoad();
+    PrepareEveryoneForLoad();
 }
 
 void NetworkManager::ReturnToMenu(UI::MenuPage returnPage)
@@ -134,9 +274,7 @@ void NetworkManager::ReturnToMenu(UI::MenuPage returnPage)
     if (serverActive() && m_State == NetworkState::InGame)
     {
         ClearAllReadyStates();
-        for (const auto& player : m_ConnectedPlayers)
-            if (player)
-                player->SendPrepareForLoad();
+        PrepareEveryoneForLoad();
     }
 }
 
@@ -289,7 +427,7 @@ void NetworkManager::DestroyRegisteredPlayers(bool overNetwork)
 void NetworkManager::OnServerConnect(Connection& conn)
 {
     Engine::Log::Debug(Engine::Format("OnServerConnect\nID {0}\nAddress {1}\nHostID {2}", conn.connectionId(),
-                                      conn.address(), 0));
+                                      conn.address(), conn.hostId()));
     if (numPlayers() < m_MultiplayerMaxPlayers && m_State == NetworkState::InLobby)
         ClearAllReadyStates();
     else if (!conn.isLocal())
@@ -303,6 +441,7 @@ void NetworkManager::OnServerDisconnect(Connection& conn)
     NetworkManagerBase::OnServerDisconnect(conn);
     if (m_State == NetworkState::InLobby)
         ClearAllReadyStates();
+    MatchEventLog::Report("ServerClientDisconnected", "connectionId", conn.connectionId());
     serverClientDisconnected();
 }
 
@@ -325,6 +464,23 @@ void NetworkManager::OnServerAddPlayer(Connection& conn, int16_t playerControlle
     network().AddPlayerForConnection(conn, player, playerControllerId);
 }
 
+void NetworkManager::OnServerRemovePlayer(Connection& conn, Engine::Net::PlayerController& player)
+{
+    Engine::Log::Debug("OnServerRemovePlayer");
+    // The removed controller's own record: a connection with several players keeps the others
+    // (its first player is not necessarily the one leaving).
+    Engine::GameObject* object = player.gameObject.Get();
+    Engine::Ref<NetworkPlayer> removed = object ? object->GetComponent<NetworkPlayer>() : nullptr;
+    NetworkManagerBase::OnServerRemovePlayer(conn, player);
+    if (removed)
+    {
+        // Out of the registry now; the engine destroys components at the end of the frame.
+        std::erase_if(m_ConnectedPlayers,
+                      [&removed](const Engine::Ref<NetworkPlayer>& p) { return p.Get() == removed.Get(); });
+        world().Destroy(*removed);
+    }
+}
+
 void NetworkManager::OnServerError(Connection& conn, int errorCode)
 {
     NetworkManagerBase::OnServerError(conn, errorCode);
@@ -335,9 +491,13 @@ void NetworkManager::OnServerSceneChanged(const std::string& sceneName)
 {
     Engine::Log::Debug("OnServerSceneChanged");
     NetworkManagerBase::OnServerSceneChanged(sceneName);
+    MatchEventLog::Report("SceneChanged", "onServer", true, "sceneName", sceneName);
     sceneChanged(true, sceneName);
     if (sceneName == s_LobbySceneName)
+    {
+        ListMatch();
         ClearNetworkSceneName();
+    }
 }
 
 void NetworkManager::OnClientConnect(Connection& conn)
@@ -352,6 +512,7 @@ void NetworkManager::OnClientDisconnect(Connection& conn)
 {
     Engine::Log::Debug("OnClientDisconnect");
     NetworkManagerBase::OnClientDisconnect(conn);
+    MatchEventLog::Report("ClientDisconnected");
     clientDisconnected(conn);
 }
 
@@ -384,10 +545,16 @@ void NetworkManager::OnClientSceneChanged(Connection& conn)
     {
         if (m_State != NetworkState::Inactive)
             m_State = isSinglePlayer() ? NetworkState::Pregame : NetworkState::InLobby;
+        // Field changes that reached this device while the scene loaded came without their
+        // hooks: the rows are rebuilt from the records as they are now, and told to look again.
         for (const auto& player : std::vector<Engine::Ref<NetworkPlayer>>(m_ConnectedPlayers))
             if (player)
+            {
                 player->OnEnterLobbyScene();
+                player->valuesChanged(*player);
+            }
     }
+    MatchEventLog::Report("SceneChanged", "onServer", false, "sceneName", active);
     sceneChanged(false, active);
 }
 
@@ -423,5 +590,35 @@ void NetworkManager::OnStopClient()
     Engine::Log::Debug("OnStopClient");
     DestroyRegisteredPlayers(false);
     clientStopped();
+}
+
+// ---- matchmaking answers ----
+
+void NetworkManager::OnMatchCreate(bool success, const std::string& extendedInfo, const MatchInfo& info)
+{
+    // On success the layer starts the host with the match first.
+    NetworkManagerBase::OnMatchCreate(success, extendedInfo, info);
+    Engine::Log::Debug("OnMatchCreate");
+    m_State = success ? NetworkState::InLobby : NetworkState::Inactive;
+    if (auto callback = std::exchange(m_NextMatchCreatedCallback, nullptr))
+        callback(success, info);
+    matchCreated(success, info);
+}
+
+void NetworkManager::OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& info)
+{
+    NetworkManagerBase::OnMatchJoined(success, extendedInfo, info);
+    Engine::Log::Debug("OnMatchJoined");
+    m_State = success ? NetworkState::InLobby : NetworkState::Pregame;
+    if (auto callback = std::exchange(m_NextMatchJoinedCallback, nullptr))
+        callback(success, info);
+    matchJoined(success, info);
+}
+
+void NetworkManager::OnDropConnection(bool success, const std::string& extendedInfo)
+{
+    NetworkManagerBase::OnDropConnection(success, extendedInfo);
+    Engine::Log::Debug("OnDropConnection");
+    matchDropped();
 }
 } // namespace Vostrel::Networking

@@ -25,6 +25,7 @@ class NetworkManager : public Engine::Net::NetworkManagerBase
 {
 public:
     using Connection = Engine::Net::NetworkConnection;
+    using MatchCallback = std::function<void(bool success, const MatchInfo& info)>;
 
     static inline const std::string s_LobbySceneName = "LobbyScene";
     static NetworkManager* s_Instance() { return s_instance.Get(); }
@@ -37,7 +38,9 @@ public:
     Engine::Event<Connection&, int> clientError, serverError;
     Engine::Event<bool, const std::string&> sceneChanged;
     Engine::Event<> serverPlayersReadied, serverClientDisconnected;
+    Engine::Event<bool, const MatchInfo&> matchCreated;
     Engine::Event<> gameModeUpdated;
+    Engine::Event<bool, const MatchInfo&> matchJoined;
     Engine::Event<> matchDropped;
 
     int m_MultiplayerMaxPlayers = 4;
@@ -57,10 +60,22 @@ public:
     // ---- network game control; a start while a game is active throws an InvalidOperationError ----
     void StartSinglePlayerMode(std::function<void()> callback);
     void StartMultiplayerServer(std::function<void()> callback);
+    // Starts the matchmaker and asks it for a listed match of m_MultiplayerMaxPlayers players.
+    void StartMatchmakingGame(const std::string& gameName, MatchCallback onCreate);
+    // Starts the matchmaker to browse and join matches.
+    void StartMatchingmakingClient();
+    // Only while browsing (StartMatchingmakingClient); otherwise throws an InvalidOperationError.
+    void JoinMatchmakingGame(uint64_t networkId, MatchCallback onJoin);
+    // Ends the game of the current type; the state is Inactive at once, even while the
+    // matchmaking service's answer to a destroy or drop request is still on its way.
     void Disconnect();
     void DisconnectAndReturnToMenu();
     void ProgressToGameScene();
     void ReturnToMenu(UI::MenuPage returnPage);
+    SceneChangeMode sceneChangeMode() const { return m_SceneChangeMode; }
+    // Shown or hidden in match lists (matchmade games only); the answer is only logged.
+    void ListMatch();
+    void UnlistMatch();
 
     // ---- player registry and readiness ----
     void RegisterNetworkPlayer(NetworkPlayer& newPlayer);
@@ -79,6 +94,7 @@ public:
     void OnServerDisconnect(Connection& conn) override;
     void OnServerReady(Connection& conn) override;
     void OnServerAddPlayer(Connection& conn, int16_t playerControllerId) override;
+    void OnServerRemovePlayer(Connection& conn, Engine::Net::PlayerController& player) override;
     void OnServerError(Connection& conn, int errorCode) override;
     void OnServerSceneChanged(const std::string& sceneName) override;
     void OnClientConnect(Connection& conn) override;
@@ -89,6 +105,9 @@ public:
     void OnStartHost() override;
     void OnStopServer() override;
     void OnStopClient() override;
+    void OnMatchCreate(bool success, const std::string& extendedInfo, const MatchInfo& info) override;
+    void OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& info) override;
+    void OnDropConnection(bool success, const std::string& extendedInfo) override;
 
     void Update() override;
 
@@ -98,6 +117,14 @@ protected:
 
 private:
     void RequireInactive() const;
+    void RoomForPlayers();
+    void StopMatchmakingGame();
+    void StopDirectMultiplayerGame();
+    void StopSingleplayerGame();
+    // Stops the matchmaker and this device's side of the game, and forgets the match.
+    void StopMatchmakingSide(bool server);
+    void SetListed(bool listed);
+    void PrepareEveryoneForLoad();
     bool InSelectedMapScene() const;
     void DestroyRegisteredPlayers(bool overNetwork);
     void ChangeScene();
@@ -105,6 +132,8 @@ private:
     static inline Engine::Ref<NetworkManager> s_instance;
 
     std::function<void()> m_NextHostStartedCallback;
+    MatchCallback m_NextMatchCreatedCallback;
+    MatchCallback m_NextMatchJoinedCallback;
     SceneChangeMode m_SceneChangeMode = SceneChangeMode::None;
     NetworkState m_State = NetworkState::Inactive;
     NetworkGameType m_GameType = NetworkGameType::Matchmaking;

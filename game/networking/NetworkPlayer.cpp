@@ -9,12 +9,11 @@
 #include "match/rules/PlayerColorProvider.h"
 #include "match/rules/RulesProcessor.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "tank/TankManager.h"
-
-// The lobby row (m_LobbyTemplate) is created here once the lobby panels exist.
 
 namespace Vostrel::Networking
 {
@@ -113,6 +112,7 @@ void NetworkPlayer::OnHasInitialized(bool value)
     if (m_Initialized || !value)
         return;
     SetSyncVar(&NetworkPlayer::m_Initialized, true);
+    CreateLobbyObject();
     GameSettings* settings = GameSettings::s_Instance();
     if (isServer() && settings && !settings->isSinglePlayer())
         SendRpc(&NetworkPlayer::RpcSetGameSettings, settings->mapIndex(), settings->modeIndex());
@@ -211,6 +211,8 @@ void NetworkPlayer::CmdSetReady()
 
 void NetworkPlayer::RpcSetGameSettings(int mapIndex, int modeIndex)
 {
+    MatchEventLog::Report("RpcSetGameSettings", "playerId", m_PlayerId, "mapIndex", mapIndex, "modeIndex",
+                          modeIndex);
     GameSettings* settings = GameSettings::s_Instance();
     if (!isServer() && settings)
     {
@@ -223,6 +225,7 @@ void NetworkPlayer::RpcSetGameSettings(int mapIndex, int modeIndex)
 
 void NetworkPlayer::RpcPrepareForLoad()
 {
+    MatchEventLog::Report("RpcPrepareForLoad", "playerId", m_PlayerId);
     // The owning device fades its loading screen in here once the loading screen exists.
 }
 
@@ -308,10 +311,11 @@ void NetworkPlayer::UpdatePlayerSelections()
     const int tankType = profile->selectedTank();
     const int decoration = profile->selectedDecoration();
     const int material = profile->GetSelectedMaterialForDecoration(decoration);
-    m_PlayerTankType = tankType;
-    m_PlayerTankDecoration = decoration;
-    m_PlayerTankDecorationMaterial = material;
-    m_PlayerName = profile->playerName();
+    // On a pure client these change only the local copy until the server's values arrive.
+    SetSyncVar(&NetworkPlayer::m_PlayerTankType, tankType);
+    SetSyncVar(&NetworkPlayer::m_PlayerTankDecoration, decoration);
+    SetSyncVar(&NetworkPlayer::m_PlayerTankDecorationMaterial, material);
+    SetSyncVar(&NetworkPlayer::m_PlayerName, profile->playerName());
     SendCommand(&NetworkPlayer::CmdSetInitialValues, tankType, decoration, material, profile->playerName());
 }
 
@@ -326,16 +330,39 @@ void NetworkPlayer::OnEnterLobbyScene()
 {
     ENGINE_CLIENT_ONLY();
     Engine::Log::Debug("OnEnterLobbyScene");
+    // A device that joins late builds rows for the players already there; every device
+    // rebuilds its rows after a match.
+    if (m_Initialized && !m_LobbyObject)
+        CreateLobbyObject();
+}
+
+void NetworkPlayer::CreateLobbyObject()
+{
+    // The lobby panels (m_LobbyTemplate's LobbyPlayer) take the row over once they exist.
+    if (!m_LobbyTemplate)
+        return;
+    m_LobbyObject = &world().Instantiate(*m_LobbyTemplate);
+}
+
+void NetworkPlayer::DestroyLobbyObject()
+{
+    if (Engine::GameObject* row = m_LobbyObject.Get())
+        world().Destroy(*row);
+    m_LobbyObject.Reset();
+}
+
+void NetworkPlayer::StopWaitingForSpawnManager()
+{
+    if (!m_LateSetupOfClientPlayer)
+        return;
+    m_LateSetupOfClientPlayer = false;
+    Map::SpawnManager::InstanceSet.Remove(m_SpawnManagerHandler);
 }
 
 void NetworkPlayer::AddClientToServer()
 {
     Engine::Log::Debug("CmdClientReadyInScene");
-    if (m_LateSetupOfClientPlayer)
-    {
-        m_LateSetupOfClientPlayer = false;
-        Map::SpawnManager::InstanceSet.Remove(m_SpawnManagerHandler);
-    }
+    StopWaitingForSpawnManager();
     if (!m_TankTemplate)
     {
         Engine::Log::Error("[net] NetworkPlayer has no m_TankTemplate; player " + std::to_string(m_PlayerId) +
@@ -356,9 +383,20 @@ void NetworkPlayer::AddClientToServer()
 void NetworkPlayer::OnNetworkDestroy()
 {
     Engine::Log::Debug("Client Network Player OnNetworkDestroy");
-    if (m_LateSetupOfClientPlayer)
-        Map::SpawnManager::InstanceSet.Remove(m_SpawnManagerHandler);
+    DestroyLobbyObject();
+    StopWaitingForSpawnManager();
     if (NetworkManager* net = netManager())
         net->DeregisterNetworkPlayer(*this);
+}
+
+void NetworkPlayer::Start()
+{
+    netManager();
+}
+
+void NetworkPlayer::OnDestroy()
+{
+    DestroyLobbyObject();
+    StopWaitingForSpawnManager();
 }
 } // namespace Vostrel::Networking

@@ -71,6 +71,9 @@ public:
     TankControllers::TankManager* tank() const { return m_Tank.Get(); }
     void SetTank(TankControllers::TankManager* tank);
     bool lateSetupOfClientPlayer() const { return m_LateSetupOfClientPlayer; }
+    // This player's lobby row on this device (absent outside the menu scene).
+    Engine::GameObject* lobbyObject() const { return m_LobbyObject.Get(); }
+    void SetLobbyObject(Engine::GameObject* row) { m_LobbyObject = row; }
 
     // ---- server commands (the owning device sends them with the Send... wrappers) ----
     void CmdClientReadyInGameScene();
@@ -83,6 +86,8 @@ public:
     void SendClientReadyInGameScene() { SendCommand(&NetworkPlayer::CmdClientReadyInGameScene); }
     void SendSetReady() { SendCommand(&NetworkPlayer::CmdSetReady); }
     void SendColorChange() { SendCommand(&NetworkPlayer::CmdColorChange); }
+    void SendNameChanged(const std::string& name) { SendCommand(&NetworkPlayer::CmdNameChanged, name); }
+    void SendChangeTank(int tankType) { SendCommand(&NetworkPlayer::CmdChangeTank, tankType); }
 
     // ---- client RPCs ----
     void RpcSetGameSettings(int mapIndex, int modeIndex);
@@ -100,11 +105,16 @@ public:
     void OnEnterGameScene();
     void OnEnterLobbyScene();
 
+    void CreateLobbyObject();
     void AddClientToServer();
 
     void OnStartClient() override;
     void OnStartLocalPlayer() override;
     void OnNetworkDestroy() override;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
 
 private:
     void OnMyName(const std::string& newName);
@@ -117,6 +127,8 @@ private:
     void OnHasInitialized(bool value);
     UI::IColorProvider* colorProvider();
     NetworkManager* netManager();
+    void DestroyLobbyObject();
+    void StopWaitingForSpawnManager();
 
     static inline Engine::Ref<NetworkPlayer> s_localPlayer;
 
@@ -127,5 +139,6 @@ private:
     bool m_LateSetupOfClientPlayer = false;
     Engine::EventHandle m_SpawnManagerHandler = 0;
     Engine::Ref<TankControllers::TankManager> m_Tank;
+    Engine::Ref<Engine::GameObject> m_LobbyObject;
 };
 } // namespace Vostrel::Networking

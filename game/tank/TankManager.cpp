@@ -7,6 +7,7 @@
 #include "data/TankLibrary.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
+#include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "physics/Rigidbody.h"
@@ -134,6 +135,7 @@ void TankManager::OnPlayerIdChanged(int playerId)
 
 void TankManager::OnRankChanged(int rank)
 {
+    Networking::MatchEventLog::Report("RankSet", "playerNumber", playerNumber(), "rank", rank);
     SetSyncVar(&TankManager::m_Rank, rank);
     rankChanged();
 }
@@ -146,6 +148,7 @@ void TankManager::OnRoundCurrencyChanged(int currency)
 
 void TankManager::OnAwardCurrencyChanged(int currency)
 {
+    Networking::MatchEventLog::Report("AwardSet", "playerNumber", playerNumber(), "awardCurrency", currency);
     SetSyncVar(&TankManager::m_AwardCurrency, currency);
     awardCurrencyChanged();
 }

@@ -1,0 +1,106 @@
+// The command line of the game: every network option, its defaults and its refusals.
+#include "Arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+AppArguments Parse(std::vector<std::string> args)
+{
+    return ParseArguments(args);
+}
+
+TEST(Arguments, NetworkOptionsReachTheirFields)
+{
+    AppArguments host = Parse(
+        {"--headless", "--host", "--matchmaker", "http://127.0.0.1:9000", "--name", "Ada",       "--mode",
+         "tdm",        "--map",  "Desert",       "--kill-limit",          "3",      "--players", "4",
+         "--bots",     "2",      "--events",     "out/host.jsonl",        "--port", "0",         "--bot"});
+    EXPECT_EQ(host.net.role, NetRole::Host);
+    EXPECT_EQ(host.net.matchmaker, "http://127.0.0.1:9000");
+    EXPECT_EQ(host.net.name, "Ada");
+    EXPECT_EQ(host.net.mode, "tdm");
+    EXPECT_EQ(host.net.map, "Desert");
+    EXPECT_EQ(host.net.killLimit, 3);
+    EXPECT_EQ(host.net.players, 4);
+    EXPECT_EQ(host.net.bots, 2);
+    EXPECT_EQ(host.net.eventsFile, "out/host.jsonl");
+    EXPECT_EQ(host.net.port, 0);
+    EXPECT_TRUE(host.net.bot);
+
+    AppArguments guest = Parse({"--join", "--match", "|FFA| Ada", "--bot"});
+    EXPECT_EQ(guest.net.role, NetRole::Join);
+    EXPECT_EQ(guest.net.match, "|FFA| Ada");
+    EXPECT_TRUE(guest.net.matchmaker.empty()) << "empty means the well-known local service";
+}
+
+TEST(Arguments, PlayerCountFollowsTheBots)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int players;
+    } cases[] = {
+        {{"--host"}, 2},
+        {{"--host", "--bots", "3"}, 4},
+        {{"--host", "--bots", "0"}, 2},
+        {{"--host", "--players", "1"}, 1},
+        {{"--host", "--bots", "1", "--players", "3"}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(Parse(c.args).net.players, c.players);
+    }
+}
+
+TEST(Arguments, BadValuesAreNamedInTheError)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string fragment;
+    } cases[] = {
+        {{"--host", "--join"}, "--host and --join exclude each other"},
+        {{"--mode", "ctf", "--host"}, "--mode takes ffa, lms or tdm, got 'ctf'"},
+        {{"--host", "--kill-limit", "0"}, "--kill-limit takes a number >= 1, got '0'"},
+        {{"--host", "--kill-limit", "5x"}, "--kill-limit takes a number >= 1, got '5x'"},
+        {{"--host", "--players", "9"}, "--players takes a number from 1 to 8, got '9'"},
+        {{"--host", "--bots", "-1"}, "--bots takes a number from 0 to 7, got '-1'"},
+        {{"--host", "--bots", "3", "--players", "2"}, "--bots 3 needs --players of at least 4"},
+        {{"--host", "--port", "65536"}, "--port takes a number from 0 to 65535, got '65536'"},
+        {{"--host", "--matchmaker", "127.0.0.1:8770"}, "--matchmaker takes a URL"},
+        {{"--host", "--matchmaker", "http://host:80?x=1"}, "--matchmaker takes a URL"},
+        {{"--host", "--name", ""}, "--name needs a non-empty value"},
+        {{"--host", "--events"}, "--events needs a value"},
+        {{"--join", "--bots", "2"}, "--bots is for --host, not --join"},
+        {{"--join", "--port", "7000"}, "--port is for --host, not --join"},
+        {{"--host", "--match", "42"}, "--match is for --join, not --host"},
+        {{"--bot"}, "--bot needs --host or --join"},
+        {{"--events", "x.jsonl"}, "--events needs --host or --join"},
+        {{"--host", "--kick"}, "unknown option '--kick'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        try
+        {
+            Parse(c.args);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const std::invalid_argument& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Arguments, HelpListsEveryNetworkOption)
+{
+    std::string usage = UsageText();
+    for (const char* option : {"--host", "--join", "--matchmaker URL", "--name NAME", "--mode ffa|lms|tdm",
+                               "--map ID", "--kill-limit N", "--players N", "--bots N", "--match NAME|ID",
+                               "--bot ", "--events FILE", "--port N"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+} // namespace

@@ -1,0 +1,241 @@
+// Whole network games across real processes on 127.0.0.1: the matchmaker, a headless host
+// and headless guests, compared through the event logs every device writes.
+#include "networking/MatchEventLog.h"
+#include "support/Processes.h"
+#include "support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace
+{
+using namespace Engine::Testing;
+using Json = nlohmann::ordered_json;
+using Vostrel::Networking::MatchEventLog;
+
+class NetGame : public ::testing::Test
+{
+protected:
+    // The matchmaker on a free port; answers its URL.
+    std::string StartMatchmaker()
+    {
+        m_Matchmaker = std::make_unique<Process>(std::vector<std::string>{MatchmakerExe(), "--port", "0"},
+                                                 m_Dir.path() / "matchmaker");
+        std::string url = m_Matchmaker->WaitForMatch(R"(listening on (http://127\.0\.0\.1:\d+))", 5.0);
+        EXPECT_FALSE(url.empty()) << m_Matchmaker->Output();
+        return url;
+    }
+
+    // A headless vostrel with its own data folder and event log; name is the device's folder.
+    Process& Start(const std::string& name, std::vector<std::string> args, double seconds = 40)
+    {
+        std::filesystem::path dir = m_Dir.path() / name;
+        std::vector<std::string> argv{VostrelExe(), "--headless",
+                                      "--data-dir", (dir / "data").string(),
+                                      "--events",   EventsOf(name).string(),
+                                      "--seconds",  std::to_string(seconds),
+                                      "--name",     name};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_Devices.push_back(std::make_unique<Process>(argv, dir));
+        return *m_Devices.back();
+    }
+    std::filesystem::path EventsOf(const std::string& name) const
+    {
+        return m_Dir.path() / name / "events.jsonl";
+    }
+    std::vector<Json> Events(const std::string& name) const
+    {
+        return std::filesystem::exists(EventsOf(name)) ? MatchEventLog::Read(EventsOf(name))
+                                                       : std::vector<Json>{};
+    }
+    static std::vector<Json> Only(const std::vector<Json>& events, const std::string& name)
+    {
+        std::vector<Json> picked;
+        for (const Json& e : events)
+            if (e["event"] == name)
+                picked.push_back(e);
+        return picked;
+    }
+    bool WaitForEvent(const std::string& device, const std::string& event, double seconds)
+    {
+        return WaitUntil([&] { return !Only(Events(device), event).empty(); }, seconds);
+    }
+
+    // A TCP port nothing listens on (bound, read, released).
+    static int FreeTcpPort()
+    {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        close(s);
+        return ntohs(address.sin_port);
+    }
+
+    TempDir m_Dir;
+    std::unique_ptr<Process> m_Matchmaker;
+    std::vector<std::unique_ptr<Process>> m_Devices;
+};
+} // namespace
+
+namespace
+{
+constexpr const char* BAIL_TEXT =
+    "Everyone left the arena, press the pause / escape button to exit the game :O";
+
+TEST_F(NetGame, OnePlayerHostStartsItsMatchAlone)
+{
+    Process& host = Start("solo", {"--host", "--players", "1", "--port", "0"}, 4);
+    ASSERT_TRUE(WaitForEvent("solo", "RpcRoundPlaying", 10)) << host.Output();
+    EXPECT_EQ(host.Wait(10), 0) << host.Output();
+    EXPECT_TRUE(host.OutputContains("hosting a one-player game")) << host.Output();
+
+    std::vector<Json> events = Events("solo");
+    std::vector<Json> scenes = Only(events, "SceneChanged");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]["onServer"], true);
+    EXPECT_EQ(scenes[0]["sceneName"], "Dunes");
+    EXPECT_EQ(scenes[1]["onServer"], false) << "the host's own client hands over too";
+    ASSERT_EQ(Only(events, "RpcRoundStarting").size(), 1u);
+    EXPECT_EQ(Only(events, "RpcRoundStarting")[0]["isSinglePlayer"], true);
+    EXPECT_TRUE(Only(events, "MatchCreated").empty()) << "a one-player game needs no matchmaker";
+}
+
+TEST_F(NetGame, GuestIsRefusedInGameAndAKilledGuestIsNoticedWithinTwoSeconds)
+{
+    std::string url = StartMatchmaker();
+    Process& host = Start("host", {"--host", "--matchmaker", url, "--players", "2", "--port", "0"});
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    const std::string id = Only(Events("host"), "MatchCreated").at(0)["networkId"];
+    Process& guest = Start("guest", {"--join", "--matchmaker", url});
+    ASSERT_TRUE(WaitForEvent("guest", "RpcRoundPlaying", 15)) << guest.Output() << host.Output();
+
+    // Matches cannot be joined once started: the host closes the connection at once.
+    Process& late = Start("late", {"--join", "--matchmaker", url, "--match", id});
+    EXPECT_EQ(late.Wait(10), 3) << late.Output();
+    EXPECT_TRUE(late.OutputContains("the host closed the connection")) << late.Output();
+    EXPECT_TRUE(Only(Events("late"), "SceneChanged").empty());
+
+    guest.KillGroup();
+    auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForEvent("host", "ServerClientDisconnected", 5)) << host.Output();
+    double noticed = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_LT(noticed, 2.6) << "silence noticed after " << noticed << " s";
+
+    ASSERT_TRUE(WaitForEvent("host", "RpcDisplayEveryoneBailed", 5)) << host.Output();
+    EXPECT_EQ(Only(Events("host"), "RpcDisplayEveryoneBailed")[0]["text"], BAIL_TEXT);
+    EXPECT_TRUE(host.WaitForOutput(std::string("GAME OVER: ") + BAIL_TEXT, 2)) << host.Output();
+    // Three seconds later the host leaves the arena on its own.
+    EXPECT_EQ(host.Wait(10), 0) << host.Output();
+}
+
+TEST_F(NetGame, MatchmakerKilledMidLobbyIsReportedAndEveryoneKeepsRunning)
+{
+    std::string url = StartMatchmaker();
+    Process& host = Start("host", {"--host", "--matchmaker", url, "--players", "3", "--port", "0"});
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    Process& guest = Start("guest", {"--join", "--matchmaker", url});
+    ASSERT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output();
+
+    m_Matchmaker->KillGroup();
+    Process& newcomer = Start("newcomer", {"--join", "--matchmaker", url});
+    EXPECT_TRUE(newcomer.WaitForOutput("the matchmaker did not answer", 10)) << newcomer.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(host.Running()) << host.Output();
+    EXPECT_TRUE(guest.Running()) << guest.Output();
+    EXPECT_TRUE(newcomer.Running()) << newcomer.Output();
+
+    // Leaving still works: the host cannot destroy its match at the service, says so and stops.
+    host.Signal(SIGTERM);
+    EXPECT_EQ(host.Wait(15), 0) << host.Output();
+    EXPECT_TRUE(host.OutputContains("Failed to terminate matchmaking game.")) << host.Output();
+    EXPECT_EQ(guest.Wait(10), 0) << guest.Output();
+    EXPECT_TRUE(guest.OutputContains("the host has gone")) << guest.Output();
+}
+
+TEST_F(NetGame, LoneHostServesItsOwnMatchmakerAndFillsTheMatchWithBotGuests)
+{
+    // Nothing answers at this URL, so the host serves matches itself, on that same port.
+    std::string url = "http://127.0.0.1:" + std::to_string(FreeTcpPort());
+    Process& host = Start("host", {"--host", "--matchmaker", url, "--bots", "2", "--port", "0"});
+    EXPECT_TRUE(host.WaitForOutput("started one in this process on " + url, 10)) << host.Output();
+    ASSERT_TRUE(WaitForEvent("host", "RpcRoundPlaying", 20)) << host.Output();
+    std::filesystem::path botEvents = m_Dir.path() / "host" / "events-bot2.jsonl";
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Only(MatchEventLog::Read(botEvents), "RpcRoundPlaying").empty(); }, 10))
+        << "bot 2 did not reach the arena";
+    EXPECT_EQ(Only(Events("host"), "RpcPrepareForLoad").size(), 3u) << "host and two bots";
+
+    // A host killed outright takes its bots with it.
+    host.Signal(SIGKILL);
+    EXPECT_TRUE(WaitUntil([&] { return !host.GroupAlive(); }, 10)) << "a bot guest outlived its host";
+}
+
+std::vector<std::string> Texts(const std::vector<Json>& events, const std::string& key)
+{
+    std::vector<std::string> texts;
+    for (const Json& e : events)
+        texts.push_back(e[key].dump());
+    return texts;
+}
+
+TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
+{
+    std::string url = StartMatchmaker();
+    Process& host = Start(
+        "host",
+        {"--host", "--matchmaker", url, "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
+    ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
+    const std::string name = Only(Events("host"), "MatchCreated").at(0)["name"];
+    EXPECT_EQ(name, "|FFA| host");
+    Process& first = Start("guest1", {"--join", "--matchmaker", url, "--match", name, "--bot"}, 90);
+    Process& second = Start("guest2", {"--join", "--matchmaker", url, "--bot"}, 90);
+
+    // Played, ranked, back in the lobby and listed again; then everyone leaves on their own.
+    ASSERT_EQ(host.Wait(80), 0) << host.Output();
+    EXPECT_EQ(first.Wait(10), 0) << first.Output();
+    EXPECT_EQ(second.Wait(10), 0) << second.Output();
+    EXPECT_TRUE(host.OutputContains("-- match over --")) << host.Output();
+
+    const std::vector<Json> hostEvents = Events("host");
+    const std::vector<std::string> kills = Texts(Only(hostEvents, "RpcAnnounceKill"), "msg");
+    ASSERT_FALSE(kills.empty());
+    const std::vector<Json> results = Only(hostEvents, "MatchResults");
+    ASSERT_EQ(results.size(), 1u);
+    const Json table = results[0]["players"];
+    ASSERT_EQ(table.size(), 3u) << "every device's tank was known to the host";
+    EXPECT_EQ(table[0]["rank"], 1);
+    EXPECT_EQ(table[0]["score"], 1) << "the winner reached the kill limit";
+    EXPECT_EQ(Only(hostEvents, "RankSet").size(), 3u);
+    EXPECT_EQ(Only(hostEvents, "AwardSet").size(), 3u);
+    for (const char* guest : {"guest1", "guest2"})
+    {
+        SCOPED_TRACE(guest);
+        const std::vector<Json> events = Events(guest);
+        EXPECT_EQ(Only(events, "RpcRoundStarting").size(), 1u);
+        EXPECT_EQ(Texts(Only(events, "RpcAnnounceKill"), "msg"), kills) << "the same kills in the same order";
+        EXPECT_EQ(Only(events, "RpcUpdateHudScore").back()["scores"],
+                  Only(hostEvents, "RpcUpdateHudScore").back()["scores"]);
+        ASSERT_EQ(Only(events, "MatchResults").size(), 1u);
+        EXPECT_EQ(Only(events, "MatchResults")[0]["players"], table) << "the same final table";
+        EXPECT_EQ(Only(events, "SceneChanged").back()["sceneName"], "LobbyScene");
+    }
+    // The match was hidden while played and shown again back in the lobby.
+    const std::vector<Json> listings = Only(hostEvents, "MatchListed");
+    ASSERT_EQ(listings.size(), 2u);
+    EXPECT_EQ(listings[0]["listed"], false);
+    EXPECT_EQ(listings[1]["listed"], true);
+    const std::vector<Json> scenes = Only(hostEvents, "SceneChanged");
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes.front()["sceneName"], "Dunes");
+    EXPECT_EQ(scenes.back()["sceneName"], "LobbyScene");
+}
+} // namespace

@@ -1,11 +1,7 @@
 #include "match/GameManager.h"
 
-<<<<<<< HEAD
 #include "analytics/AnalyticsHelper.h"
-=======
 #include "networking/MatchEventLog.h"
-
->>>>>>> ms-netgame
 #include "core/Log.h"
 #include "map/SpawnManager.h"
 #include "match/GameSettings.h"

@@ -212,10 +212,10 @@ TEST_F(NetworkManagerTest, MatchmadeHostIsListedInTheLobbyHiddenInGameAndDestroy
     ASSERT_TRUE(FramesUntil([&] { return created; }));
     EXPECT_EQ(net().state(), NetworkState::InLobby);
     EXPECT_TRUE(net().serverActive());
-    auto listed = [&] { return service->store().Find(info.networkId)->listed; };
-    ASSERT_TRUE(service->store().Find(info.networkId));
+    auto listed = [&] { return service->store().Find(info.networkId, service->Clock())->listed; };
+    ASSERT_TRUE(service->store().Find(info.networkId, service->Clock()));
     EXPECT_TRUE(listed());
-    EXPECT_EQ(service->store().Find(info.networkId)->maxSize, net().m_MultiplayerMaxPlayers);
+    EXPECT_EQ(service->store().Find(info.networkId, service->Clock())->maxSize, net().m_MultiplayerMaxPlayers);
 
     // A lone player cannot be ready in a multiplayer lobby.
     NetworkPlayer* own = net().GetPlayerById(0);
@@ -236,7 +236,7 @@ TEST_F(NetworkManagerTest, MatchmadeHostIsListedInTheLobbyHiddenInGameAndDestroy
     EXPECT_EQ(net().state(), NetworkState::Inactive) << "inactive at once";
     EXPECT_TRUE(net().serverActive()) << "the host runs until the service has answered";
     ASSERT_TRUE(FramesUntil([&] { return !net().serverActive(); }));
-    EXPECT_FALSE(service->store().Find(info.networkId)) << "the host destroys its match";
+    EXPECT_FALSE(service->store().Find(info.networkId, service->Clock())) << "the host destroys its match";
 }
 
 TEST_F(NetworkManagerTest, HostThatLostItsMatchInfoWarnsAndStillStops)

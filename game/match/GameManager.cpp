@@ -8,11 +8,16 @@
 #include "match/RespawningTank.h"
 #include "match/rules/RulesProcessor.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "tank/TankManager.h"
+#include "ui/AnnouncerModal.h"
+#include "ui/EndGameModal.h"
+#include "ui/HUDController.h"
+#include "ui/HUDMultiplayerScore.h"
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
@@ -135,7 +140,11 @@ void GameManager::Start()
     if (m_ExplosionManagerTemplate)
         Engine::Net::NetworkServer::Spawn(world().Instantiate(*m_ExplosionManagerTemplate));
     if (m_GameSettings && m_GameSettings->isSinglePlayer() && m_DefaultSinglePlayerModal)
+    {
         SpawnEndGameModal(*m_DefaultSinglePlayerModal);
+        if (UI::EndGameModal* modal = m_EndGameModal->GetComponent<UI::EndGameModal>())
+            modal->SetRulesProcessor(m_RulesProcessor.Get());
+    }
     ReportMatchStarted();
 }
 
@@ -286,7 +295,8 @@ void GameManager::MatchEnd()
 void GameManager::RpcInstantiateHudScore()
 {
     Networking::MatchEventLog::Report("RpcInstantiateHudScore");
-    // The HUD spawns the mode's score display here once it exists.
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        m_MpScoreDisplay = hud->CreateScoreDisplay();
 }
 
 void GameManager::RpcRoundStarting(bool isSinglePlayer)
@@ -304,31 +314,46 @@ void GameManager::RpcRoundStarting(bool isSinglePlayer)
         if (tank->hasAuthority())
         {
             m_LocalPlayer = tank;
+            if (UI::HUDController* hud = UI::HUDController::s_Instance())
+                hud->InitHudPlayer(*tank);
             m_LocalPlayerNumber = tank->playerNumber();
             break;
         }
     ++m_Round;
+    // Multiplayer shows it when the loading screen has faded; that fade comes with the menus.
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        hud->SetHudEnabled(true);
 }
 
 void GameManager::RpcRoundPlaying()
 {
     Networking::MatchEventLog::Report("RpcRoundPlaying");
     EnableTankControl();
+    if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())
+        announcer->Hide();
 }
 
 void GameManager::RpcRoundEnding(std::string winnerText)
 {
     Networking::MatchEventLog::Report("RpcRoundEnding", "winnerText", winnerText);
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        hud->SetHudEnabled(false);
     DisableTankControl();
     Engine::Log::Debug("[match] ROUND END: " + winnerText);
+    if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())
+        announcer->Show("ROUND END", winnerText);
 }
 
 void GameManager::RpcGameEnd()
 {
     Networking::MatchEventLog::Report("RpcGameEnd");
+    if (UI::HUDController* hud = UI::HUDController::s_Instance())
+        hud->SetHudEnabled(false);
     DisableTankControl();
     m_GameIsFinished = true;
-    if (m_EndGameModal)
+    if (UI::EndGameModal* modal = m_EndGameModal ? m_EndGameModal->GetComponent<UI::EndGameModal>() : nullptr)
+        modal->Show();
+    else if (m_EndGameModal)
         m_EndGameModal->SetActive(true);
     UI::MainMenuUI::s_ReturnPage = UI::MenuPage::Lobby;
 }
@@ -340,6 +365,9 @@ void GameManager::RpcDisplayEveryoneBailed()
         "Everyone left the arena, press the pause / escape button to exit the game :O");
     Engine::Log::Debug(
         "[match] GAME OVER: Everyone left the arena, press the pause / escape button to exit the game :O");
+    if (UI::AnnouncerModal* announcer = UI::AnnouncerModal::s_Instance())
+        announcer->Show("GAME OVER",
+                        "Everyone left the arena, press the pause / escape button to exit the game :O");
 }
 
 void GameManager::EnableTankControl()

@@ -32,6 +32,10 @@ namespace Networking
 {
 class NetworkManager;
 }
+namespace UI
+{
+class HUDMultiplayerScore;
+}
 
 class GameManager : public Engine::Net::NetworkBehaviourT<GameManager>
 {
@@ -59,6 +63,7 @@ public:
     TankManager* localPlayer() const { return m_LocalPlayer.Get(); }
     Rules::RulesProcessor* rulesProcessor() const { return m_RulesProcessor.Get(); }
     Engine::GameObject* endGameModal() const { return m_EndGameModal.Get(); }
+    UI::HUDMultiplayerScore* mpScoreDisplay() const { return m_MpScoreDisplay.Get(); }
     bool hasEveryoneBailed() const { return m_HasEveryoneBailed; }
     bool gameIsFinished() const { return m_GameIsFinished; }
     const ColorDictionary<int>& colorScoreDictionary() const { return m_ColorScoreDictionary; }
@@ -134,6 +139,7 @@ private:
     int m_LocalPlayerNumber = 0;
     Engine::Ref<Rules::RulesProcessor> m_RulesProcessor;
     Engine::Ref<Engine::GameObject> m_EndGameModal;
+    Engine::Ref<UI::HUDMultiplayerScore> m_MpScoreDisplay;
     int m_NumberOfPlayers = 0;
     bool m_AllBailHandled = false;
     bool m_HasEveryoneBailed = false;

@@ -11,6 +11,9 @@
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
+#include "ui/HUDMultiplayerScore.h"
+#include "ui/InGameLeaderboardModal.h"
+#include "ui/InGameNotificationManager.h"
 
 #include <algorithm>
 
@@ -144,15 +147,17 @@ void GameManager::ShowLeaderboard(TankManager* tank, const std::string& heading)
 {
     if (!tank || tank->removedTank() || !tank->hasAuthority() || m_GameIsFinished)
         return;
-    // The in-game leaderboard shows the heading here once it exists.
     Engine::Log::Debug("[match] leaderboard: " + heading);
+    if (UI::InGameLeaderboardModal* leaderboard = UI::InGameLeaderboardModal::s_Instance())
+        leaderboard->Show(heading);
 }
 
 void GameManager::ClearLeaderboard(TankManager* tank)
 {
     if (!tank || tank->removedTank() || !tank->hasAuthority() || m_GameIsFinished)
         return;
-    // The in-game leaderboard hides here once it exists.
+    if (UI::InGameLeaderboardModal* leaderboard = UI::InGameLeaderboardModal::s_Instance())
+        leaderboard->Hide();
 }
 
 void GameManager::AssignMoney()
@@ -164,8 +169,9 @@ void GameManager::AssignMoney()
 void GameManager::RpcAnnounceKill(std::string msg)
 {
     Networking::MatchEventLog::Report("RpcAnnounceKill", "msg", msg);
-    // The in-game notification list shows the line once it exists.
     Engine::Log::Debug("[match] " + msg);
+    if (UI::InGameNotificationManager* notifications = UI::InGameNotificationManager::s_Instance())
+        notifications->Notify(msg);
 }
 
 void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spawnPointIndex)
@@ -190,7 +196,8 @@ void GameManager::RpcRespawnTank(int playerNumber, bool showLeaderboard, int spa
 void GameManager::RpcUpdateHudScore(std::vector<Engine::Color> teamColours, std::vector<int> scores)
 {
     Networking::MatchEventLog::Report("RpcUpdateHudScore", "teamColours", teamColours, "scores", scores);
-    // The mode's score display takes both arrays here once the HUD exists.
+    if (m_MpScoreDisplay)
+        m_MpScoreDisplay->UpdateScoreDisplay(teamColours, scores);
     if (teamColours.size() != scores.size())
     {
         Engine::Log::Warning("Score arrays different size");

@@ -67,8 +67,7 @@ TEST(ProfileMatch, GearsWonReachTheSaveAndTheAnalyticsTellTheMatch)
         host.Kill(0, host.Tank(1));
         ASSERT_TRUE(host.RunUntil([&] { return match.state() == GameState::PostGame; }, 5));
 
-        // The end screen banks the gears once the awards are known; it is not built yet.
-        match.AssignMoney();
+        // The result screen banks the gears once the awards are known.
         // All three players are local players of this one device: 100 + 50 + 25.
         EXPECT_EQ(Data::PlayerDataManager::s_Instance()->currency(), 175);
         Data::DataStore saved;

@@ -101,6 +101,15 @@ void SettlePlayerCount(AppArguments& a, const RoleOptions& given)
                                     " needs --players of at least " + std::to_string(n.bots + 1) +
                                     " (the host plays too), got " + std::to_string(n.players));
 }
+
+std::pair<int, int> WindowSize(const std::string& option, const std::string& text)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        throw std::invalid_argument("option " + option + " takes WIDTHxHEIGHT, e.g. 1280x720, got '" + text +
+                                    "'");
+    return {Number<int>(option, text.substr(0, x), 320), Number<int>(option, text.substr(x + 1), 240)};
+}
 } // namespace
 
 const char* UsageText()
@@ -113,13 +122,15 @@ const char* UsageText()
            "  --frames N           run N frames, then exit\n"
            "  --seconds S          run S seconds, then exit\n"
            "  --seed N             seed the shared random generator\n"
-           "  --scene NAME         first scene to load (default LobbyScene)\n"
+           "  --scene NAME         first scene to load (default Splash, the title screen)\n"
            "  --content DIR        content folder (default: the built-in one)\n"
            "  --data-dir DIR       folder for the profile and other saved data\n"
            "  --mobile             behave as on a phone (touch pad, no quit button)\n"
            "  --touch              the left mouse button acts as one finger\n"
            "  --screenshot PATH    write the last frame drawn as PNG when exiting\n"
            "  --verbose            show debug log lines\n"
+           "  --ui-script FILE     play the menu steps in FILE, then exit (non-zero when a step fails)\n"
+           "  --window WxH         window size in pixels (headless: the screen size), e.g. 1920x1080\n"
            "\n"
            "Network game from the command line (for tests and servers):\n"
            "  --host               create a listed match, wait for the players, play it\n"
@@ -145,6 +156,7 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
     AppArguments a;
     NetPlayArguments& n = a.net;
     RoleOptions given;
+    bool sceneGiven = false;
     auto hostOnly = [&](const std::string& arg)
     {
         given.hostOnly.push_back(arg);
@@ -175,13 +187,20 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         else if (arg == "--seed")
             a.seed = Number<long long>(arg, ValueOf(args, i), 0);
         else if (arg == "--scene")
+        {
             a.scene = ValueOf(args, i);
+            sceneGiven = true;
+        }
         else if (arg == "--content")
             a.contentDir = ValueOf(args, i);
         else if (arg == "--data-dir")
             a.dataDir = ValueOf(args, i);
         else if (arg == "--screenshot")
             a.screenshot = ValueOf(args, i);
+        else if (arg == "--ui-script")
+            a.uiScript = ValueOf(args, i);
+        else if (arg == "--window")
+            a.window = WindowSize(arg, ValueOf(args, i));
         else if (arg == "--host" || arg == "--join")
         {
             NetRole role = arg == "--host" ? NetRole::Host : NetRole::Join;
@@ -250,5 +269,8 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
     }
     CheckRoles(a, given);
     SettlePlayerCount(a, given);
+    // A network game from the command line starts in the menu scene, not on the title screen.
+    if (a.net.role != NetRole::None && !sceneGiven)
+        a.scene = "LobbyScene";
     return a;
 }

@@ -2,6 +2,7 @@
 // Command-line options of the game executable.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What this device does in a headless network game started from the command line.
@@ -50,11 +51,13 @@ struct AppArguments
     std::optional<long> frames;
     std::optional<double> seconds;
     std::optional<unsigned> seed;
-    std::string scene = "LobbyScene";
+    std::string scene = "Splash";
     std::string dataDir;
     std::string contentDir;
     std::string screenshot;
     bool verbose = false;
+    std::string uiScript;
+    std::optional<std::pair<int, int>> window; // --window WxH
     NetPlayArguments net;
 };
 

@@ -8,9 +8,12 @@
 #include "core/Log.h"
 #include "core/Platform.h"
 #include "core/Random.h"
+#include "input/InputSystem.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
+#include "ui/UIScript.h"
+#include "ui/UISystem.h"
 
 #include <chrono>
 #include <csignal>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -90,6 +94,8 @@ int main(int argc, char** argv)
     runtime.title = "Vostrel";
     runtime.mouseAsTouch = args.touch;
     runtime.exitScreenshot = args.screenshot;
+    if (args.window)
+        std::tie(runtime.width, runtime.height) = *args.window;
     bool windowOpen = Engine::Runtime::Install(world, runtime);
     if (!headless && !windowOpen)
         std::fprintf(stderr, "vostrel: no window could be opened; running headless\n");
@@ -117,6 +123,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (args.window && !windowOpen)
+    {
+        // Headless: lay the widgets out and report the screen at the asked size.
+        Engine::UI::UISystem::Of(world).SetScreenSize({args.window->first, args.window->second});
+        world.System<Engine::InputSystem>().InjectScreen(args.window->first, args.window->second, 0);
+    }
+    Vostrel::UI::UIScript* script = nullptr;
+    if (!args.uiScript.empty())
+    {
+        try
+        {
+            script = &world.System<Vostrel::UI::UIScript>();
+            script->SetSteps(Vostrel::UI::UIScript::Load(args.uiScript), args.uiScript);
+        }
+        catch (const std::invalid_argument& e)
+        {
+            std::fprintf(stderr, "vostrel: %s\n", e.what());
+            return 2;
+        }
+    }
+
     using Clock = std::chrono::steady_clock;
     const auto frameBudget = std::chrono::microseconds(16667);
     auto start = Clock::now();
@@ -125,6 +152,8 @@ int main(int argc, char** argv)
     while (!s_Interrupted && !world.quitRequested() && !Engine::App::QuitRequested())
     {
         if (args.frames && frames >= *args.frames)
+            break;
+        if (script && script->finished())
             break;
         auto now = Clock::now();
         double elapsed = std::chrono::duration<double>(now - start).count();
@@ -154,5 +183,15 @@ int main(int argc, char** argv)
     }
     world.Shutdown();
     std::fprintf(stderr, "vostrel: exited after %ld frames\n", frames);
+    if (script && script->failed())
+    {
+        std::fprintf(stderr, "vostrel: %s\n", script->failure().c_str());
+        return 1;
+    }
+    if (script && !script->finished())
+    {
+        std::fprintf(stderr, "vostrel: the UI script %s stopped before its end\n", args.uiScript.c_str());
+        return 1;
+    }
     return exitCode;
 }

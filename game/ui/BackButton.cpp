@@ -3,6 +3,7 @@
 #include "input/Input.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
+#include "scene/GameObject.h"
 
 #include <algorithm>
 

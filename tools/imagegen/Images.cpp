@@ -5,31 +5,21 @@
 
 namespace ImageGen
 {
-namespace
-{
-constexpr float kPi = 3.14159265358979f;
-
 float Clamp01(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
 }
-float Smooth(float edge0, float edge1, float x)
-{
-    float t = Clamp01((x - edge0) / (edge1 - edge0));
-    return t * t * (3 - 2 * t);
-}
-// Coverage of a shape whose signed distance is d (negative inside), with a soft edge of w.
-float Fill(float d, float w = 0.02f)
-{
-    return 1.0f - Smooth(-w, w, d);
-}
 
+namespace
+{
 float Hash(int x, int y)
 {
     uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
 }
+} // namespace
+
 float ValueNoise(float x, float y)
 {
     int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
@@ -48,6 +38,22 @@ float Fbm(float x, float y)
     }
     return sum;
 }
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+float Smooth(float edge0, float edge1, float x)
+{
+    float t = Clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3 - 2 * t);
+}
+// Coverage of a shape whose signed distance is d (negative inside), with a soft edge of w.
+float Fill(float d, float w = 0.02f)
+{
+    return 1.0f - Smooth(-w, w, d);
+}
+
 float Box(float x, float y, float hx, float hy)
 {
     float dx = std::abs(x) - hx, dy = std::abs(y) - hy;
@@ -171,7 +177,14 @@ const std::vector<ImageSpec>& Catalogue()
          },
          "ground detail"},
     };
-    return s_Catalogue;
+    static const std::vector<ImageSpec> s_All = []
+    {
+        std::vector<ImageSpec> all = s_Catalogue;
+        for (ImageSpec& preview : PreviewImages())
+            all.push_back(std::move(preview));
+        return all;
+    }();
+    return s_All;
 }
 
 std::vector<uint8_t> Draw(const ImageSpec& desc)

@@ -23,6 +23,14 @@ struct ImageSpec
 };
 
 const std::vector<ImageSpec>& Catalogue();
+// Shading helpers shared by the image sets.
+float Clamp01(float v);
+// Value noise on the integer lattice, and four octaves of it; both in 0..1.
+float ValueNoise(float x, float y);
+float Fbm(float x, float y);
+
+// The arena pictures of the selectors (part of the catalogue).
+std::vector<ImageSpec> PreviewImages();
 // Draws with 4x4 supersampling; rows from the top, RGBA bytes.
 std::vector<uint8_t> Draw(const ImageSpec& desc);
 } // namespace ImageGen

@@ -65,7 +65,8 @@ TEST_P(FadeOutTargets, StopsAtItsTargetAndHidesOnlyAtZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FadeOutTargets,
-                         ::testing::Values(FadeOutCase{0.5f, true}, FadeOutCase{0.0f, false}));
+                         ::testing::Values(FadeOutCase{0.5f, true}, FadeOutCase{0.0f, false}),
+                         [](const auto& info) { return info.param.visibleAfter ? "Half" : "Zero"; });
 
 TEST_F(FadingGroups, FadeFromHalfwayTakesHalfTheTimeAndRunsWhilePaused)
 {

@@ -1,0 +1,25 @@
+#pragma once
+// The briefing of a single-player game: the level is frozen while it shows; its start button
+// lets play begin.
+#include "scene/Ref.h"
+#include "ui/Modal.h"
+
+namespace Vostrel::Rules::SinglePlayer
+{
+class OfflineRulesProcessor;
+}
+
+namespace Vostrel::UI
+{
+class StartGameModal : public Modal
+{
+public:
+    Engine::Ref<Rules::SinglePlayer::OfflineRulesProcessor> m_RulesProcessor;
+
+    static void Reflect(Engine::Fields<StartGameModal>& f) { f.Base<Modal>(); }
+
+    virtual void Setup(Rules::SinglePlayer::OfflineRulesProcessor* rulesProcessor);
+    void Show() override;
+    void OnStartClick();
+};
+} // namespace Vostrel::UI

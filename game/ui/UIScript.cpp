@@ -1,0 +1,274 @@
+#include "ui/UIScript.h"
+
+#include "core/Log.h"
+#include "input/InputSystem.h"
+#include "render/RenderSystem.h"
+#include "scene/Clock.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+#include "scene/World.h"
+#include "ui/EventSystem.h"
+#include "ui/InputField.h"
+#include "ui/RectTransform.h"
+#include "ui/Selectable.h"
+#include "ui/Text.h"
+#include "ui/UISystem.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace Vostrel::UI
+{
+namespace
+{
+// The script's own pointer, apart from the mouse and real fingers.
+constexpr int SCRIPT_POINTER = 77;
+constexpr float DEFAULT_WAIT_FOR = 10;
+
+struct VerbInfo
+{
+    const char* verb;
+    size_t minArgs, maxArgs;
+};
+constexpr VerbInfo kVerbs[] = {{"press", 1, 1},    {"type", 2, 2},        {"key", 1, 1},       {"wait", 1, 1},
+                               {"wait-for", 1, 2}, {"expect-text", 2, 2}, {"screenshot", 1, 1}};
+
+std::vector<std::string> Tokenise(const std::string& line, bool& unterminated)
+{
+    std::vector<std::string> tokens;
+    std::string current;
+    bool quoted = false, inToken = false;
+    for (char c : line)
+    {
+        if (c == '"')
+        {
+            quoted = !quoted;
+            inToken = true;
+        }
+        else if (!quoted && (c == ' ' || c == '\t'))
+        {
+            if (inToken)
+                tokens.push_back(current);
+            current.clear();
+            inToken = false;
+        }
+        else
+        {
+            current += c;
+            inToken = true;
+        }
+    }
+    if (inToken)
+        tokens.push_back(current);
+    unterminated = quoted;
+    return tokens;
+}
+
+float Seconds(const std::string& text, const std::string& where)
+{
+    size_t used = 0;
+    float value = -1;
+    try
+    {
+        value = std::stof(text, &used);
+    }
+    catch (const std::exception&)
+    {
+        used = 0;
+    }
+    if (used != text.size() || value < 0)
+        throw std::invalid_argument(where + ": expected seconds >= 0, got '" + text + "'");
+    return value;
+}
+} // namespace
+
+std::vector<UIScriptStep> UIScript::Parse(const std::string& text, const std::string& fileName)
+{
+    std::vector<UIScriptStep> steps;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line))
+    {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string where = fileName + ":" + std::to_string(number);
+        bool unterminated = false;
+        std::vector<std::string> tokens = Tokenise(line, unterminated);
+        if (tokens.empty() || tokens[0].starts_with('#'))
+            continue;
+        if (unterminated)
+            throw std::invalid_argument(where + ": a quote is not closed");
+        UIScriptStep step{number, tokens[0], {tokens.begin() + 1, tokens.end()}};
+        const VerbInfo* info = nullptr;
+        for (const VerbInfo& v : kVerbs)
+            if (step.verb == v.verb)
+                info = &v;
+        if (!info)
+            throw std::invalid_argument(where + ": unknown step '" + step.verb +
+                                        "' (press, type, key, wait, wait-for, expect-text, screenshot)");
+        if (step.args.size() < info->minArgs || step.args.size() > info->maxArgs)
+            throw std::invalid_argument(where + ": wrong number of arguments for '" + step.verb + "'");
+        if (step.verb == "wait" || (step.verb == "wait-for" && step.args.size() == 2))
+            Seconds(step.args.back(), where);
+        if (step.verb == "key" && step.args[0] != "escape")
+            throw std::invalid_argument(where + ": unknown key '" + step.args[0] + "' (escape)");
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+std::vector<UIScriptStep> UIScript::Load(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        throw std::invalid_argument("cannot read the UI script '" + path + "'");
+    std::stringstream text;
+    text << file.rdbuf();
+    return Parse(text.str(), path);
+}
+
+void UIScript::SetSteps(std::vector<UIScriptStep> steps, std::string fileName)
+{
+    m_Steps = std::move(steps);
+    m_FileName = std::move(fileName);
+    m_Next = 0;
+    m_Failure.reset();
+    m_StepStarted = -1;
+}
+
+void UIScript::OnFrameBegin(Engine::World& world)
+{
+    if (finished())
+        return;
+    const UIScriptStep& step = m_Steps[m_Next];
+    if (m_StepStarted < 0)
+        m_StepStarted = world.clock().unscaledTime;
+    if (Run(world, step) && !m_Failure)
+    {
+        Engine::Log::Debug("[ui-script] " + m_FileName + ":" + std::to_string(step.line) + " " + step.verb +
+                           " done");
+        ++m_Next;
+        m_StepStarted = -1;
+    }
+}
+
+void UIScript::Fail(const UIScriptStep& step, const std::string& message)
+{
+    m_Failure = m_FileName + ":" + std::to_string(step.line) + ": " + step.verb + " " +
+                (step.args.empty() ? std::string() : step.args[0]) + ": " + message;
+    Engine::Log::Error("[ui-script] " + *m_Failure);
+}
+
+bool UIScript::Run(Engine::World& world, const UIScriptStep& step)
+{
+    if (step.verb == "press")
+        return Press(world, step);
+    if (step.verb == "type")
+        return Type(world, step);
+    if (step.verb == "key")
+        return Key(world, step);
+    if (step.verb == "wait")
+        return world.clock().unscaledTime - m_StepStarted >= Seconds(step.args[0], m_FileName);
+    if (step.verb == "wait-for")
+        return WaitFor(world, step);
+    if (step.verb == "expect-text")
+        return ExpectText(world, step);
+    Engine::Render::CaptureScreenshot(step.args[0]);
+    return true;
+}
+
+bool UIScript::Press(Engine::World& world, const UIScriptStep& step)
+{
+    Engine::GameObject* target = world.Find(step.args[0]);
+    if (!target)
+    {
+        Fail(step, "no active object at this path");
+        return false;
+    }
+    auto* rect = target->GetComponent<Engine::UI::RectTransform>();
+    if (!rect)
+    {
+        Fail(step, "the object is not a widget");
+        return false;
+    }
+    auto& ui = Engine::UI::UISystem::Of(world);
+    ui.Layout();
+    const auto centre = ui.LocalToScreen(*rect, rect->rect().center());
+    if (!centre)
+    {
+        Fail(step, "the widget is not on the screen");
+        return false;
+    }
+    auto& events = Engine::UI::EventSystem::Of(world);
+    Engine::GameObject* hit = events.Raycast(*centre);
+    if (!hit || !hit->transform().IsChildOf(target->transform()))
+    {
+        Fail(step,
+             "covered by " + (hit ? hit->transform().Path() : std::string("nothing that takes clicks")));
+        return false;
+    }
+    if (auto* control = target->GetComponent<Engine::UI::Selectable>(); control && !control->IsInteractable())
+    {
+        Fail(step, "not interactable");
+        return false;
+    }
+    events.Click(*centre, SCRIPT_POINTER);
+    return true;
+}
+
+bool UIScript::Type(Engine::World& world, const UIScriptStep& step)
+{
+    Engine::GameObject* target = world.Find(step.args[0]);
+    auto* field = target ? target->GetComponent<Engine::UI::InputField>() : nullptr;
+    if (!field)
+    {
+        Fail(step, "no active text box at this path");
+        return false;
+    }
+    if (!Press(world, step))
+        return false;
+    auto& events = Engine::UI::EventSystem::Of(world);
+    events.SetFocus(field);
+    events.TypeText(step.args[1]);
+    return true;
+}
+
+bool UIScript::Key(Engine::World& world, const UIScriptStep&)
+{
+    auto& input = world.System<Engine::InputSystem>();
+    input.InjectKey(Engine::KeyCode::Escape, !m_KeyHeld);
+    m_KeyHeld = !m_KeyHeld;
+    return !m_KeyHeld; // done once released
+}
+
+bool UIScript::WaitFor(Engine::World& world, const UIScriptStep& step)
+{
+    if (world.Find(step.args[0]))
+        return true;
+    const float limit = step.args.size() == 2 ? Seconds(step.args[1], m_FileName) : DEFAULT_WAIT_FOR;
+    if (world.clock().unscaledTime - m_StepStarted > limit)
+    {
+        std::ostringstream message;
+        message << "did not appear within " << limit << " s";
+        Fail(step, message.str());
+    }
+    return false;
+}
+
+bool UIScript::ExpectText(Engine::World& world, const UIScriptStep& step)
+{
+    Engine::GameObject* target = world.Find(step.args[0]);
+    auto* text = target ? target->GetComponentInChildren<Engine::UI::Text>() : nullptr;
+    if (!text)
+    {
+        Fail(step, "no active text at this path");
+        return false;
+    }
+    if (text->text() != step.args[1])
+        Fail(step, "reads \"" + text->text() + "\", expected \"" + step.args[1] + "\"");
+    return true;
+}
+} // namespace Vostrel::UI

@@ -1,0 +1,129 @@
+// The real game in a real (offscreen) window, driven by a UI script; its screenshots are checked
+// for what a player must see.
+#include "render/ImageFile.h"
+#include "support/TempDir.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace
+{
+struct GameRun
+{
+    int status = -1;
+    std::string output;
+};
+
+GameRun RunGame(const std::string& arguments)
+{
+    const char* build = std::getenv("VOSTREL_BUILD_DIR");
+    GameRun run;
+    if (!build)
+        return run;
+    const std::string command = std::string(build) + "/apps/vostrel/vostrel " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
+        run.output += buffer.data();
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Share of the pixels in a box (from the top-left, in a 1280x720 frame) that pass the test.
+float Share(const Engine::Render::Image& image, int x0, int y0, int x1, int y1,
+            const std::function<bool(const uint8_t*)>& test)
+{
+    int hits = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all)
+            hits += test(image.At(x, y)) ? 1 : 0;
+    return all ? static_cast<float>(hits) / all : 0;
+}
+
+bool Gold(const uint8_t* p)
+{
+    return p[0] > 200 && p[1] > 160 && p[2] < 90;
+}
+bool White(const uint8_t* p)
+{
+    return p[0] > 220 && p[1] > 220 && p[2] > 220;
+}
+bool Teal(const uint8_t* p)
+{
+    // The home panel's colour, (0.09, 0.28, 0.34).
+    return std::abs(p[0] - 23) < 8 && std::abs(p[1] - 71) < 8 && std::abs(p[2] - 87) < 8;
+}
+bool Dark(const uint8_t* p)
+{
+    return p[0] < 60 && p[1] < 60 && p[2] < 70;
+}
+} // namespace
+
+TEST(PlayThroughWindow, SplashMenuLevelSelectAndTheLevelOnScreen)
+{
+    Engine::Testing::TempDir dir;
+    const std::string shots = dir.path().string();
+    dir.Write("play.ui", "wait-for Splash/Content/Title\n"
+                         "wait 2.2\n"
+                         "screenshot " +
+                             shots +
+                             "/splash.png\n"
+                             "wait 0.1\n"
+                             "key escape\n"
+                             "wait-for Menu/Panels/Home/Buttons/SinglePlayer\n"
+                             "wait 0.8\n"
+                             "screenshot " +
+                             shots +
+                             "/home.png\n"
+                             "wait 0.1\n"
+                             "press Menu/Panels/Home/Buttons/SinglePlayer\n"
+                             "wait 0.3\n"
+                             "screenshot " +
+                             shots +
+                             "/level.png\n"
+                             "wait 0.1\n"
+                             "press Menu/Panels/SinglePlayer/Next\n"
+                             "wait 0.3\n"
+                             "screenshot " +
+                             shots +
+                             "/locked.png\n"
+                             "wait 0.1\n"
+                             "press Menu/Panels/SinglePlayer/Previous\n"
+                             "press Menu/Panels/SinglePlayer/Card/Start\n"
+                             "wait-for Tank(Clone) 10\n"
+                             "wait 1\n"
+                             "screenshot " +
+                             shots +
+                             "/arena.png\n"
+                             "wait 0.1\n");
+    const GameRun run =
+        RunGame("--window 1280x720 --data-dir " + shots + "/data --ui-script " + shots + "/play.ui");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    using Engine::Render::ReadPng;
+    const auto splash = ReadPng(dir.path() / "splash.png");
+    ASSERT_EQ(splash.width, 1280);
+    EXPECT_GT(Share(splash, 380, 60, 900, 150, Gold), 0.2f) << "the splash title";
+
+    const auto home = ReadPng(dir.path() / "home.png");
+    EXPECT_GT(Share(home, 100, 300, 400, 600, Teal), 0.9f) << "the home panel's colour";
+
+    const auto level = ReadPng(dir.path() / "level.png");
+    EXPECT_LT(Share(level, 240, 220, 320, 300, Dark), 0.1f) << "an open level shows its picture";
+    EXPECT_GT(Share(level, 640, 215, 970, 255, White), 0.08f) << "the level name";
+
+    const auto locked = ReadPng(dir.path() / "locked.png");
+    EXPECT_GT(Share(locked, 240, 220, 320, 300, Dark), 0.8f) << "the lock overlay over the picture";
+    EXPECT_GT(Share(locked, 370, 300, 470, 410, White), 0.15f) << "the lock icon";
+
+    const auto arena = ReadPng(dir.path() / "arena.png");
+    EXPECT_LT(Share(arena, 100, 300, 400, 600, Teal), 0.5f) << "the arena, not the menu";
+}

@@ -4,10 +4,10 @@
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "ui/Image.h"
-#include "ui/LobbyInfoPanel.h"
 #include "ui/customization/SkinColourSelector.h"
 #include "ui/customization/SkinSelect.h"
 #include "ui/customization/TankSelector.h"
+#include "ui/lobby/MenuPopup.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::Skin, "Skin");
 ENGINE_REGISTER_UI_METHOD(Vostrel::UI::Skin, SelectLockedSkin);
@@ -64,8 +64,7 @@ void Skin::SetUnlockedStatus(bool unlocked)
 
 void Skin::SelectLockedSkin()
 {
-    if (LobbyInfoPanel* popup = world().FindObjectOfType<LobbyInfoPanel>(true))
-        popup->Display(m_SrExplanationPrompt, nullptr, true);
+    MenuPopup::Show(world(), m_SrExplanationPrompt, true);
 }
 
 void Skin::ApplySkinToPreview()

@@ -9,6 +9,7 @@
 #include "scene/World.h"
 #include "ui/UIEvent.h"
 #include "ui/customization/TankRotator.h"
+#include "ui/lobby/MenuPopup.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::LobbyCustomization, "LobbyCustomization");
 ENGINE_REGISTER_UI_METHOD(Vostrel::UI::LobbyCustomization, OKButton);
@@ -116,8 +117,7 @@ void LobbyCustomization::OnBackClicked()
 
 void LobbyCustomization::ShowDefaultPanel()
 {
-    // The main menu opens its default page when this panel closes.
-    gameObject().SetActive(false);
+    MenuPopup::ShowDefaultPanel(gameObject());
 }
 
 void LobbyCustomization::TryBuyCurrentTank()

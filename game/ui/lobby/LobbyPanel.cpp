@@ -4,6 +4,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "ui/UIEvent.h"
+#include "ui/lobby/MenuPopup.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::LobbyPanel, "LobbyPanel");
 ENGINE_REGISTER_UI_METHOD(Vostrel::UI::LobbyPanel, OnBackClick);
@@ -14,7 +15,6 @@ void LobbyPanel::Back()
 {
     if (auto* net = Networking::NetworkManager::s_Instance())
         net->Disconnect();
-    // The main menu's default page takes over when the lobby closes.
-    gameObject().SetActive(false);
+    MenuPopup::ShowDefaultPanel(gameObject());
 }
 } // namespace Vostrel::UI

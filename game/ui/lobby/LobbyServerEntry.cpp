@@ -5,6 +5,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "ui/Image.h"
+#include "ui/MainMenuUI.h"
 #include "ui/lobby/MenuPopup.h"
 
 #include <algorithm>
@@ -89,35 +90,34 @@ void LobbyServerEntry::JoinMatch(uint64_t networkId)
         return;
     Engine::World& menu = world();
     Engine::Ref<Networking::NetworkManager> net = m_NetManager;
-    MenuPopup::Show(menu, MenuPopup::CONNECTING, true,
-                    [net]
-                    {
-                        if (!net)
-                            return;
-                        net->Disconnect();
-                        net->StartMatchingmakingClient(); // back to browsing
-                    });
+    MenuPopup::ShowConnecting(menu, true);
     m_NetManager->JoinMatchmakingGame(networkId,
                                       [&menu, net](bool success, const Networking::NetworkManager::MatchInfo&)
-                                      {
-                                          if (!success)
-                                          {
-                                              MenuPopup::Show(menu, "Failed to join game.", true);
-                                              return;
-                                          }
-                                          MenuPopup::Show(menu, "Entering lobby...", false);
-                                          if (!net)
-                                              return;
-                                          // The lobby opens once this device's own player has the map and
-                                          // mode.
-                                          auto handle = std::make_shared<Engine::EventHandle>(0);
-                                          *handle = net->gameModeUpdated.Add(
-                                              [&menu, net, handle]
-                                              {
-                                                  MenuPopup::Hide(menu);
-                                                  if (net)
-                                                      net->gameModeUpdated.Remove(*handle);
-                                              });
-                                      });
+                                      { OnJoined(menu, net, success); });
+}
+
+void LobbyServerEntry::OnJoined(Engine::World& menu, Engine::Ref<Networking::NetworkManager> net,
+                                bool success)
+{
+    if (!success)
+    {
+        MenuPopup::Show(menu, "Failed to join game.", true);
+        return;
+    }
+    MenuPopup::Show(menu, "Entering lobby...", false);
+    if (!net)
+        return;
+    // The lobby opens once this device's own player has the map and mode.
+    auto handle = std::make_shared<Engine::EventHandle>(0);
+    *handle = net->gameModeUpdated.Add(
+        [&menu, net, handle]
+        {
+            if (net)
+                net->gameModeUpdated.Remove(*handle);
+            if (MainMenuUI* mainMenu = MainMenuUI::s_Instance())
+                mainMenu->ShowLobbyPanelForConnection();
+            else
+                MenuPopup::Hide(menu);
+        });
 }
 } // namespace Vostrel::UI

@@ -40,5 +40,8 @@ public:
 
 protected:
     void OnEnable() override;
+
+private:
+    static void OnJoined(Engine::World& menu, Engine::Ref<Networking::NetworkManager> net, bool success);
 };
 } // namespace Vostrel::UI

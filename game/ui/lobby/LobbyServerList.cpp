@@ -65,6 +65,7 @@ void LobbyServerList::OnDisable()
 
 void LobbyServerList::LeaveWith(const std::string& message)
 {
+    MenuPopup::ShowDefaultPanel(gameObject());
     MenuPopup::Show(world(), message, true);
     if (m_NetManager)
         m_NetManager->Disconnect();
@@ -173,6 +174,7 @@ void LobbyServerList::OnBackClick()
 {
     if (m_NetManager)
         m_NetManager->Disconnect();
+    MenuPopup::ShowDefaultPanel(gameObject());
 }
 
 void LobbyServerList::ClearRows()

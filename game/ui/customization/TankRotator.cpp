@@ -13,6 +13,7 @@
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "tank/TankDisplay.h"
+#include "ui/customization/TankSelector.h"
 
 #include <glm/geometric.hpp>
 
@@ -65,11 +66,7 @@ Engine::Routine TankRotator::LoadSelectedTank()
     if (!profile || !library)
         co_return;
     int tank = profile->selectedTank();
-    const bool inLibrary = tank >= 0 && tank < library->GetNumberOfDefinitions();
-    const Data::DailyUnlockManager* daily = Data::DailyUnlockManager::s_Instance();
-    const bool onTrial =
-        inLibrary && daily && daily->IsItemTempUnlocked(library->GetTankDataForIndex(tank).id);
-    if (!inLibrary || (!profile->IsTankUnlocked(tank) && !onTrial))
+    if (!TankSelector::IsTankUsable(tank))
     {
         profile->SetSelectedTank(0);
         tank = 0;

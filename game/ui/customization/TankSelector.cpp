@@ -96,6 +96,18 @@ bool TankSelector::IsTankAvailable(int index)
     return !(daily && library && daily->IsItemTempUnlocked(library->GetTankDataForIndex(index).id));
 }
 
+bool TankSelector::IsTankUsable(int index)
+{
+    const PlayerDataManager* profile = PlayerDataManager::s_Instance();
+    const TankLibrary* library = TankLibrary::s_Instance();
+    if (!profile || !library || index < 0 || index >= library->GetNumberOfDefinitions())
+        return false;
+    if (profile->IsTankUnlocked(index))
+        return true;
+    const Data::DailyUnlockManager* daily = Data::DailyUnlockManager::s_Instance();
+    return daily && daily->IsItemTempUnlocked(library->GetTankDataForIndex(index).id);
+}
+
 void TankSelector::ChangeTankButton(int direction)
 {
     const TankLibrary* library = TankLibrary::s_Instance();

@@ -42,10 +42,12 @@ public:
     int GetCurrentPreviewDecoration() const;
     static int Wrap(int indexToWrap, int arraySize);
     static void SetActivationOfButton(Engine::UI::Button* button, bool active);
+    // Owned, or unlocked for today: a tank the player may drive.
+    static bool IsTankUsable(int index);
 
 protected:
     void OnEnable() override;
-    // Owned, or today's trial tank.
+    // Owned and not merely today's trial: a tank the owned-only filter steps to.
     static bool IsTankAvailable(int index);
 };
 } // namespace Vostrel::UI

@@ -65,13 +65,7 @@ void LobbyCustomization::RefreshColourSelector()
 
 bool LobbyCustomization::currentTankLocked() const
 {
-    const PlayerDataManager* profile = PlayerDataManager::s_Instance();
-    const Data::TankLibrary* library = Data::TankLibrary::s_Instance();
-    if (!profile || !library || m_CurrentIndex < 0 || m_CurrentIndex >= library->GetNumberOfDefinitions())
-        return true;
-    const Data::DailyUnlockManager* daily = Data::DailyUnlockManager::s_Instance();
-    const bool onTrial = daily && daily->IsItemTempUnlocked(library->GetTankDataForIndex(m_CurrentIndex).id);
-    return !profile->IsTankUnlocked(m_CurrentIndex) && !onTrial;
+    return !IsTankUsable(m_CurrentIndex);
 }
 
 void LobbyCustomization::UpdateTankStats(int index)

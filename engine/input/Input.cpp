@@ -71,6 +71,10 @@ glm::vec2 mousePosition()
 {
     return Current().mousePosition();
 }
+glm::vec2 mouseScrollDelta()
+{
+    return Current().mouseScrollDelta();
+}
 bool mousePresent()
 {
     return Current().mousePresent();

@@ -33,7 +33,8 @@ bool anyKeyDown(); // any went down this frame, touches included
 bool GetMouseButton(int button);
 bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);
-glm::vec2 mousePosition(); // pixels from the bottom-left corner
+glm::vec2 mousePosition();    // pixels from the bottom-left corner
+glm::vec2 mouseScrollDelta(); // wheel notches this frame, y up
 bool mousePresent();
 
 bool touchSupported();

@@ -267,6 +267,11 @@ void InputSystem::InjectMousePosition(glm::vec2 position)
     m_Pending.push_back([this, position] { MouseMoved(position); });
 }
 
+void InputSystem::InjectMouseScroll(glm::vec2 delta)
+{
+    m_Pending.push_back([this, delta] { m_ScrollDelta += delta; });
+}
+
 void InputSystem::InjectTouch(int fingerId, TouchAction action, glm::vec2 position)
 {
     if (fingerId < 0)
@@ -319,6 +324,7 @@ void InputSystem::OnShutdown(World&)
 
 void InputSystem::BeginFrame()
 {
+    m_ScrollDelta = glm::vec2(0.0f);
     m_Down.fill(false);
     m_Up.fill(false);
     std::erase_if(m_Fingers,

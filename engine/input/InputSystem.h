@@ -47,6 +47,8 @@ public:
     bool GetMouseButtonDown(int button) const;
     bool GetMouseButtonUp(int button) const;
     glm::vec2 mousePosition() const { return m_MousePosition; }
+    // The wheel's movement this frame, in notches (y up: away from the player).
+    glm::vec2 mouseScrollDelta() const { return m_ScrollDelta; }
     bool mousePresent() const;
     bool touchSupported() const;
     int touchCount() const { return static_cast<int>(m_Touches.size()); }
@@ -69,6 +71,7 @@ public:
     void InjectKey(KeyCode key, bool down);
     void InjectMouseButton(int button, bool down);
     void InjectMousePosition(glm::vec2 position);
+    void InjectMouseScroll(glm::vec2 delta);
     // Injected fingers keep the id given here.
     void InjectTouch(int fingerId, TouchAction action, glm::vec2 position);
     void InjectScreen(int width, int height, float dpi);
@@ -129,6 +132,7 @@ private:
     std::array<bool, KEY_CODE_COUNT> m_Up{};
     AxisState m_Axes[2];
     glm::vec2 m_MousePosition{0.0f};
+    glm::vec2 m_ScrollDelta{0.0f};
     bool m_MouseSeen = false;
     bool m_MouseAsTouch = false;
     bool m_MouseFingerDown = false;

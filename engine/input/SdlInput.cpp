@@ -284,6 +284,13 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e, World& world)
                 MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
         }
         break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID)
+        {
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            m_ScrollDelta += glm::vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip;
+        }
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:

@@ -18,6 +18,7 @@ struct PointerEventData
     glm::vec2 position{0.0f}; // screen pixels from the lower-left corner
     glm::vec2 delta{0.0f};    // since the last event of this pointer
     glm::vec2 pressPosition{0.0f};
+    glm::vec2 scrollDelta{0.0f}; // wheel notches, for OnScroll
     bool dragging = false;
     Ref<GameObject> pointerEnter; // topmost object under the pointer
     Ref<GameObject> pointerPress; // object that took the press
@@ -73,5 +74,12 @@ class IEndDragHandler
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+// The mouse wheel over the object.
+class IScrollHandler
+{
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& data) = 0;
 };
 } // namespace Engine::UI

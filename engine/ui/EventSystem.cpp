@@ -82,6 +82,8 @@ void EventSystem::OnInput(World& w)
         // The mouse (left button) and every finger; a lifted finger is simply absent.
         if (input->mousePresent())
             samples.push_back({-1, input->mousePosition(), input->GetMouseButton(0)});
+        if (input->mousePresent() && input->mouseScrollDelta() != glm::vec2(0.0f))
+            Scroll(input->mousePosition(), input->mouseScrollDelta());
         for (const Touch& t : input->touches())
             if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
                 samples.push_back({t.fingerId, t.position, true});
@@ -274,6 +276,17 @@ void EventSystem::Click(glm::vec2 position, int pointerId)
 {
     PointerDown(pointerId, position);
     PointerUp(pointerId, position);
+}
+
+void EventSystem::Scroll(glm::vec2 position, glm::vec2 delta)
+{
+    PointerEventData data;
+    data.position = position;
+    data.scrollDelta = delta;
+    GameObject* hit = Raycast(position);
+    data.pointerEnter = hit;
+    if (IScrollHandler* handler = FindHandler<IScrollHandler>(hit))
+        handler->OnScroll(data);
 }
 
 void EventSystem::SetFocus(InputField* field)

@@ -48,6 +48,8 @@ public:
     void PointerUp(int pointerId, glm::vec2 position);
     // Down and up at one place.
     void Click(glm::vec2 position, int pointerId = -1);
+    // The wheel turned over position: to the nearest scroll handler at or above what is there.
+    void Scroll(glm::vec2 position, glm::vec2 delta);
 
     // Whether the pointer (-1 the mouse, else a finger id) is over a widget that blocks it.
     bool IsPointerOverGameObject(int pointerId = -1);

@@ -158,6 +158,17 @@ TEST_F(InputTest, ButtonsCollectTheirKeys)
     EXPECT_THROW(input().InjectKey(KeyCode::None, true), ArgumentError);
 }
 
+TEST_F(InputTest, WheelNotchesAddUpWithinAFrameAndLastOneFrame)
+{
+    EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0.0f));
+    input().InjectMouseScroll({0, 1});
+    input().InjectMouseScroll({0.5f, 2});
+    Frame();
+    EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0.5f, 3));
+    Frame();
+    EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0.0f)) << "a turn of the wheel lasts one frame";
+}
+
 TEST_F(InputTest, MouseButtonsAndPosition)
 {
     EXPECT_FALSE(Input::mousePresent()); // headless, nothing seen yet

@@ -204,7 +204,8 @@ TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
     const Json table = results[0]["players"];
     ASSERT_EQ(table.size(), 3u) << "every device's tank was known to the host";
     EXPECT_EQ(table[0]["rank"], 1);
-    EXPECT_EQ(table[0]["score"], 1) << "the winner reached the kill limit";
+    // One blast can take two tanks, so the winner may pass the limit of 1.
+    EXPECT_GE(table[0]["score"].get<int>(), 1) << "the winner reached the kill limit";
     EXPECT_EQ(Only(hostEvents, "RankSet").size(), 3u);
     EXPECT_EQ(Only(hostEvents, "AwardSet").size(), 3u);
     for (const char* guest : {"guest1", "guest2"})

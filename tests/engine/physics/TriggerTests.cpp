@@ -236,5 +236,98 @@ TEST_F(PhysicsTriggerTest, ATriggerRidingABodyMeetsAStaticWhereItIsNow)
     EXPECT_GT(left, 1.5f);
     EXPECT_LE(left, 1.5f + perStep + 1e-3f);
 }
+
+// A tank drives across a pickup that was on well before it came near and never moves.
+struct StillTriggerCase
+{
+    const char* name;
+    enum Drive
+    {
+        Velocity,     // a dynamic tank given a velocity every step
+        Placed,       // a dynamic tank placed a little further every step (Rigidbody::SetPosition)
+        MovePosition, // a kinematic tank moved by MovePosition
+    } drive;
+    bool triggerBody;            // the pickup carries a kinematic Rigidbody of its own
+    bool ground;                 // the tank rests on a slab and feels gravity
+    bool switchedOnLate = false; // the pickup starts switched off and is switched on with nothing near
+};
+
+class StillTriggerTest : public PhysicsFixture, public testing::WithParamInterface<StillTriggerCase>
+{
+};
+
+TEST_P(StillTriggerTest, ABodyDrivingInAndOutGetsEnterThenExit)
+{
+    const StillTriggerCase& c = GetParam();
+    if (c.ground)
+        Ground();
+    GameObject& pickup = Object("Pickup", {0, 1.0f, 0}, "Powerups");
+    SphereCollider& trigger = AddSphere(pickup, 0.5f, true);
+    if (c.triggerBody)
+        AddBody(pickup, 1, false, true);
+    auto* pickupEvents = pickup.AddComponent<Recorder>();
+    if (c.switchedOnLate)
+    {
+        trigger.SetEnabled(false);
+        Steps(3);
+        trigger.SetEnabled(true);
+    }
+    Steps(10); // the pickup has been on for a while before anything comes near
+
+    // As the game's tank: its box sits above the body's origin, the body holds its height and stays upright.
+    GameObject& tank = Object("Tank", {-5, 0, 0}, "Players");
+    AddBox(tank, {1, 1, 1}).SetCenter({0, 0.5f, 0});
+    const bool kinematic = c.drive == StillTriggerCase::MovePosition;
+    Rigidbody& body = AddBody(tank, 10, c.ground && !kinematic, kinematic);
+    body.SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX |
+                        RigidbodyConstraints::FreezeRotationZ);
+    auto* tankEvents = tank.AddComponent<Recorder>();
+    Steps(150); // standing still long enough for a dynamic body to fall asleep
+
+    // 4 m/s along x from x = -5: touching while |x| <= 1, from about step 50 to step 75.
+    const float speed = 4;
+    glm::vec3 at;
+    for (int i = 0; i < 250; ++i)
+    {
+        at = body.position();
+        at.x += speed * kStep;
+        if (c.drive == StillTriggerCase::MovePosition)
+            body.MovePosition(at);
+        else if (c.drive == StillTriggerCase::Placed)
+            body.SetPosition(at);
+        else
+            body.SetVelocity({speed, body.velocity().y, 0});
+        Steps(1);
+    }
+    EXPECT_GT(tank.transform().position().x, 4.0f) << "the tank drove across";
+    ASSERT_EQ(pickupEvents->Count("enter"), 1);
+    ASSERT_EQ(tankEvents->Count("enter"), 1);
+    EXPECT_EQ(pickupEvents->First("enter")->other, "Tank");
+    EXPECT_EQ(tankEvents->First("enter")->other, "Pickup");
+    EXPECT_NEAR(tankEvents->First("enter")->position.x, -1.0f, 2 * speed * kStep);
+    ASSERT_EQ(pickupEvents->Count("exit"), 1);
+    ASSERT_EQ(tankEvents->Count("exit"), 1);
+    EXPECT_NEAR(tankEvents->First("exit")->position.x, 1.0f, 2 * speed * kStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, StillTriggerTest,
+    testing::Values(
+        StillTriggerCase{"VelocityIntoStaticTrigger", StillTriggerCase::Velocity, false, false},
+        StillTriggerCase{"VelocityOnGroundIntoStaticTrigger", StillTriggerCase::Velocity, false, true},
+        StillTriggerCase{"VelocityIntoKinematicTrigger", StillTriggerCase::Velocity, true, false},
+        StillTriggerCase{"VelocityOnGroundIntoKinematicTrigger", StillTriggerCase::Velocity, true, true},
+        StillTriggerCase{"PlacedIntoStaticTrigger", StillTriggerCase::Placed, false, false},
+        StillTriggerCase{"PlacedOnGroundIntoStaticTrigger", StillTriggerCase::Placed, false, true},
+        StillTriggerCase{"PlacedOnGroundIntoKinematicTrigger", StillTriggerCase::Placed, true, true},
+        StillTriggerCase{"MovePositionIntoStaticTrigger", StillTriggerCase::MovePosition, false, false},
+        StillTriggerCase{"MovePositionIntoKinematicTrigger", StillTriggerCase::MovePosition, true, false},
+        StillTriggerCase{"PlacedIntoStaticTriggerSwitchedOnLate", StillTriggerCase::Placed, false, false,
+                         true},
+        StillTriggerCase{"PlacedIntoKinematicTriggerSwitchedOnLate", StillTriggerCase::Placed, true, false,
+                         true},
+        StillTriggerCase{"VelocityIntoKinematicTriggerSwitchedOnLate", StillTriggerCase::Velocity, true,
+                         false, true}),
+    [](const testing::TestParamInfo<StillTriggerCase>& info) { return std::string(info.param.name); });
 } // namespace
 } // namespace Engine::Testing

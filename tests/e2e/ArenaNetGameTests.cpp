@@ -1,5 +1,6 @@
 // Arena objects across real processes on 127.0.0.1: a headless host and a headless guest in the
 // desert arena, bot-driven, compared through the event logs both devices write.
+#include "NetGameFixture.h"
 #include "networking/MatchEventLog.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
@@ -12,43 +13,13 @@ using namespace Engine::Testing;
 using Json = nlohmann::ordered_json;
 using Vostrel::Networking::MatchEventLog;
 
-class ArenaNetGame : public ::testing::Test
+class ArenaNetGame : public NetGameFixture
 {
 protected:
-    std::string StartMatchmaker()
-    {
-        m_Matchmaker = std::make_unique<Process>(std::vector<std::string>{MatchmakerExe(), "--port", "0"},
-                                                 m_Dir.path() / "matchmaker");
-        std::string url = m_Matchmaker->WaitForMatch(R"(listening on (http://127\.0\.0\.1:\d+))", 5.0);
-        EXPECT_FALSE(url.empty()) << m_Matchmaker->Output();
-        return url;
-    }
-    Process& Start(const std::string& name, std::vector<std::string> args, double seconds)
-    {
-        std::filesystem::path dir = m_Dir.path() / name;
-        std::vector<std::string> argv{VostrelExe(), "--headless",
-                                      "--data-dir", (dir / "data").string(),
-                                      "--events",   Log(name).string(),
-                                      "--seconds",  std::to_string(seconds),
-                                      "--name",     name};
-        argv.insert(argv.end(), args.begin(), args.end());
-        m_Devices.push_back(std::make_unique<Process>(argv, dir));
-        return *m_Devices.back();
-    }
-    std::filesystem::path Log(const std::string& name) const { return m_Dir.path() / name / "events.jsonl"; }
     std::vector<Json> Events(const std::string& device, const std::string& event) const
     {
-        std::vector<Json> picked;
-        if (std::filesystem::exists(Log(device)))
-            for (const Json& e : MatchEventLog::Read(Log(device)))
-                if (e["event"] == event)
-                    picked.push_back(e);
-        return picked;
+        return Only(NetGameFixture::Events(device), event);
     }
-
-    TempDir m_Dir;
-    std::unique_ptr<Process> m_Matchmaker;
-    std::vector<std::unique_ptr<Process>> m_Devices;
 };
 
 TEST_F(ArenaNetGame, HostAndGuestSeeTheSameDropAndTheSameMines)

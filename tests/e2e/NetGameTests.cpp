@@ -1,5 +1,6 @@
 // Whole network games across real processes on 127.0.0.1: the matchmaker, a headless host
 // and headless guests, compared through the event logs every device writes.
+#include "NetGameFixture.h"
 #include "networking/MatchEventLog.h"
 #include "support/FreePort.h"
 #include "support/Processes.h"
@@ -19,61 +20,12 @@ using namespace Engine::Testing;
 using Json = nlohmann::ordered_json;
 using Vostrel::Networking::MatchEventLog;
 
-class NetGame : public ::testing::Test
+class NetGame : public NetGameFixture
 {
 protected:
-    // The matchmaker on a free port; answers its URL.
-    std::string StartMatchmaker()
-    {
-        m_Matchmaker = std::make_unique<Process>(std::vector<std::string>{MatchmakerExe(), "--port", "0"},
-                                                 m_Dir.path() / "matchmaker");
-        std::string url = m_Matchmaker->WaitForMatch(R"(listening on (http://127\.0\.0\.1:\d+))", 5.0);
-        EXPECT_FALSE(url.empty()) << m_Matchmaker->Output();
-        return url;
-    }
-
-    // A headless vostrel with its own data folder and event log; name is the device's folder.
-    Process& Start(const std::string& name, std::vector<std::string> args, double seconds = 40)
-    {
-        std::filesystem::path dir = m_Dir.path() / name;
-        std::vector<std::string> argv{VostrelExe(), "--headless",
-                                      "--data-dir", (dir / "data").string(),
-                                      "--events",   EventsOf(name).string(),
-                                      "--seconds",  std::to_string(seconds),
-                                      "--name",     name};
-        argv.insert(argv.end(), args.begin(), args.end());
-        m_Devices.push_back(std::make_unique<Process>(argv, dir));
-        return *m_Devices.back();
-    }
-    std::filesystem::path EventsOf(const std::string& name) const
-    {
-        return m_Dir.path() / name / "events.jsonl";
-    }
-    std::vector<Json> Events(const std::string& name) const
-    {
-        return std::filesystem::exists(EventsOf(name)) ? MatchEventLog::Read(EventsOf(name))
-                                                       : std::vector<Json>{};
-    }
-    static std::vector<Json> Only(const std::vector<Json>& events, const std::string& name)
-    {
-        std::vector<Json> picked;
-        for (const Json& e : events)
-            if (e["event"] == name)
-                picked.push_back(e);
-        return picked;
-    }
-    bool WaitForEvent(const std::string& device, const std::string& event, double seconds)
-    {
-        return WaitUntil([&] { return !Only(Events(device), event).empty(); }, seconds);
-    }
-
     static int FreeTcpPort() { return FreePort(SOCK_STREAM); }
     // A discovery port of this test's own.
     static int FreeUdpPort() { return FreePort(SOCK_DGRAM, INADDR_ANY); }
-
-    TempDir m_Dir;
-    std::unique_ptr<Process> m_Matchmaker;
-    std::vector<std::unique_ptr<Process>> m_Devices;
 };
 } // namespace
 
@@ -234,8 +186,8 @@ TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
 TEST_F(NetGame, DirectHostAndTwoBotGuestsPlayAFreeForAllWithoutAMatchmaker)
 {
     // Nothing listens on the default matchmaker port in this test's eyes: no service is started.
-    Process& host =
-        Start("host", {"--host", "--direct", "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
+    Process& host = Start(
+        "host", {"--host", "--direct", "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
     ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
     const Json hosted = Only(Events("host"), "DirectHosted").at(0);
     const std::string address = "127.0.0.1:" + std::to_string(hosted["port"].get<int>());
@@ -285,7 +237,8 @@ TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndJoinsItsLobby)
     const int port = Only(Events("host"), "DirectHosted").at(0)["port"];
     Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan});
     EXPECT_TRUE(guest.WaitForOutput("found '|FFA| host' (ffa on dunes, 1/3 players) on the local network at "
-                                    "127.0.0.1:" + std::to_string(port),
+                                    "127.0.0.1:" +
+                                        std::to_string(port),
                                     10))
         << guest.Output();
     ASSERT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output() << host.Output();

@@ -9,8 +9,8 @@ FUZZ_SECONDS ?= 60
 
 play: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "make play: no display found; hosting a free-for-all against 3 bots (first to 2 kills)"; \
-	  $(BUILD_DIR)/apps/vostrel/vostrel --headless --host --bot --bots 3 --kill-limit 2 --port 0 \
+	  echo "make play: no display found; hosting a free-for-all against 3 bots (first to 1 kill)"; \
+	  $(BUILD_DIR)/apps/vostrel/vostrel --headless --host --bot --bots 3 --kill-limit 1 --port 0 \
 	    --seconds 600 $(PLAY_ARGS); \
 	else \
 	  $(BUILD_DIR)/apps/vostrel/vostrel $(PLAY_ARGS); \

@@ -25,7 +25,6 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
 constexpr int kShellsInFlight = 20;
 
 struct CombatArena
@@ -75,18 +74,7 @@ struct CombatArena
     std::pair<double, double> Frame()
     {
         Feed();
-        double fixedBefore = host->world().clock().fixedTime;
-        auto t0 = Clock::now();
-        host->world().Step(VostrelTest::HostMatch::kFrame);
-        auto t1 = Clock::now();
-        int steps = static_cast<int>(std::lround((host->world().clock().fixedTime - fixedBefore) / 0.02));
-        raw->Sync();
-        auto r0 = Clock::now();
-        for (int i = 0; i < steps; ++i)
-            raw->Step(0.02f);
-        auto r1 = Clock::now();
-        return {std::chrono::duration<double>(t1 - t0).count(),
-                std::chrono::duration<double>(r1 - r0).count()};
+        return raw->TimeFrame(host->world(), VostrelTest::HostMatch::kFrame);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "scene/World.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -173,4 +175,21 @@ void RawBulletMirror::Step(float dt)
 int RawBulletMirror::bodyCount() const
 {
     return static_cast<int>(m_Impl->bodies.size());
+}
+
+std::pair<double, double> RawBulletMirror::TimeFrame(Engine::World& world, float frameSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const double fixedBefore = world.clock().fixedTime;
+    const auto t0 = Clock::now();
+    world.Step(frameSeconds);
+    const auto t1 = Clock::now();
+    const float fixedStep = 0.02f;
+    const int steps = static_cast<int>(std::lround((world.clock().fixedTime - fixedBefore) / fixedStep));
+    Sync();
+    const auto r0 = Clock::now();
+    for (int i = 0; i < steps; ++i)
+        Step(fixedStep);
+    const auto r1 = Clock::now();
+    return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(r1 - r0).count()};
 }

@@ -3,6 +3,7 @@
 // engine world, whose poses and velocities are copied across before each raw step, so the raw
 // step simulates exactly what the engine's step did.
 #include <memory>
+#include <utility>
 
 namespace Engine
 {
@@ -20,6 +21,10 @@ public:
     // One fixed step of the raw world.
     void Step(float dt);
     int bodyCount() const;
+
+    // One frame of `world` (its fixed steps included), then as many raw steps as the frame took:
+    // the seconds of each, measured side by side.
+    std::pair<double, double> TimeFrame(Engine::World& world, float frameSeconds);
 
 private:
     struct Impl;

@@ -136,20 +136,20 @@ void MineController::RpcSetTriggeredEffects()
 
 void MineController::RpcExplodeMine()
 {
-    Networking::MatchEventLog::Report("RpcExplodeMine", "mine", gameObject().name());
     if (m_MineMesh)
         m_MineMesh->SetActive(false);
+    Networking::MatchEventLog::Report("RpcExplodeMine", "mine", gameObject().name(), "meshShown", MeshShown());
     if (auto* sound = GetComponent<Engine::AudioSource>())
         sound->Stop();
 }
 
 void MineController::RpcResetMine()
 {
-    Networking::MatchEventLog::Report("RpcResetMine", "mine", gameObject().name());
     if (auto* sound = GetComponent<Engine::AudioSource>())
         sound->Stop();
     SetLamp(m_IdleLightMaterial.Get());
     if (m_MineMesh)
         m_MineMesh->SetActive(true);
+    Networking::MatchEventLog::Report("RpcResetMine", "mine", gameObject().name(), "meshShown", MeshShown());
 }
 } // namespace Vostrel::Hazards

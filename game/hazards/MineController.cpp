@@ -138,7 +138,8 @@ void MineController::RpcExplodeMine()
 {
     if (m_MineMesh)
         m_MineMesh->SetActive(false);
-    Networking::MatchEventLog::Report("RpcExplodeMine", "mine", gameObject().name(), "meshShown", MeshShown());
+    Networking::MatchEventLog::Report("RpcExplodeMine", "mine", gameObject().name(), "meshShown",
+                                      MeshShown());
     if (auto* sound = GetComponent<Engine::AudioSource>())
         sound->Stop();
 }

@@ -142,7 +142,8 @@ void CrateSpawner::SpawnPowerup()
         return;
     Engine::GameObject& pickup =
         world().Instantiate(*powerup->powerupTemplate, m_DropTargetPosition, Engine::Mathf::Identity);
-    Networking::MatchEventLog::Report("PickupLanded", "pickup", powerup->name, "position", m_DropTargetPosition);
+    Networking::MatchEventLog::Report("PickupLanded", "pickup", powerup->name, "position",
+                                      m_DropTargetPosition);
     if (!m_SpawnExplosion)
         return;
     if (auto* explosions = Explosions::ExplosionManager::s_Instance())

@@ -82,7 +82,8 @@ void PickupBase::OnTriggerEnter(Engine::Collider& other)
     OnPickupCollected(tank->gameObject());
     const TankControllers::TankHealth* health = tank->health();
     Networking::MatchEventLog::Report("PickupCollected", "pickup", m_PickupName, "playerNumber",
-                                      tank->playerNumber(), "shieldLevel", health ? health->shieldLevel() : 0.0f);
+                                      tank->playerNumber(), "shieldLevel",
+                                      health ? health->shieldLevel() : 0.0f);
     Engine::Net::NetworkServer::Destroy(gameObject());
 }
 

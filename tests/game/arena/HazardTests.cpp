@@ -92,6 +92,22 @@ TEST_F(HazardTest, ATankDrivingOverAMineHasThreeSecondsToGetAway)
     EXPECT_FALSE(MeshShown(mine));
 }
 
+TEST_F(HazardTest, ATankDrivingOntoAnActiveMineUnderItsOwnMovementArmsIt)
+{
+    StartMatch();
+    Park();
+    TankManager& ann = Tank(0);
+    MineController& mine = Mine({-20, 0, 0});
+    mine.ActivateHazard();
+    Place(ann, {-20, 0, -8}, 180); // facing the mine
+    host().RunFor(0.5f);
+    ASSERT_FALSE(mine.triggered()) << "armed before the tank came";
+    for (float t = 0; t < 2 && !mine.triggered(); t += HostMatch::kFrame)
+        Steer(ann, {0, 1}, HostMatch::kFrame);
+    EXPECT_TRUE(mine.triggered()) << "driven onto, never armed; the tank stopped at "
+                                  << ann.transform().position().z - kField.z;
+}
+
 TEST_F(HazardTest, AWeakHitOnlyRecordsTheShooterAndAStrongOneSetsItOffForItsShooter)
 {
     StartMatch();

@@ -6,6 +6,7 @@
 #include "effects/Effect.h"
 #include "physics/Collider.h"
 #include "physics/SphereCollider.h"
+#include "pickups/CrateSpawner.h"
 #include "pickups/CurrencyPickup.h"
 #include "pickups/ShieldPickup.h"
 #include "pickups/TankSeeker.h"
@@ -52,6 +53,45 @@ TEST_F(PickupTest, IsNotCollectedInTheHostsFirstFrameButOnTheNextContact)
     EXPECT_EQ(All<Vostrel::Effects::Effect>().size(), 1u) << "the collection effect plays on the host";
     host().RunFor(3);
     EXPECT_TRUE(All<Vostrel::Effects::Effect>().empty()) << "and goes when it is over";
+}
+
+TEST_F(PickupTest, ATankDrivingIntoADroppedPickupWhoseTriggerIsOnCollectsIt)
+{
+    // Every pickup of the arenas' drop table, made as the crate spawner makes it, lying with its
+    // trigger on before the tank drives in under its own movement.
+    Park();
+    TankManager& ann = Tank(0);
+    int told = 0;
+    ann.onPickupCollected.Add([&](const std::string&) { ++told; });
+    auto& spawner = *host()
+                         .world()
+                         .content()
+                         .Template("pickups/CrateSpawner")
+                         .GetComponent<Vostrel::Pickups::CrateSpawner>();
+    ASSERT_FALSE(spawner.m_PowerupsToSpawn.empty());
+    for (const Vostrel::Pickups::PowerupDefinition& drop : spawner.m_PowerupsToSpawn)
+    {
+        SCOPED_TRACE(drop.name);
+        Place(ann, {-20, 0, -8}, 180); // already facing where it will drive
+        Engine::Ref<PickupBase> pickup(
+            host()
+                .world()
+                .Instantiate(*drop.powerupTemplate, kField + glm::vec3(-20, 0, 0), Engine::Mathf::Identity)
+                .GetComponent<PickupBase>());
+        ASSERT_TRUE(pickup);
+        host().RunFor(0.5f);
+        ASSERT_TRUE(pickup) << "collected before the tank came";
+        ASSERT_TRUE(pickup->GetComponent<Engine::Collider>()->enabled());
+        const int before = told;
+        for (float t = 0; t < 2 && pickup; t += HostMatch::kFrame)
+            Steer(ann, {0, 1}, HostMatch::kFrame);
+        EXPECT_FALSE(pickup) << "driven into, never collected; the tank stopped at "
+                             << ann.transform().position().z - kField.z;
+        EXPECT_EQ(told, before + 1);
+        if (pickup)
+            Engine::Destroy(pickup->gameObject());
+        host().RunFrames(1);
+    }
 }
 
 TEST_F(PickupTest, ASecondShieldReplacesWhatIsLeftOfTheFirst)

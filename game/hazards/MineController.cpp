@@ -44,6 +44,9 @@ void MineController::Start()
     if (!Engine::Net::NetworkServer::active())
         return;
     m_IsAlive = true;
+    // Blocked until play begins, as after a round start's reset: a tank waiting on a mine for the
+    // first round must not set it off.
+    m_Triggered = true;
     m_TriggerCollider = GetComponent<Engine::Collider>();
 }
 

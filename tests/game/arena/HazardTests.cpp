@@ -92,6 +92,22 @@ TEST_F(HazardTest, ATankDrivingOverAMineHasThreeSecondsToGetAway)
     EXPECT_FALSE(MeshShown(mine));
 }
 
+TEST_F(HazardTest, AMineWaitsForPlayToBeginEvenBeforeTheFirstRound)
+{
+    StartMatch();
+    Park();
+    // Fresh from the scene, never reset: a tank sitting on it leaves it idle until activated.
+    MineController& mine = SpawnWith<MineController>("hazards/Mine", {-20, 0, 0});
+    Engine::Net::NetworkServer::Spawn(mine.gameObject());
+    host().RunFor(0.5f);
+    EXPECT_EQ(mine.triggerTime(), 0) << "armed before play began";
+    mine.ResetHazard();
+    host().RunFrames(1);
+    mine.ActivateHazard();
+    host().RunFrames(2);
+    EXPECT_GT(mine.triggerTime(), 0) << "the tank on it arms it once play begins";
+}
+
 TEST_F(HazardTest, ATankDrivingOntoAnActiveMineUnderItsOwnMovementArmsIt)
 {
     StartMatch();

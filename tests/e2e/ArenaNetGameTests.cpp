@@ -70,12 +70,18 @@ Json& Component(Json& object, const std::string& type)
 class ArenaNetGame : public NetGameFixture
 {
 protected:
-    // The game's content, with the desert arena laid out for the test (see the top of the file).
-    std::filesystem::path ArrangedContent()
+    std::filesystem::path CopyContent()
     {
         std::filesystem::path content = m_Dir.path() / "content";
         std::filesystem::copy(Engine::Content::DefaultRoot(), content,
                               std::filesystem::copy_options::recursive);
+        return content;
+    }
+
+    // The game's content, with the desert arena laid out for the test (see the top of the file).
+    std::filesystem::path ArrangedContent()
+    {
+        std::filesystem::path content = CopyContent();
 
         Json scene = Read(content / "scenes/Dunes.json");
         Json& objects = scene["objects"];
@@ -133,6 +139,53 @@ protected:
         return content;
     }
 
+    // The desert arena with one turret and both tanks waiting in its reach; every shell kills.
+    std::filesystem::path TurretContent()
+    {
+        std::filesystem::path content = CopyContent();
+        Json scene = Read(content / "scenes/Dunes.json");
+        Json kept = Json::array();
+        for (const Json& o : scene["objects"])
+        {
+            const std::string name = o.value("name", "");
+            if (!name.starts_with("Mine") && name != "Turret2")
+                kept.push_back(o);
+        }
+        scene["objects"] = kept;
+        const Json turret = (*Named(scene["objects"], "Turret1"))["position"];
+        const float x = turret[0], z = turret[2];
+        (*Named(scene["objects"], "SpawnPoint1"))["position"] = Json::array({x, 0, z - 8});
+        (*Named(scene["objects"], "SpawnPoint2"))["position"] = Json::array({x, 0, z + 8});
+        Write(content / "scenes/Dunes.json", scene);
+        Json blast = Read(content / "assets/explosions/ShellExplosion.json");
+        blast["damage"] = 1000;
+        Write(content / "assets/explosions/ShellExplosion.json", blast);
+        return content;
+    }
+
+    // A host of a two-player match and its guest, both on that content.
+    std::pair<Process*, Process*> StartGame(const std::string& content, const std::string& mode)
+    {
+        std::string url = StartMatchmaker();
+        Process& host = Start("host",
+                              {"--content", content, "--host", "--matchmaker", url, "--players", "2",
+                               "--mode", mode, "--map", "dunes", "--kill-limit", "5", "--port", "0"},
+                              60);
+        EXPECT_TRUE(WaitUntil([&] { return !Events("host", "MatchCreated").empty(); }, 10)) << host.Output();
+        if (Events("host", "MatchCreated").empty())
+            return {&host, nullptr};
+        const std::string name = Events("host", "MatchCreated").at(0)["name"];
+        Process& guest =
+            Start("guest", {"--content", content, "--join", "--matchmaker", url, "--match", name}, 60);
+        return {&host, &guest};
+    }
+    void Finish(Process& host, Process& guest)
+    {
+        host.Signal(SIGTERM);
+        EXPECT_EQ(host.Wait(15), 0) << host.Output();
+        guest.Wait(10);
+    }
+
     std::vector<Json> Events(const std::string& device, const std::string& event) const
     {
         return Only(NetGameFixture::Events(device), event);
@@ -150,16 +203,9 @@ protected:
 
 TEST_F(ArenaNetGame, HostAndGuestSeeTheSameDropPickupAndMineRoundAfterRound)
 {
-    const std::string content = ArrangedContent().string();
-    std::string url = StartMatchmaker();
-    Process& host = Start("host",
-                          {"--content", content, "--host", "--matchmaker", url, "--players", "2", "--mode",
-                           "lms", "--map", "dunes", "--kill-limit", "5", "--port", "0"},
-                          60);
-    ASSERT_TRUE(WaitUntil([&] { return !Events("host", "MatchCreated").empty(); }, 10)) << host.Output();
-    const std::string name = Events("host", "MatchCreated").at(0)["name"];
-    Process& guest =
-        Start("guest", {"--content", content, "--join", "--matchmaker", url, "--match", name}, 60);
+    auto [hostProcess, guestProcess] = StartGame(ArrangedContent().string(), "lms");
+    ASSERT_NE(guestProcess, nullptr);
+    Process &host = *hostProcess, &guest = *guestProcess;
 
     // Round 1 ends with the mine's kill; round 2 starts with the mine set out again.
     auto secondRoundSeen = [&](const std::string& device) { return IndexOf(device, "RpcResetMine", 1) >= 0; };
@@ -259,12 +305,33 @@ TEST_F(ArenaNetGame, HostAndGuestSeeTheSameDropPickupAndMineRoundAfterRound)
         }
     }
 
-    if (getenv("ARENA_KEEP"))
-        for (const char* device : {"host", "guest"})
-            std::filesystem::copy_file(EventsOf(device), std::string("/tmp/arena-") + device + ".jsonl",
-                                       std::filesystem::copy_options::overwrite_existing);
-    host.Signal(SIGTERM);
-    EXPECT_EQ(host.Wait(15), 0) << host.Output();
-    guest.Wait(10);
+    Finish(host, guest);
+}
+
+TEST_F(ArenaNetGame, ATurretKillCreditsNobodyAndIsNotAnnounced)
+{
+    auto [hostProcess, guestProcess] = StartGame(TurretContent().string(), "ffa");
+    ASSERT_NE(guestProcess, nullptr);
+    Process &host = *hostProcess, &guest = *guestProcess;
+    ASSERT_TRUE(WaitUntil([&] { return !Events("host", "HandleKill").empty(); }, 30))
+        << host.Output() << guest.Output();
+    const Json kill = Events("host", "HandleKill").at(0);
+    EXPECT_EQ(kill["killerNumber"], 9999) << "the turret's shells belong to no tank";
+    EXPECT_TRUE(kill["killedNumber"] == 0 || kill["killedNumber"] == 1) << kill.dump();
+    // By the victim's respawn the guest has heard all there is of the kill: no line, no point.
+    auto respawned = [&]
+    {
+        for (const Json& e : Events("guest", "RpcRespawnTank"))
+            if (e["playerNumber"] == kill["killedNumber"])
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(respawned, 15)) << guest.Output();
+    EXPECT_TRUE(Events("host", "RpcAnnounceKill").empty());
+    EXPECT_TRUE(Events("guest", "RpcAnnounceKill").empty());
+    for (const Json& e : Events("guest", "RpcUpdateHudScore"))
+        for (const Json& score : e["scores"])
+            EXPECT_EQ(score, 0) << e.dump();
+    Finish(host, guest);
 }
 } // namespace

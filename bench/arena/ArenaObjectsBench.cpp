@@ -1,9 +1,10 @@
 // HostArenaFrame/0 and /1: milliseconds per host frame of a free-for-all in "Dunes" with 4
 // bot-driven tanks, without and with the arena objects at work: 20 pickups (half of them
-// seeking, collected ones replaced), a crate drop always under way, 10 mines, 4 turrets
-// firing at the tanks and the desert's explosion effects trailing plumes for 5 blasts at all
-// times (plumes counts the live plume spawners). Each run measures its ceiling too, the raw Bullet step of
-// the same bodies (ratio_to_raw). Target: the objects add under 0.5 ms per frame (/1 minus /0).
+// seeking, collected ones replaced), a crate drop always under way, 10 mines, 4 turrets firing
+// at the tanks and, at all times, 5 blasts whose desert effects trail plumes (plumes: the live
+// plume spawners, the tanks' own blasts included). Each run measures its ceiling too, the raw
+// Bullet step of the same bodies (ratio_to_raw). Target: the objects add under 0.5 ms per frame
+// (/1 minus /0).
 #include "../combat/RawBulletMirror.h"
 #include "core/Maths.h"
 #include "core/Random.h"

@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 
 #include <fstream>
+#include <functional>
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
@@ -45,18 +46,35 @@ void Write(const std::filesystem::path& file, const Json& json)
     std::ofstream(file) << json.dump(1);
 }
 
-// The scene object of that name, at any depth.
-Json* Named(Json& objects, const std::string& name)
+Json* Find(Json& objects, const std::string& name)
 {
     for (Json& o : objects)
     {
         if (o.value("name", "") == name)
             return &o;
         if (o.contains("children"))
-            if (Json* found = Named(o["children"], name))
+            if (Json* found = Find(o["children"], name))
                 return found;
     }
     return nullptr;
+}
+
+// The scene object of that name, at any depth.
+Json& Named(Json& objects, const std::string& name)
+{
+    if (Json* found = Find(objects, name))
+        return *found;
+    throw std::runtime_error("the arena has no object named " + name);
+}
+
+// Takes the top-level objects the test wants out of the way out of the scene.
+void Remove(Json& objects, const std::function<bool(const std::string&)>& unwanted)
+{
+    Json kept = Json::array();
+    for (const Json& o : objects)
+        if (!unwanted(o.value("name", "")))
+            kept.push_back(o);
+    objects = kept;
 }
 
 Json& Component(Json& object, const std::string& type)
@@ -85,17 +103,11 @@ protected:
 
         Json scene = Read(content / "scenes/Dunes.json");
         Json& objects = scene["objects"];
-        Json kept = Json::array();
-        for (const Json& o : objects)
-        {
-            const std::string name = o.value("name", "");
-            if (name != "Mine2" && name != "Mine3" && name != "Mine4" && !name.starts_with("Turret"))
-                kept.push_back(o);
-        }
-        objects = kept;
+        Remove(objects, [](const std::string& name)
+               { return name.starts_with("Turret") || (name.starts_with("Mine") && name != "Mine1"); });
         auto at = [](const glm::vec3& p) { return Json::array({p.x, p.y, p.z}); };
-        (*Named(objects, "Mine1"))["position"] = at(kGuestMine);
-        (*Named(objects, "SpawnPoint2"))["position"] = at(kCentre);
+        Named(objects, "Mine1")["position"] = at(kGuestMine);
+        Named(objects, "SpawnPoint2")["position"] = at(kCentre);
         Json coins = Json::object();
         coins["template"] = "pickups/CurrencyPickup";
         coins["name"] = "LyingCoins";
@@ -144,18 +156,12 @@ protected:
     {
         std::filesystem::path content = CopyContent();
         Json scene = Read(content / "scenes/Dunes.json");
-        Json kept = Json::array();
-        for (const Json& o : scene["objects"])
-        {
-            const std::string name = o.value("name", "");
-            if (!name.starts_with("Mine") && name != "Turret2")
-                kept.push_back(o);
-        }
-        scene["objects"] = kept;
-        const Json turret = (*Named(scene["objects"], "Turret1"))["position"];
+        Remove(scene["objects"],
+               [](const std::string& name) { return name.starts_with("Mine") || name == "Turret2"; });
+        const Json turret = Named(scene["objects"], "Turret1")["position"];
         const float x = turret[0], z = turret[2];
-        (*Named(scene["objects"], "SpawnPoint1"))["position"] = Json::array({x, 0, z - 8});
-        (*Named(scene["objects"], "SpawnPoint2"))["position"] = Json::array({x, 0, z + 8});
+        Named(scene["objects"], "SpawnPoint1")["position"] = Json::array({x, 0, z - 8});
+        Named(scene["objects"], "SpawnPoint2")["position"] = Json::array({x, 0, z + 8});
         Write(content / "scenes/Dunes.json", scene);
         Json blast = Read(content / "assets/explosions/ShellExplosion.json");
         blast["damage"] = 1000;

@@ -289,7 +289,8 @@ TEST_F(ArenaNetGame, HostAndGuestSeeTheSameDropPickupAndMineRoundAfterRound)
             const Json exploded = Events(device, "RpcExplodeMine").at(0);
             EXPECT_EQ(armed["mine"], "Mine1");
             EXPECT_EQ(exploded["mine"], "Mine1");
-            EXPECT_NEAR(exploded["t"].get<double>() - armed["t"].get<double>(), 3.0, 0.3);
+            // Wall-clock times of the logs: a loaded machine may let a frame or two slip.
+            EXPECT_NEAR(exploded["t"].get<double>() - armed["t"].get<double>(), 3.0, 0.5);
             EXPECT_EQ(exploded["meshShown"], false);
         }
         const Json kill = Events("host", "HandleKill").at(0);

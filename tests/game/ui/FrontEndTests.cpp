@@ -200,7 +200,8 @@ TEST(UIScriptParsing, BadLinesAreNamed)
                               {"\nwait soon\n", "x.ui:2: expected seconds"},
                               {"press\n", "x.ui:1: wrong number of arguments"},
                               {"expect-text A \"open\n", "x.ui:1: a quote is not closed"},
-                              {"key enter\n", "x.ui:1: unknown key 'enter'"}};
+                              {"key enter\n", "x.ui:1: unknown key 'enter'"},
+                              {"expect-value A loud\n", "x.ui:1: expected a number, got 'loud'"}};
     for (const auto& c : cases)
     {
         try

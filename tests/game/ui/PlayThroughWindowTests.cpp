@@ -142,3 +142,29 @@ TEST(PlayThroughWindow, SplashMenuLevelSelectAndTheLevelOnScreen)
     EXPECT_LT(Share(arena, 400, 450, 900, 600, Dark), 0.2f) << "the cover has lifted";
     EXPECT_GT(Share(arena, 80, 32, 370, 56, Green), 0.6f) << "the HUD's health bar";
 }
+
+// Two runs of the game on one data folder: what the first confirmed, the second shows.
+TEST(SettingsAcrossRuns, ConfirmedVolumesSurviveARestartAndCancelledOnesDoNot)
+{
+    Engine::Testing::TempDir dir;
+    const std::string root = dir.path().string();
+    const std::string open = "wait-for Menu/Panels/Home/Buttons/Settings\n"
+                             "wait 0.6\n"
+                             "press Menu/Panels/Home/Buttons/Settings\n";
+    dir.Write("first.ui", open + "expect-value Menu/Settings/Card/Music/Slider 1\n"
+                                 "press Menu/Settings/Card/Music/Slider\n"
+                                 "press Menu/Settings/Card/Ok\n"
+                                 "press Menu/Panels/Home/Buttons/Settings\n"
+                                 "press Menu/Settings/Card/Effects/Slider\n"
+                                 "press Menu/Settings/Card/Back\n"
+                                 "wait 0.1\n");
+    dir.Write("second.ui", open + "expect-value Menu/Settings/Card/Music/Slider 0.5\n"
+                                  "expect-value Menu/Settings/Card/Effects/Slider 1\n"
+                                  "expect-value Menu/Settings/Card/Master/Slider 1\n");
+    const std::string common =
+        "--headless --scene LobbyScene --data-dir " + root + "/data --ui-script " + root;
+    const GameRun first = RunGame(common + "/first.ui");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const GameRun second = RunGame(common + "/second.ui");
+    EXPECT_EQ(second.status, 0) << second.output;
+}

@@ -48,7 +48,7 @@ bool LoadingModal::isShowing() const
 
 void LoadingModal::FadeIn()
 {
-    // Whatever the menu put up around its panels goes with it.
+    // The menu's banner advert goes with the menu.
     if (auto* ads = _AdSupervisor::Instance())
         ads->RemoveBanner();
     Show();

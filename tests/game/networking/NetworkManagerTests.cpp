@@ -342,49 +342,48 @@ class SceneChangeCover : public ::testing::TestWithParam<bool>
 TEST_P(SceneChangeCover, ScenesChangeBehindAnOpaqueLoadingScreenOrAtOnceWithoutOne)
 {
     const bool withCover = GetParam();
+    VostrelTest::HostMatch device;
+    device.net().SetNetworkPort(0);
+    device.net().SetServerBindAddress("127.0.0.1");
+    device.settings().SetModeIndex(0);
+    device.settings().SetMapIndex(0);
+    device.RunFor(0.6f); // the menu's own fade-out
+    if (!withCover)
+        RemoveLoadingScreen(device);
+    device.net().StartSinglePlayerMode(nullptr);
+    device.RunFrames(3);
+    SceneChangeWatch watch(device.world());
+
+    device.net().ProgressToGameScene();
+    // One frame to ask, one to load: without a cover the arena is there on the second.
+    device.RunFrames(2);
+    EXPECT_EQ(device.world().activeSceneName() == "Dunes", !withCover);
+    ASSERT_TRUE(device.RunUntil([&] { return device.world().activeSceneName() == "Dunes"; }));
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_EQ(watch.seen[0].scene, "Dunes");
+    EXPECT_EQ(watch.seen[0].covered, withCover);
+    if (withCover)
     {
-        VostrelTest::HostMatch device;
-        device.net().SetNetworkPort(0);
-        device.net().SetServerBindAddress("127.0.0.1");
-        device.settings().SetModeIndex(0);
-        device.settings().SetMapIndex(0);
-        device.RunFor(0.6f); // the menu's own fade-out
-        if (!withCover)
-            RemoveLoadingScreen(device);
-        device.net().StartSinglePlayerMode(nullptr);
-        device.RunFrames(3);
-        SceneChangeWatch watch(device.world());
-
-        device.net().ProgressToGameScene();
-        // One frame to ask, one to load: without a cover the arena is there on the second.
-        device.RunFrames(2);
-        EXPECT_EQ(device.world().activeSceneName() == "Dunes", !withCover);
-        ASSERT_TRUE(device.RunUntil([&] { return device.world().activeSceneName() == "Dunes"; }));
-        ASSERT_EQ(watch.seen.size(), 1u);
-        EXPECT_EQ(watch.seen[0].covered, withCover);
-        if (withCover)
-        {
-            EXPECT_FLOAT_EQ(watch.seen[0].alpha, 1.0f) << "the arena loads behind a fully opaque cover";
-            // The match uncovers the arena once it has loaded, and says so.
-            int fadedOut = 0;
-            LoadingModal::s_Instance()->fadedOut.Add([&] { ++fadedOut; });
-            ASSERT_TRUE(device.RunUntil([&] { return !LoadingModal::s_Instance()->isShowing(); }, 2));
-            EXPECT_EQ(fadedOut, 1);
-        }
-
-        device.net().ReturnToMenu(Vostrel::UI::MenuPage::Home);
-        device.RunFrames(2);
-        EXPECT_EQ(device.world().activeSceneName() == "LobbyScene", !withCover);
-        ASSERT_TRUE(device.RunUntil([&] { return device.world().activeSceneName() == "LobbyScene"; }));
-        ASSERT_EQ(watch.seen.size(), 2u);
-        // (The menu scene brings a loading screen of its own, so only the way out is compared.)
-        if (withCover)
-        {
-            EXPECT_TRUE(watch.seen[1].covered);
-            EXPECT_FLOAT_EQ(watch.seen[1].alpha, 1.0f);
-        }
-        EXPECT_EQ(device.net().state(), NetworkState::Pregame);
+        EXPECT_FLOAT_EQ(watch.seen[0].alpha, 1.0f) << "the arena loads behind a fully opaque cover";
+        // The match uncovers the arena once it has loaded, and says so.
+        int fadedOut = 0;
+        LoadingModal::s_Instance()->fadedOut.Add([&] { ++fadedOut; });
+        ASSERT_TRUE(device.RunUntil([&] { return !LoadingModal::s_Instance()->isShowing(); }, 2));
+        EXPECT_EQ(fadedOut, 1);
     }
+
+    device.net().ReturnToMenu(Vostrel::UI::MenuPage::Home);
+    device.RunFrames(2);
+    EXPECT_EQ(device.world().activeSceneName() == "LobbyScene", !withCover);
+    ASSERT_TRUE(device.RunUntil([&] { return device.world().activeSceneName() == "LobbyScene"; }));
+    ASSERT_EQ(watch.seen.size(), 2u);
+    // (The menu scene brings a loading screen of its own, so only the way out is compared.)
+    if (withCover)
+    {
+        EXPECT_TRUE(watch.seen[1].covered);
+        EXPECT_FLOAT_EQ(watch.seen[1].alpha, 1.0f);
+    }
+    EXPECT_EQ(device.net().state(), NetworkState::Pregame);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadingScreen, SceneChangeCover, ::testing::Bool(),

@@ -67,6 +67,10 @@ bool GetMouseButtonUp(int button)
 {
     return Current().GetMouseButtonUp(button);
 }
+int GetMouseButtonPresses(int button)
+{
+    return Current().GetMouseButtonPresses(button);
+}
 glm::vec2 mousePosition()
 {
     return Current().mousePosition();

@@ -33,8 +33,9 @@ bool anyKeyDown(); // any went down this frame, touches included
 bool GetMouseButton(int button);
 bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);
-glm::vec2 mousePosition();    // pixels from the bottom-left corner
-glm::vec2 mouseScrollDelta(); // wheel notches this frame, y up
+int GetMouseButtonPresses(int button); // went down this many times this frame, up again or not
+glm::vec2 mousePosition();             // pixels from the bottom-left corner
+glm::vec2 mouseScrollDelta();          // wheel notches this frame, y up
 bool mousePresent();
 
 bool touchSupported();

@@ -4,8 +4,8 @@
 #include "scene/World.h"
 
 #include <algorithm>
-#include <glm/geometric.hpp>
 #include <cmath>
+#include <glm/geometric.hpp>
 
 namespace Engine
 {
@@ -177,6 +177,10 @@ bool InputSystem::GetMouseButtonUp(int button) const
 {
     return button >= 0 && button < 5 && GetKeyUp(MouseKey(button));
 }
+int InputSystem::GetMouseButtonPresses(int button) const
+{
+    return button >= 0 && button < 5 ? m_Presses[Index(MouseKey(button))] : 0;
+}
 
 bool InputSystem::mousePresent() const
 {
@@ -327,6 +331,7 @@ void InputSystem::BeginFrame()
     m_ScrollDelta = glm::vec2(0.0f);
     m_Down.fill(false);
     m_Up.fill(false);
+    m_Presses.fill(0);
     std::erase_if(m_Fingers,
                   [](const Finger& f) {
                       return !f.endPending &&
@@ -386,7 +391,11 @@ void InputSystem::Press(KeyCode key, int source, bool down)
     const uint8_t before = holders;
     holders = down ? (holders | bit) : (holders & ~bit);
     if (before == 0 && holders != 0)
+    {
         m_Down[Index(key)] = true;
+        uint8_t& presses = m_Presses[Index(key)];
+        presses = static_cast<uint8_t>(std::min(presses + 1, 255));
+    }
     else if (before != 0 && holders == 0)
         m_Up[Index(key)] = true;
 }

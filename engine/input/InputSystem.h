@@ -46,6 +46,9 @@ public:
     bool GetMouseButton(int button) const;
     bool GetMouseButtonDown(int button) const;
     bool GetMouseButtonUp(int button) const;
+    // Times the button went down this frame: a press and release within one frame (a quick
+    // tap at a low frame rate) counts although the button is up again at the frame's end.
+    int GetMouseButtonPresses(int button) const;
     glm::vec2 mousePosition() const { return m_MousePosition; }
     // The wheel's movement this frame, in notches (y up: away from the player).
     glm::vec2 mouseScrollDelta() const { return m_ScrollDelta; }
@@ -96,7 +99,7 @@ private:
     {
         int32_t instanceId = -1;
         _SDL_GameController* handle = nullptr;
-        glm::vec2 stick{0.0f}; // x right, y up, dead zone applied
+        glm::vec2 stick{0.0f};                                 // x right, y up, dead zone applied
         glm::vec2 sticks[2]{glm::vec2(0.0f), glm::vec2(0.0f)}; // raw, y up, clipped to length 1
         float triggers[2]{0, 0};
     };
@@ -130,6 +133,7 @@ private:
     std::array<uint8_t, KEY_CODE_COUNT> m_Holders{};
     std::array<bool, KEY_CODE_COUNT> m_Down{};
     std::array<bool, KEY_CODE_COUNT> m_Up{};
+    std::array<uint8_t, KEY_CODE_COUNT> m_Presses{}; // down transitions this frame
     AxisState m_Axes[2];
     glm::vec2 m_MousePosition{0.0f};
     glm::vec2 m_ScrollDelta{0.0f};

@@ -81,7 +81,8 @@ void EventSystem::OnInput(World& w)
     {
         // The mouse (left button) and every finger; a lifted finger is simply absent.
         if (input->mousePresent())
-            samples.push_back({-1, input->mousePosition(), input->GetMouseButton(0)});
+            samples.push_back(
+                {-1, input->mousePosition(), input->GetMouseButton(0), input->GetMouseButtonPresses(0)});
         if (input->mousePresent() && input->mouseScrollDelta() != glm::vec2(0.0f))
             Scroll(input->mousePosition(), input->mouseScrollDelta());
         for (const Touch& t : input->touches())
@@ -108,7 +109,7 @@ void EventSystem::ProcessSamples(const std::vector<PointerSample>& samples)
             continue; // injected by hand; only the injector lifts it
         bool present = false;
         for (const PointerSample& s : samples)
-            present = present || (s.pointerId == id && s.down);
+            present = present || (s.pointerId == id && (s.down || s.presses > 0));
         if (p.down && !present)
             lifted.push_back(id);
     }
@@ -117,7 +118,9 @@ void EventSystem::ProcessSamples(const std::vector<PointerSample>& samples)
         m_Pointers[s.pointerId].fromDevice = true;
         auto it = m_Pointers.find(s.pointerId);
         const bool wasDown = it != m_Pointers.end() && it->second.down;
-        if (s.down && !wasDown)
+        if (s.presses > 0 && (wasDown || !s.down || s.presses > 1))
+            ReplayPresses(s, wasDown);
+        else if (s.down && !wasDown)
             PointerDown(s.pointerId, s.position);
         else if (it == m_Pointers.end() || it->second.data.position != s.position)
             PointerMove(s.pointerId, s.position);
@@ -138,6 +141,20 @@ void EventSystem::ProcessSamples(const std::vector<PointerSample>& samples)
         for (const PointerSample& s : samples)
             seen = seen || s.pointerId == it->first;
         it = (!seen && !it->second.down) ? m_Pointers.erase(it) : std::next(it);
+    }
+}
+
+void EventSystem::ReplayPresses(const PointerSample& s, bool wasDown)
+{
+    // Each press this frame follows a release: the one that ended a held press, then the
+    // quick ones between. Every quick press is a click of its own.
+    if (wasDown)
+        PointerUp(s.pointerId, s.position);
+    for (int i = 0; i < s.presses; ++i)
+    {
+        PointerDown(s.pointerId, s.position);
+        if (i + 1 < s.presses || !s.down)
+            PointerUp(s.pointerId, s.position);
     }
 }
 

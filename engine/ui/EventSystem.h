@@ -27,7 +27,10 @@ struct PointerSample
 {
     int pointerId = -1; // -1 mouse, else finger id
     glm::vec2 position{0.0f};
-    bool down = false;
+    bool down = false; // held at the frame's end
+    // Times it went down this frame. A press released within the frame has down false and
+    // presses 1; each such press is delivered as a press and a release (a click).
+    int presses = 0;
 };
 
 class EventSystem final : public WorldSystem
@@ -70,7 +73,8 @@ public:
     // Devices to poll each frame (the input module's mouse and touches); empty: injection only.
     using PointerSource = std::function<void(std::vector<PointerSample>&)>;
     void SetPointerSource(PointerSource source) { m_Source = std::move(source); }
-    // Feeds a frame of samples: new pointers press, moved ones move, missing or released ones lift.
+    // Feeds a frame of samples: new pointers press, moved ones move, missing or released ones
+    // lift; presses that came and went within the frame are replayed in order.
     void ProcessSamples(const std::vector<PointerSample>& samples);
 
 private:
@@ -87,6 +91,7 @@ private:
     World& world() const;
     Pointer& PointerFor(int id, glm::vec2 position);
     void UpdateHover(Pointer& p, GameObject* hit);
+    void ReplayPresses(const PointerSample& s, bool wasDown);
 
     World* m_World = nullptr;
     std::map<int, Pointer> m_Pointers;

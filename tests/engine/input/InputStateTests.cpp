@@ -187,6 +187,31 @@ TEST_F(InputTest, MouseButtonsAndPosition)
     EXPECT_THROW(input().InjectMouseButton(5, true), ArgumentError);
 }
 
+TEST_F(InputTest, PressesWithinOneFrameAreCounted)
+{
+    // Down and up before the frame's input step: not held, yet pressed once.
+    input().InjectMouseButton(0, true);
+    input().InjectMouseButton(0, false);
+    Frame();
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::GetMouseButtonPresses(0), 1);
+    Frame();
+    EXPECT_EQ(Input::GetMouseButtonPresses(0), 0) << "a press counts in its own frame only";
+
+    // A double tap within the frame, ending held.
+    for (bool down : {true, false, true})
+        input().InjectMouseButton(0, down);
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::GetMouseButtonPresses(0), 2);
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::GetMouseButtonPresses(0), 0) << "holding is not pressing again";
+    EXPECT_EQ(Input::GetMouseButtonPresses(9), 0);
+}
+
 TEST_F(InputTest, ScreenDefaultsWithoutAWindow)
 {
     EXPECT_EQ(Screen::width(), 1280);

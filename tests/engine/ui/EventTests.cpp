@@ -175,6 +175,95 @@ TEST_F(UiEvents, DragBeginsPastTheThresholdAndReplacesTheClick)
     EXPECT_EQ(rec->calls, (std::vector<std::string>{"click"}));
 }
 
+// Mouse transitions that all happen before one frame's input step, as a quick click at a low
+// frame rate (or xdotool) delivers them.
+TEST_F(UiEvents, QuickClicksWithinOneFrameReachTheButton)
+{
+    struct Case
+    {
+        const char* name;
+        bool heldBefore;
+        std::vector<bool> transitions; // the left button, in order, within the frame
+        int clicks;                    // after this frame and one more
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"press and release", false, {true, false}, 1, false},
+        {"two clicks", false, {true, false, true, false}, 2, false},
+        {"click then a press that stays", false, {true, false, true}, 1, true},
+        {"release a held press, click again", true, {false, true, false}, 2, false},
+        {"release and press again", true, {false, true}, 1, true},
+        {"a plain press", false, {true}, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        World w;
+        World::Scope s{w};
+        UISystem::Of(w).SetScreenSize({800, 600});
+        GameObject& canvasGo = w.CreateGameObject("Canvas");
+        canvasGo.AddComponent<Canvas>();
+        GameObject& go = w.CreateGameObject("Button", &canvasGo.transform());
+        go.AddComponent<RectTransform>()->m_SizeDelta = {100, 100};
+        go.AddComponent<Image>();
+        int clicks = 0;
+        Button* button = go.AddComponent<Button>();
+        button->onClick.AddListener([&clicks] { ++clicks; });
+        InputSystem& input = w.System<InputSystem>();
+        EventSystem::Of(w);
+        input.InjectMousePosition({400, 300});
+        if (c.heldBefore)
+        {
+            input.InjectMouseButton(0, true);
+            w.Step(1.0f / 60);
+            ASSERT_TRUE(button->isPressed());
+        }
+        for (bool down : c.transitions)
+            input.InjectMouseButton(0, down);
+        w.Step(1.0f / 60);
+        w.Step(1.0f / 60);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(button->isPressed(), c.heldAfter);
+    }
+}
+
+TEST_F(UiEvents, AHeldPressStillDragsAndATouchTapClicks)
+{
+    GameObject& preview = Widget("Preview", nullptr, {0, 0}, {400, 400});
+    preview.AddComponent<Image>();
+    DragRecorder* rec = preview.AddComponent<DragRecorder>();
+    InputSystem& input = world.System<InputSystem>();
+    input.InjectMousePosition({400, 300});
+    input.InjectMouseButton(0, true);
+    world.Step(1.0f / 60);
+    input.InjectMousePosition({300, 300});
+    world.Step(1.0f / 60);
+    input.InjectMouseButton(0, false);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"begin", "drag", "end"}));
+
+    // A finger down and up within one frame, directly and through --touch's mouse finger.
+    for (bool mouseAsTouch : {false, true})
+    {
+        SCOPED_TRACE(mouseAsTouch ? "mouse as touch" : "finger");
+        rec->calls.clear();
+        input.SetMouseAsTouch(mouseAsTouch);
+        if (mouseAsTouch)
+        {
+            input.InjectMouseButton(0, true);
+            input.InjectMouseButton(0, false);
+        }
+        else
+        {
+            input.InjectTouch(2, TouchAction::Down, {400, 300});
+            input.InjectTouch(2, TouchAction::Up, {400, 300});
+        }
+        world.Step(1.0f / 60);
+        world.Step(1.0f / 60);
+        EXPECT_EQ(rec->calls, (std::vector<std::string>{"click"}));
+    }
+}
+
 TEST_F(UiEvents, PressingAFieldFocusesItAndPressingElsewhereEndsTheEdit)
 {
     GameObject& fieldObject = Widget("Name", nullptr, {0, 100}, {200, 40});

@@ -13,6 +13,7 @@
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
+#include "ui/StartGameModal.h"
 #include "ui/UIScript.h"
 #include "ui/UISystem.h"
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vostrel: no display found (DISPLAY is not set); running headless\n");
         headless = true;
     }
+
+    // A headless run without a UI script has no one to press a level's START.
+    Vostrel::UI::StartGameModal::s_StartAtOnce = headless && args.uiScript.empty();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

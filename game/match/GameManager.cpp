@@ -16,6 +16,7 @@
 #include "pickups/PickupBase.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "singleplayer/rules/OfflineRulesProcessor.h"
 #include "tank/TankManager.h"
 #include "ui/AnnouncerModal.h"
 #include "ui/EndGameModal.h"
@@ -23,6 +24,7 @@
 #include "ui/HUDMultiplayerScore.h"
 #include "ui/LoadingModal.h"
 #include "ui/MainMenuUI.h"
+#include "ui/StartGameModal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +151,33 @@ void GameManager::Start()
         if (UI::EndGameModal* modal = m_EndGameModal->GetComponent<UI::EndGameModal>())
             modal->SetRulesProcessor(m_RulesProcessor.Get());
     }
+    if (m_GameSettings && m_GameSettings->isSinglePlayer())
+        SpawnStartGameModal();
     ReportMatchStarted();
+}
+
+void GameManager::SpawnStartGameModal()
+{
+    auto* rules = dynamic_cast<Rules::SinglePlayer::OfflineRulesProcessor*>(m_RulesProcessor.Get());
+    if (!rules || !rules->startGameModal())
+        return;
+    Engine::GameObject& modal = world().Instantiate(*rules->startGameModal(), m_EndGameUiParent.Get());
+    modal.SetName(rules->startGameModal()->name()); // as the template: UI scripts name it
+    modal.SetActive(false);
+    m_StartGameModal = &modal;
+    if (UI::StartGameModal* briefing = modal.GetComponent<UI::StartGameModal>())
+    {
+        briefing->Setup(rules);
+        briefing->Show();
+    }
+    else
+    {
+        // Nothing could ever start the level; play it without a briefing.
+        Engine::Log::Error("[match] the briefing template '" + modal.name() +
+                           "' has no StartGameModal; the level starts without it");
+        rules->StartGame();
+    }
+    // The loading screen's canvas sorts in front of every other screen, the briefing included.
 }
 
 void GameManager::ReportMatchStarted()

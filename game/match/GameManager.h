@@ -72,6 +72,7 @@ public:
     TankManager* localPlayer() const { return m_LocalPlayer.Get(); }
     Rules::RulesProcessor* rulesProcessor() const { return m_RulesProcessor.Get(); }
     Engine::GameObject* endGameModal() const { return m_EndGameModal.Get(); }
+    Engine::GameObject* startGameModal() const { return m_StartGameModal.Get(); }
     UI::HUDMultiplayerScore* mpScoreDisplay() const { return m_MpScoreDisplay.Get(); }
     bool hasEveryoneBailed() const { return m_HasEveryoneBailed; }
     bool gameIsFinished() const { return m_GameIsFinished; }
@@ -141,6 +142,7 @@ private:
     void ReportMatchEnded();
     void ReportKill(const TankManager& killer, const TankManager& killed, bool multiplayer) const;
     void SpawnEndGameModal(Engine::GameObject& modalTemplate);
+    void SpawnStartGameModal();
     void ShowNetworkError();
     Engine::Routine DisconnectAfterError();
     // Highest score first; unstable, so equal scores may change places on every sort.
@@ -159,6 +161,7 @@ private:
     int m_LocalPlayerNumber = 0;
     Engine::Ref<Rules::RulesProcessor> m_RulesProcessor;
     Engine::Ref<Engine::GameObject> m_EndGameModal;
+    Engine::Ref<Engine::GameObject> m_StartGameModal;
     Engine::Ref<UI::HUDMultiplayerScore> m_MpScoreDisplay;
     int m_NumberOfPlayers = 0;
     bool m_AllBailHandled = false;

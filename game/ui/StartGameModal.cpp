@@ -1,5 +1,6 @@
 #include "ui/StartGameModal.h"
 
+#include "core/Log.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "singleplayer/rules/OfflineRulesProcessor.h"
@@ -19,6 +20,11 @@ void StartGameModal::Show()
 {
     Modal::Show();
     Engine::Time::SetTimeScale(0);
+    if (s_StartAtOnce)
+    {
+        Engine::Log::Debug("[ui] no one can press the briefing's START here; the level starts at once");
+        OnStartClick();
+    }
 }
 
 void StartGameModal::OnStartClick()

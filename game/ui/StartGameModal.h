@@ -15,6 +15,9 @@ class StartGameModal : public Modal
 {
 public:
     Engine::Ref<Rules::SinglePlayer::OfflineRulesProcessor> m_RulesProcessor;
+    // For runs nobody can press start in (headless without a UI script): a briefing that shows
+    // presses its own start button at once, and says so in the log.
+    static inline bool s_StartAtOnce = false;
 
     static void Reflect(Engine::Fields<StartGameModal>& f) { f.Base<Modal>(); }
 

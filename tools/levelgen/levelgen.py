@@ -258,7 +258,8 @@ def rules_template(level):
         refs.append({"template": path, "component": o["type"]})
     files["templates/singleplayer/levels/%s.json" % level["scene"]] = {
         "name": level["scene"] + "Rules",
-        "components": [{"type": "SinglePlayerRulesProcessor", "m_ReturnPage": 1, "m_Objectives": refs}]}
+        "components": [{"type": "SinglePlayerRulesProcessor", "m_ReturnPage": 1,
+                        "m_StartGameModal": {"template": "ui/MissionBriefing"}, "m_Objectives": refs}]}
     return files
 
 

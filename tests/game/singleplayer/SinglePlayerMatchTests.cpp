@@ -8,6 +8,7 @@
 #include "match/GameSettings.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
+#include "scene/Clock.h"
 #include "scene/Content.h"
 #include "singleplayer/Crate.h"
 #include "singleplayer/CrateManager.h"
@@ -19,6 +20,7 @@
 #include "tank/TankManager.h"
 #include "tank/TankMovement.h"
 #include "tank/TankShooting.h"
+#include "ui/StartGameModal.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ using namespace Vostrel;
 using VostrelTest::HostMatch;
 
 // Into the level's scene as the level selector does: the level's own rules, one local player.
-void StartLevel(HostMatch& host, const Map::SinglePlayerMapDetails& level, int listIndex)
+void EnterLevel(HostMatch& host, const Map::SinglePlayerMapDetails& level, int listIndex)
 {
     Rules::ModeDetails mode(level.name(), level.description(), level.rulesProcessor());
     if (listIndex >= 0)
@@ -42,6 +44,22 @@ void StartLevel(HostMatch& host, const Map::SinglePlayerMapDetails& level, int l
         host.RunUntil([&] { return host.Players().size() == 1 && host.Players()[0]->m_Initialized; }));
     host.net().ProgressToGameScene();
     ASSERT_TRUE(host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }));
+}
+
+// Entered, past the briefing if the level has one, and playing.
+void StartLevel(HostMatch& host, const Map::SinglePlayerMapDetails& level, int listIndex)
+{
+    EnterLevel(host, level, listIndex);
+    auto* rules = dynamic_cast<const Rules::SinglePlayer::OfflineRulesProcessor*>(level.rulesProcessor());
+    if (rules && rules->startGameModal())
+    {
+        // The level waits, frozen, behind its briefing.
+        host.RunFor(1);
+        EXPECT_NE(host.Match().state(), GameState::Playing);
+        EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.0f);
+        ASSERT_TRUE(host.PressBriefingStart());
+        EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
+    }
     ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }, 5));
 }
 
@@ -87,6 +105,24 @@ TEST(SinglePlayerMatch, ScriptedDrivingWinsTheFirstLevelAndItsMedalsUnlockTheSec
     // The main objective and the 60 s bonus; two canteens were left lying.
     EXPECT_EQ(profile.GetLevelData("sp_dune_run").objectivesAchieved, (std::vector<bool>{true, false, true}));
     EXPECT_GE(profile.GetTotalMedalCount(), secondRequires) << "the second level is open now";
+}
+
+TEST(SinglePlayerMatch, WithNoOneToPressStartTheBriefingStartsTheLevelAtOnce)
+{
+    // As in a headless run without a UI script.
+    struct Restore
+    {
+        ~Restore() { UI::StartGameModal::s_StartAtOnce = false; }
+    } restore;
+    UI::StartGameModal::s_StartAtOnce = true;
+    Engine::LogCapture log;
+    HostMatch host;
+    EnterLevel(host, (*host.settings().m_SinglePlayerMapList)[0], 0);
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }, 5));
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(log.Contains("the level starts at once"));
+    ASSERT_NE(host.Match().startGameModal(), nullptr);
+    EXPECT_FALSE(host.Match().startGameModal()->activeSelf());
 }
 
 TEST(SinglePlayerMatch, TheRangeTankFiresUntilACrateBreaksAndTakingThePrizeSavesIt)

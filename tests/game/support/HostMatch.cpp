@@ -1,5 +1,7 @@
 #include "game/support/HostMatch.h"
 
+#include "game/support/Briefing.h"
+
 #include "app/DataDirectory.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
@@ -9,6 +11,7 @@
 #include "networking/NetworkPlayer.h"
 #include "tank/TankHealth.h"
 #include "tank/TankManager.h"
+#include "ui/UIScript.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -125,6 +128,17 @@ bool HostMatch::RunUntil(const std::function<bool()>& predicate, float seconds)
         m_World->Step(kFrame);
     }
     return predicate();
+}
+
+bool HostMatch::PressBriefingStart()
+{
+    auto& script = m_World->System<UI::UIScript>();
+    script.SetSteps(UI::UIScript::Parse(PRESS_BRIEFING_START, "briefing"), "briefing");
+    for (float t = 0; t < 30 && !script.finished(); t += kFrame)
+        m_World->Step(kFrame);
+    if (script.failed())
+        ADD_FAILURE() << script.failure();
+    return script.finished() && !script.failed();
 }
 
 std::vector<Networking::NetworkPlayer*> HostMatch::Players()

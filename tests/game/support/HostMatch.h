@@ -61,6 +61,9 @@ public:
     void StartLobby(const std::vector<std::string>& names, const std::string& modeId);
     // Into the arena; returns once every tank exists on the host.
     void StartMatch(const std::string& sceneName);
+    // A mission's briefing: waits for it and clicks its START (false, with the step's failure
+    // reported, when there is none to press).
+    bool PressBriefingStart();
     // Runs frames until the predicate holds (false after `seconds` of game time).
     bool RunUntil(const std::function<bool()>& predicate, float seconds = 10.0f);
     void RunFrames(int frames) { m_World->RunFrames(frames, kFrame); }

@@ -1,6 +1,7 @@
 #include "game/ui/MenuWorld.h"
 #include "map/SinglePlayerMapList.h"
 #include "networking/NetworkManager.h"
+#include "scene/Clock.h"
 #include "scene/Transform.h"
 #include "tank/TankManager.h"
 #include "ui/Button.h"
@@ -15,6 +16,7 @@
 
 using namespace Vostrel;
 using namespace Vostrel::UI;
+using VostrelTest::BRIEFING_START;
 using VostrelTest::MenuWorld;
 
 namespace
@@ -151,6 +153,16 @@ TEST(FrontEnd, PlayThroughFromTheSplashToAPlayableLevel)
     game.world().activeSceneChanged.Remove(watch);
     ASSERT_NE(tank, nullptr) << "scene " << game.world().activeSceneName();
     EXPECT_FLOAT_EQ(coverAtChange, 1.0f) << "the level loads behind an opaque loading screen";
+    // The briefing first, the level frozen behind it; its START lets play begin.
+    ASSERT_TRUE(game.Play("wait-for " + BRIEFING_START + "\n" +
+                          "expect-text MissionBriefing/Canvas/Panel/LevelName \"DUNE RUN\"\n"
+                          "expect-text MissionBriefing/Canvas/Panel/Rows \"MAIN OBJECTIVE\"\n"));
+    game.RunFor(1);
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.0f);
+    EXPECT_FALSE(HUDController::s_Instance() && HUDController::s_Instance()->hudEnabled());
+    ASSERT_TRUE(game.PressBriefingStart());
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(game.Active("MissionBriefing"));
     HUDController* hud = nullptr;
     for (int frame = 0; frame < 600 && !(hud && hud->hudEnabled()); ++frame)
     {

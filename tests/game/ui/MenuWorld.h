@@ -2,6 +2,7 @@
 // The game's own menu scene in a headless world with a fixed clock and a private data folder,
 // with helpers to press widgets as a player would (through the event system).
 #include "app/DataDirectory.h"
+#include "game/support/Briefing.h"
 #include "input/InputSystem.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
@@ -59,6 +60,7 @@ public:
             ADD_FAILURE() << script.failure();
         return script.finished() && !script.failed();
     }
+    bool PressBriefingStart() { return Play(PRESS_BRIEFING_START); }
     bool Active(const std::string& path) { return m_World->Find(path) != nullptr; }
     const std::filesystem::path& dataDirectory() const { return m_Data.path(); }
 

@@ -1,5 +1,6 @@
 // The real game in a real (offscreen) window, driven by a UI script; its screenshots are checked
 // for what a player must see.
+#include "game/support/Briefing.h"
 #include "render/ImageFile.h"
 #include "support/TempDir.h"
 
@@ -107,6 +108,9 @@ TEST(PlayThroughWindow, SplashMenuLevelSelectAndTheLevelOnScreen)
                              "screenshot " +
                              shots +
                              "/loading.png\n"
+                             "wait-for " +
+                             VostrelTest::BRIEFING_START + " 10\nwait 1\nscreenshot " + shots +
+                             "/briefing.png\n" + VostrelTest::PRESS_BRIEFING_START +
                              "wait-for Tank(Clone) 10\n"
                              "wait 1\n"
                              "screenshot " +
@@ -136,6 +140,10 @@ TEST(PlayThroughWindow, SplashMenuLevelSelectAndTheLevelOnScreen)
     const auto loading = ReadPng(dir.path() / "loading.png");
     EXPECT_GT(Share(loading, 400, 450, 900, 600, Dark), 0.9f) << "the level loads behind the cover";
     EXPECT_GT(Share(loading, 490, 325, 790, 375, Gold), 0.15f) << "the cover's LOADING...";
+
+    const auto briefing = ReadPng(dir.path() / "briefing.png");
+    EXPECT_GT(Share(briefing, 540, 110, 740, 160, Gold), 0.12f) << "the briefing's level name";
+    EXPECT_LT(Share(briefing, 400, 450, 900, 600, Dark), 0.9f) << "the briefing, not the cover";
 
     const auto arena = ReadPng(dir.path() / "arena.png");
     EXPECT_LT(Share(arena, 100, 300, 400, 600, Teal), 0.5f) << "the arena, not the menu";

@@ -107,6 +107,10 @@ TEST_P(MenuLayout, EveryButtonIsOnScreenAndNoneOverlap)
     ui.ShowInfoPopup("A message", [] {});
     menu.RunFrames(1);
     check(*menu.world().Find("Menu/InfoPopup"));
+    // A mission's briefing, as the level spawns it.
+    Engine::GameObject& briefing = menu.world().InstantiateTemplate("ui/MissionBriefing");
+    menu.RunFrames(1);
+    check(briefing);
     EXPECT_GT(checked, 20);
 }
 

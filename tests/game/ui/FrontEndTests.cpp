@@ -164,6 +164,10 @@ TEST(FrontEnd, PlayThroughFromTheSplashToAPlayableLevel)
     game.RunFor(1);
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.0f);
     EXPECT_FALSE(HUDController::s_Instance() && HUDController::s_Instance()->hudEnabled());
+    // The back key cannot pause (and so unfreeze) the level behind the briefing.
+    ASSERT_TRUE(game.Play("key escape\nwait 0.2\nkey escape\nwait 0.2\n"));
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.0f);
+    EXPECT_TRUE(game.Active(BRIEFING_START));
     ASSERT_TRUE(game.PressBriefingStart());
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
     EXPECT_FALSE(game.Active("MissionBriefing"));

@@ -5,8 +5,10 @@
 //   EmptyFrame       the ceiling: the same window clearing and presenting with only the camera
 //                    left; menu_ratio_to_empty is the menu's frame time over it.
 //   StartToPlayable  seconds from pressing START on the first level to the first frame the
-//                    match plays (the loading screen's two fades alone take 1 s).
+//                    match plays (the loading screen's two fades alone take 1 s), less the time
+//                    the mission briefing waits for its own START.
 #include "app/DataDirectory.h"
+#include "game/support/Briefing.h"
 #include "match/GameManager.h"
 #include "match/GameState.h"
 #include "networking/NetworkManager.h"
@@ -16,6 +18,7 @@
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "support/TempDir.h"
+#include "ui/LoadingModal.h"
 #include "ui/UIScript.h"
 
 #include <benchmark/benchmark.h>
@@ -87,15 +90,28 @@ void StartToPlayable(benchmark::State& state)
         script.SetSteps(Vostrel::UI::UIScript::Parse("press Menu/Panels/SinglePlayer/Card/Start\n", "bench"),
                         "bench");
         const auto pressed = Clock::now();
-        bool playing = false;
+        // Loaded: the briefing shows and the cover has lifted off it.
+        auto* cover = Vostrel::UI::LoadingModal::s_Instance();
         int frames = 0;
+        for (; frames < 3000 && !(world.Find(VostrelTest::BRIEFING_START) && cover && !cover->isShowing());
+             ++frames)
+            Frame(world);
+        const double toBriefing = std::chrono::duration<double>(Clock::now() - pressed).count();
+        // The player's reading time is not counted: START at once.
+        script.SetSteps(Vostrel::UI::UIScript::Parse("press " + VostrelTest::BRIEFING_START + "\n", "bench"),
+                        "bench");
+        const auto started = Clock::now();
+        bool playing = false;
         for (; frames < 3000 && !playing; ++frames)
         {
             Frame(world);
             auto* match = world.FindObjectOfType<Vostrel::GameManager>();
             playing = match && match->state() == Vostrel::GameState::Playing;
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
+        state.counters["seconds_to_briefing"] = toBriefing;
+        const double toPlay = std::chrono::duration<double>(Clock::now() - started).count();
+        state.counters["briefing_start_to_play"] = toPlay;
+        const double seconds = toBriefing + toPlay;
         state.SetIterationTime(seconds);
         state.counters["seconds"] = seconds;
         // At 60 frames a second, as a player sees it.

@@ -3,6 +3,7 @@
 #include "input/Input.h"
 #include "input/InputSystem.h"
 #include "input/SdlEvents.h"
+#include "input/VirtualController.h"
 #include "scene/World.h"
 #include "support/TempDir.h"
 
@@ -296,48 +297,52 @@ TEST_F(SdlInputTest, VirtualControllerDrivesAxesAndButtons)
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
 }
 
-// A headless world (a test's or a tool's) reads a controller once asked to, with no video at all.
-TEST(HeadlessSdlInput, ReadsControllersWhenAskedAndKeepsKeyboardAxesApart)
+// A headless world (a test's or a tool's) reads a controller once asked to, with no video at
+// all; the software controller drives it as a pad in the hand would.
+TEST(HeadlessSdlInput, ReadsAVirtualControllerWhenAskedAndKeepsKeyboardAxesApart)
 {
     Testing::TempDir content;
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    {
-        World world(WorldOptions{content.path(), true});
-        World::Scope scope(world);
-        InputSystem& input = world.System<InputSystem>();
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(index, 0) << SDL_GetError();
-        SDL_Joystick* pad = SDL_JoystickOpen(index);
-        ASSERT_NE(pad, nullptr);
-        world.Step(1.0f / 60);
-        EXPECT_FALSE(input.pumpsSdl()) << "headless worlds leave SDL's queue alone by default";
-        EXPECT_EQ(Input::controllerCount(), 0);
+    World world(WorldOptions{content.path(), true});
+    World::Scope scope(world);
+    InputSystem& input = world.System<InputSystem>();
+    auto frame = [&] { world.Step(1.0f / 60); };
+    Input::VirtualController pad;
+    ASSERT_TRUE(pad.Attach()) << pad.error();
+    frame();
+    EXPECT_FALSE(input.pumpsSdl()) << "headless worlds leave SDL's queue alone by default";
+    EXPECT_EQ(Input::controllerCount(), 0);
 
-        input.ReadSdlEvents();
-        world.Step(1.0f / 60);
-        ASSERT_TRUE(input.pumpsSdl());
-        EXPECT_EQ(Input::controllerCount(), 1) << "a pad plugged in before is picked up";
-        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
-        input.InjectKey(KeyCode::A, true);
-        world.Step(1.0f / 60);
-        EXPECT_NEAR(Input::GetStick(Input::Stick::Left).x, 1.0f, 2e-3f);
-        EXPECT_EQ(Input::GetAxisRaw("Vertical"), 1.0f) << "the d-pad counts for the shared axis";
-        EXPECT_EQ(Input::GetKeyboardAxisRaw("Vertical"), 0.0f) << "but not for the keyboard's";
-        EXPECT_EQ(Input::GetKeyboardAxisRaw("Horizontal"), -1.0f);
-        EXPECT_EQ(Input::GetAxisRaw("Horizontal"), -1.0f) << "a key wins over the stick";
-        input.InjectKey(KeyCode::A, false);
-        world.Step(1.0f / 60);
-        EXPECT_EQ(Input::GetKeyboardAxisRaw("Horizontal"), 0.0f);
-        EXPECT_NEAR(Input::GetAxisRaw("Horizontal"), 1.0f, 2e-3f);
+    input.ReadSdlEvents();
+    frame();
+    ASSERT_TRUE(input.pumpsSdl());
+    EXPECT_EQ(Input::controllerCount(), 1) << "a pad plugged in before is picked up";
 
-        SDL_JoystickClose(pad);
-        SDL_JoystickDetachVirtual(index);
-        world.Step(1.0f / 60);
-        EXPECT_EQ(Input::controllerCount(), 0);
-        world.Shutdown();
-    }
-    SDL_Quit();
+    pad.SetStick(Input::Stick::Left, {1, 0});
+    pad.SetStick(Input::Stick::Right, {0, -0.5f});
+    pad.SetTrigger(Input::Trigger::Right, 0.75f);
+    pad.SetButton(KeyCode::JoystickButton11, true); // d-pad up
+    input.InjectKey(KeyCode::A, true);
+    frame();
+    EXPECT_NEAR(Input::GetStick(Input::Stick::Left).x, 1.0f, 2e-3f);
+    EXPECT_NEAR(Input::GetStick(Input::Stick::Right).y, -0.5f, 2e-3f) << "up is positive both ways";
+    EXPECT_NEAR(Input::GetTrigger(Input::Trigger::Right), 0.75f, 2e-3f);
+    EXPECT_EQ(Input::GetTrigger(Input::Trigger::Left), 0.0f);
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 1.0f) << "the d-pad counts for the shared axis";
+    EXPECT_EQ(Input::GetKeyboardAxisRaw("Vertical"), 0.0f) << "but not for the keyboard's";
+    EXPECT_EQ(Input::GetKeyboardAxisRaw("Horizontal"), -1.0f);
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), -1.0f) << "a key wins over the stick";
+    input.InjectKey(KeyCode::A, false);
+    frame();
+    EXPECT_EQ(Input::GetKeyboardAxisRaw("Horizontal"), 0.0f);
+    EXPECT_NEAR(Input::GetAxisRaw("Horizontal"), 1.0f, 2e-3f);
+
+    pad.Detach();
+    frame();
+    EXPECT_EQ(Input::controllerCount(), 0) << "pulled out while running";
+    EXPECT_FALSE(Input::GetKey(KeyCode::JoystickButton11));
+    EXPECT_EQ(Input::GetTrigger(Input::Trigger::Right), 0.0f);
+    ASSERT_TRUE(pad.Attach()) << pad.error();
+    frame();
+    EXPECT_EQ(Input::controllerCount(), 1) << "and plugged in again";
+    world.Shutdown();
 }

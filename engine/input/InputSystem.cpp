@@ -4,8 +4,8 @@
 #include "scene/World.h"
 
 #include <algorithm>
-#include <glm/geometric.hpp>
 #include <cmath>
+#include <glm/geometric.hpp>
 
 namespace Engine
 {
@@ -91,7 +91,8 @@ float InputSystem::DigitalAxis(int axis, bool keyboardOnly) const
 {
     auto held = [this, keyboardOnly](const KeyCode(&keys)[3])
     {
-        return std::any_of(std::begin(keys), std::end(keys), [this, keyboardOnly](KeyCode k)
+        return std::any_of(std::begin(keys), std::end(keys),
+                           [this, keyboardOnly](KeyCode k)
                            { return GetKey(k) && !(keyboardOnly && k >= KeyCode::JoystickButton0); });
     };
     return (held(AXES[axis].positive) ? 1.0f : 0.0f) - (held(AXES[axis].negative) ? 1.0f : 0.0f);

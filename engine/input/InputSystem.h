@@ -102,7 +102,7 @@ private:
     {
         int32_t instanceId = -1;
         _SDL_GameController* handle = nullptr;
-        glm::vec2 stick{0.0f}; // x right, y up, dead zone applied
+        glm::vec2 stick{0.0f};                                 // x right, y up, dead zone applied
         glm::vec2 sticks[2]{glm::vec2(0.0f), glm::vec2(0.0f)}; // raw, y up, clipped to length 1
         float triggers[2]{0, 0};
     };

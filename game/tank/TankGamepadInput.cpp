@@ -79,7 +79,8 @@ bool TankGamepadInput::DoMovementInput()
     if (Engine::Input::controllerCount() == 0)
         return false;
     const glm::vec2 dpad = Dpad();
-    const glm::vec2 stick = dpad != glm::vec2(0.0f) ? dpad : Engine::Input::GetStick(Engine::Input::Stick::Left);
+    const glm::vec2 stick =
+        dpad != glm::vec2(0.0f) ? dpad : Engine::Input::GetStick(Engine::Input::Stick::Left);
     glm::vec2 direction;
     if (!MovementFromStick(stick, direction))
         return false;
@@ -113,7 +114,8 @@ bool TankGamepadInput::DoFiringInput()
 // Returns whether the right stick was pushed this frame.
 bool TankGamepadInput::AimStep(const glm::vec2& drivingDirection)
 {
-    std::optional<glm::vec3> fromStick = AimOffsetFromStick(Engine::Input::GetStick(Engine::Input::Stick::Right));
+    std::optional<glm::vec3> fromStick =
+        AimOffsetFromStick(Engine::Input::GetStick(Engine::Input::Stick::Right));
     if (fromStick)
     {
         m_AimOffset = fromStick;

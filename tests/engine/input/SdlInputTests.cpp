@@ -206,7 +206,11 @@ TEST_F(SdlInputTest, VirtualControllerReportsBothSticksAndTriggersAndIsPluggedWh
         {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 32767, 0, Input::Stick::Right, {1, 0}},
         {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 0, -32768, Input::Stick::Right, {0, 1}},
         {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 3000, 0, Input::Stick::Right, {0.0916f, 0}},
-        {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, -32768, 32767, Input::Stick::Left,
+        {SDL_CONTROLLER_AXIS_LEFTX,
+         SDL_CONTROLLER_AXIS_LEFTY,
+         -32768,
+         32767,
+         Input::Stick::Left,
          {-0.7071f, -0.7071f}},
     };
     for (const Case& c : cases)

@@ -10,7 +10,7 @@
 #include "scene/GameObject.h"
 #include "scene/World.h"
 #include "ui/UIEvent.h"
-#include "ui/customization/TankCustomizationModal.h"
+#include "ui/MainMenuUI.h"
 #include "ui/lobby/LobbyPlayerList.h"
 
 #include <algorithm>
@@ -252,8 +252,8 @@ void LobbyPlayer::OnTankClicked()
 {
     if (!owned())
         return;
-    if (auto* modal = world().FindObjectOfType<TankCustomizationModal>(true))
-        modal->Open(*m_NetPlayer);
+    if (MainMenuUI* menu = MainMenuUI::s_Instance())
+        menu->ShowTankSelectModal(*m_NetPlayer);
 }
 
 void LobbyPlayer::ChangeReadyButtonColor(const Engine::Color& colour)

@@ -160,6 +160,7 @@ const char* UsageText()
            "  --direct             host: a direct game, without the matchmaking service\n"
            "  --lan                join: the first match (or --match NAME) found on the local network\n"
            "  --lan-port N         local-network discovery port (default 47777); hosts answer on it\n"
+           "                       (alone: the port the menus host and look for matches on)\n"
            "  --matchmaker URL     matchmaking service (default http://127.0.0.1:8770); a host\n"
            "                       starts one of its own on 127.0.0.1 when none answers\n"
            "  --name NAME          this player's name\n"
@@ -173,7 +174,8 @@ const char* UsageText()
            "  --bot                this device's own tank drives itself\n"
            "  --events FILE        write one JSON line per match event this device saw\n"
            "                       (bot guests of a host write FILE with -bot1, -bot2, ... added)\n"
-           "  --port N             host: game port (default 7777; 0 or a taken port picks a free one)\n";
+           "  --port N             host: game port (default 7777; 0 or a taken port picks a free one);\n"
+           "                       alone: the port the menus host on\n";
 }
 
 AppArguments ParseArguments(const std::vector<std::string>& args)
@@ -243,8 +245,8 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         }
         else if (arg == "--lan-port")
         {
+            // Alone, the port the menus host and look for matches on.
             n.lanPort = Number<int>(arg, ValueOf(args, i), 1, 65535);
-            given.network.push_back(arg);
         }
         else if (arg == "--direct")
         {
@@ -299,8 +301,9 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         }
         else if (arg == "--port")
         {
+            // Alone, the port the menus host on.
             n.port = Number<int>(arg, ValueOf(args, i), 0, 65535);
-            hostOnly(arg);
+            given.hostOnly.push_back(arg);
         }
         else if (arg == "--match")
         {

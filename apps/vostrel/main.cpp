@@ -10,6 +10,8 @@
 #include "core/Random.h"
 #include "demo/ArenaQuickPlay.h"
 #include "input/InputSystem.h"
+#include "networking/LanDiscovery.h"
+#include "networking/NetworkManager.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
@@ -73,6 +75,7 @@ int main(int argc, char** argv)
         Engine::App::SetDataDirectory(args.dataDir);
     if (args.seed)
         Engine::Random::Seed(*args.seed);
+    Vostrel::Networking::LanDiscovery::SetPort(static_cast<uint16_t>(args.net.lanPort));
 
     bool headless = args.headless;
     if (!headless && !DisplayAvailable())
@@ -123,6 +126,8 @@ int main(int argc, char** argv)
             }
             if (!arena)
                 world.LoadSceneNow(args.scene);
+            if (auto* net = Vostrel::Networking::NetworkManager::s_Instance())
+                net->SetNetworkPort(args.net.port);
         }
     }
     catch (const Engine::ContentError& e)

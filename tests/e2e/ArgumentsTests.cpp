@@ -62,6 +62,11 @@ TEST(Arguments, JoinTakesAnOptionalDirectAddress)
     EXPECT_EQ(lan.net.lanPort, 40000);
     EXPECT_EQ(lan.net.match, "|FFA| Ada");
     EXPECT_EQ(Parse({"--host"}).net.lanPort, DEFAULT_LAN_PORT);
+    // Alone it moves the menus' discovery port, for windowed games side by side.
+    AppArguments windowed = Parse({"--lan-port", "5000", "--port", "0"});
+    EXPECT_EQ(windowed.net.role, NetRole::None);
+    EXPECT_EQ(windowed.net.lanPort, 5000);
+    EXPECT_EQ(windowed.net.port, 0);
 }
 
 TEST(Arguments, PlayerCountFollowsTheBots)
@@ -120,7 +125,7 @@ TEST(Arguments, BadValuesAreNamedInTheError)
         {{"--join", "10.0.0.1", "--lan"}, "--lan does not go with --join ADDRESS"},
         {{"--host", "--lan"}, "--lan is for --join, not --host"},
         {{"--join", "--lan-port", "0"}, "--lan-port takes a number from 1 to 65535, got '0'"},
-        {{"--lan-port", "5000"}, "--lan-port needs --host or --join"},
+        {{"--lan-port", "70000"}, "--lan-port takes a number from 1 to 65535, got '70000'"},
     };
     for (const Case& c : cases)
     {

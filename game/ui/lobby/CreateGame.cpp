@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "match/GameSettings.h"
 #include "match/rules/ModeDetails.h"
+#include "networking/LanSessionAnnouncer.h"
 #include "networking/NetworkManager.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
@@ -17,6 +18,7 @@
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::CreateGame, "CreateGame");
 ENGINE_REGISTER_UI_METHOD(Vostrel::UI::CreateGame, OnCreateClicked);
 ENGINE_REGISTER_UI_METHOD(Vostrel::UI::CreateGame, OnBackClicked);
+ENGINE_REGISTER_UI_METHOD(Vostrel::UI::CreateGame, OnHostOnNetworkClicked);
 
 namespace Vostrel::UI
 {
@@ -64,13 +66,7 @@ void CreateGame::StartMatchmakingGame()
         m_NetManager = NetworkManager::s_Instance();
     if (!m_NetManager)
         return;
-    if (GameSettings* settings = GameSettings::s_Instance())
-    {
-        if (m_MapSelect)
-            settings->SetMapIndex(m_MapSelect->currentIndex());
-        if (m_ModeSelect)
-            settings->SetModeIndex(m_ModeSelect->currentIndex());
-    }
+    PrepareMatch();
     MenuPopup::ShowConnecting(world(), false);
     const std::string name = ListedName();
     Engine::Log::Debug(name);
@@ -91,6 +87,54 @@ void CreateGame::StartMatchmakingGame()
         Engine::Log::Warning(Engine::Format("[ui] cannot create a match now: {0}", error.what()));
         OnMatchCreated(false);
     }
+}
+
+void CreateGame::PrepareMatch()
+{
+    if (GameSettings* settings = GameSettings::s_Instance())
+    {
+        if (m_MapSelect)
+            settings->SetMapIndex(m_MapSelect->currentIndex());
+        if (m_ModeSelect)
+            settings->SetModeIndex(m_ModeSelect->currentIndex());
+    }
+    // Devices on this network hear of the match under the name it is listed under.
+    if (auto* announcer = Networking::LanSessionAnnouncer::s_Instance())
+        announcer->SetSessionName(ListedName());
+}
+
+void CreateGame::OnHostOnNetworkClicked()
+{
+    if (!m_MatchNameInput || m_MatchNameInput->text().empty())
+    {
+        MenuPopup::Show(world(), NO_NAME_TEXT, true);
+        return;
+    }
+    if (!m_NetManager)
+        m_NetManager = NetworkManager::s_Instance();
+    if (!m_NetManager)
+        return;
+    PrepareMatch();
+    Engine::Log::Debug(ListedName());
+    try
+    {
+        m_NetManager->StartMultiplayerServer(nullptr);
+    }
+    catch (const Engine::InvalidOperationError& error)
+    {
+        Engine::Log::Warning(Engine::Format("[ui] cannot host a game now: {0}", error.what()));
+        MenuPopup::Show(world(), CREATE_FAILED_TEXT, true);
+        return;
+    }
+    if (!m_NetManager->isNetworkActive())
+    {
+        // The game port is taken, say: nothing runs, so nothing is left to stop but the state.
+        m_NetManager->Disconnect();
+        MenuPopup::Show(world(), HOST_FAILED_TEXT, true);
+        return;
+    }
+    if (m_MenuUi)
+        m_MenuUi->ShowLobbyPanel();
 }
 
 void CreateGame::OnMatchCreated(bool success)

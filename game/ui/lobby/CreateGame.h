@@ -1,6 +1,7 @@
 #pragma once
 // The create-game panel: the host names a match, picks its map and mode and lists it with the
-// matchmaking service; the lobby opens once the service has made it.
+// matchmaking service (the lobby opens once the service has made it), or hosts it on this
+// network alone, as a Direct game that local-network discovery tells of.
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"
@@ -25,6 +26,7 @@ class CreateGame : public Engine::Behaviour
 public:
     static inline const std::string NO_NAME_TEXT = "Host name should be created.";
     static inline const std::string CREATE_FAILED_TEXT = "Failed! No internet connection detected :(";
+    static inline const std::string HOST_FAILED_TEXT = "Cannot host here: the game's port is in use.";
     // Keeps "|MODE| name" inside the service's 128 bytes even when every character takes four.
     static constexpr int MATCH_NAME_CHARACTER_LIMIT = 24;
 
@@ -36,6 +38,8 @@ public:
 
     void OnCreateClicked();
     void StartMatchmakingGame();
+    // "Host on this network": a Direct game, without the matchmaking service.
+    void OnHostOnNetworkClicked();
     void OnBackClicked();
 
     // The name a match is listed under: "|{mode abbreviation}| {typed name}".
@@ -45,6 +49,8 @@ protected:
     void Start() override;
 
 private:
+    // The settings take the selected map and mode, discovery the listed name.
+    void PrepareMatch();
     void OnMatchCreated(bool success);
 
     Engine::Ref<MainMenuUI> m_MenuUi;

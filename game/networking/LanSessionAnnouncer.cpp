@@ -47,8 +47,8 @@ bool LanSessionAnnouncer::ShouldAnswer() const
 {
     const NetworkManager* net = NetworkManager::s_Instance();
     // Only the manager's own announcer speaks, and only for a lobby that can still be joined.
-    return s_instance.Get() == this && net && &net->gameObject() == &gameObject() && NetworkManager::s_IsServer &&
-           net->state() == NetworkState::InLobby && !net->isSinglePlayer();
+    return s_instance.Get() == this && net && &net->gameObject() == &gameObject() &&
+           NetworkManager::s_IsServer && net->state() == NetworkState::InLobby && !net->isSinglePlayer();
 }
 
 Engine::Net::Lan::SessionInfo LanSessionAnnouncer::Session() const

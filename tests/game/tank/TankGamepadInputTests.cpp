@@ -8,10 +8,15 @@
 #include "core/Maths.h"
 #include "input/InputSystem.h"
 #include "input/VirtualController.h"
+#include "match/GameManager.h"
+#include "match/GameState.h"
 #include "render/Camera.h"
 #include "tank/TankGamepadInput.h"
 #include "tank/TankKeyboardInput.h"
+#include "ui/EventSystem.h"
+#include "ui/SelectionNavigator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -30,9 +35,10 @@ using Vostrel::TankControllers::TankMovement;
 class TankGamepadTest : public CombatMatch
 {
 protected:
+    virtual int KillLimit() const { return 20; }
     void SetUp() override
     {
-        StartMatch();
+        StartMatch({"Ann", "Bea"}, KillLimit());
         // This host drives both tanks; only Ann's modules answer, as on a player's device.
         Tank(1).GetComponent<TankKeyboardInput>()->SetEnabled(false);
         Tank(1).GetComponent<TankGamepadInput>()->SetEnabled(false);
@@ -240,6 +246,65 @@ TEST_F(TankGamepadTest, APadPulledOutMidMatchStopsTheTankAndOnePluggedInDrivesIt
     host().RunFor(0.6f);
     EXPECT_TRUE(Tank(0).movement()->isMoving());
     EXPECT_GT(Position().z - stopped.z, 1.0f);
+}
+class GamepadMatchTest : public TankGamepadTest
+{
+protected:
+    int KillLimit() const override { return 1; }
+    void Tap(Engine::KeyCode button)
+    {
+        m_Pad.SetButton(button, true);
+        host().RunFrames(2);
+        m_Pad.SetButton(button, false);
+        host().RunFrames(2);
+    }
+};
+
+// The whole match on the pad: aim with the right stick, charge and fire with the trigger until
+// the kill ends it, then the end screen's Continue by d-pad and A, back to the menu.
+TEST_F(GamepadMatchTest, AMatchIsPlayedToItsEndAndLeftWithThePad)
+{
+    Engine::UI::EventSystem::Of(host().world()); // a window's widget drawing makes it each frame
+    Place(Tank(0), {0, 0, 0}, 0);
+    Place(Tank(1), {0, 0, 14});
+    Vostrel::GameManager& match = host().Match();
+    auto playing = [&] { return match.state() == Vostrel::GameState::Playing; };
+    int shots = 0;
+    for (float t = 0; t < 40 && playing(); t += 1.3f)
+    {
+        // The stick toward Bea, tilted as far as her distance asks.
+        const glm::vec3 to = Tank(1).transform().position() - Position();
+        const float distance = glm::length(glm::vec2(to.x, to.z));
+        const float tilt = pad().m_AimDeadZone + (1 - pad().m_AimDeadZone) *
+                                                     (distance - pad().m_MinAimDistance) /
+                                                     (pad().m_MaxAimDistance - pad().m_MinAimDistance);
+        m_Pad.SetStick(Stick::Right, glm::normalize(glm::vec2(to.x, to.z)) * std::clamp(tilt, 0.35f, 1.0f));
+        m_Pad.SetTrigger(Trigger::Right, 1.0f);
+        host().RunFor(0.25f);
+        m_Pad.SetTrigger(Trigger::Right, 0.0f);
+        host().RunFor(1.05f);
+        ++shots;
+    }
+    ASSERT_FALSE(playing()) << "Bea survived " << shots << " shots";
+    EXPECT_EQ(Tank(0).score(), 1);
+    m_Pad.SetStick(Stick::Right, {0, 0});
+    ASSERT_TRUE(host().RunUntil([&] { return match.state() == Vostrel::GameState::PostGame; }, 20));
+
+    // The end screen: the selection lands on Continue, A presses it.
+    auto& nav = Engine::UI::EventSystem::Of(host().world()).navigator();
+    std::string selected;
+    ASSERT_TRUE(host().RunUntil(
+        [&]
+        {
+            Tap(Engine::KeyCode::JoystickButton12);
+            selected = nav.selected() ? nav.selected()->gameObject().name() : "";
+            return selected == "Continue";
+        },
+        20))
+        << "selected: " << selected;
+    Tap(Engine::KeyCode::JoystickButton0);
+    EXPECT_TRUE(host().RunUntil([&] { return host().world().activeSceneName() == "LobbyScene"; }, 20))
+        << "still in " << host().world().activeSceneName();
 }
 } // namespace
 } // namespace VostrelTest

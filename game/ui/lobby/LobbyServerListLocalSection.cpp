@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <stdexcept>
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::LobbyServerListLocalSection, "LobbyServerListLocalSection");
@@ -33,22 +32,6 @@ namespace
 constexpr int kDefaultGamePort = 7777;
 constexpr float kRetrySeconds = 5;
 
-// The lobby opens once this device's own player has the map and mode.
-void OpenLobbyWhenDetailsArrive(Engine::World& menu, NetworkManager& net)
-{
-    auto handle = std::make_shared<Engine::EventHandle>(0);
-    Engine::Ref<NetworkManager> manager(&net);
-    *handle = net.gameModeUpdated.Add(
-        [&menu, manager, handle]
-        {
-            if (manager)
-                manager->gameModeUpdated.Remove(*handle);
-            if (MainMenuUI* mainMenu = MainMenuUI::s_Instance())
-                mainMenu->ShowLobbyPanelForConnection();
-            else
-                MenuPopup::Hide(menu);
-        });
-}
 } // namespace
 
 void LobbyServerListLocalSection::Reflect(Engine::Fields<LobbyServerListLocalSection>& f)
@@ -235,6 +218,7 @@ void LobbyServerListLocalSection::JoinDirect(const std::string& address, int por
         net->StartMatchingmakingClient(); // back to browsing
         return;
     }
-    OpenLobbyWhenDetailsArrive(world(), *net);
+    // "Connecting..." (which can cancel) stays until the host has sent the game's details.
+    LobbyServerEntry::OpenLobbyWhenDetailsArrive(world(), Engine::Ref<NetworkManager>(net));
 }
 } // namespace Vostrel::UI

@@ -87,7 +87,11 @@ void LobbyPlayer::Init(NetworkPlayer& netPlayer)
     if (m_NetManager && m_NetManager->isSinglePlayer())
         return;
 
-    if (LobbyPlayerList* list = LobbyPlayerList::s_Instance.Get())
+    // Before the lobby panel first shows, its list is asleep: the menu knows it anyway.
+    LobbyPlayerList* list = LobbyPlayerList::s_Instance.Get();
+    if (MainMenuUI* menu = MainMenuUI::s_Instance(); !list && menu)
+        list = menu->playerList();
+    if (list)
     {
         list->AddPlayer(*this);
         list->DisplayDirectServerWarning(NetworkManager::s_IsServer && m_NetManager &&

@@ -1,6 +1,7 @@
 // The game's entry point: parse options, boot a world, load the first scene, run frames.
 #include "Arguments.h"
 #include "HeadlessNetGame.h"
+#include "networking/NetworkManager.h"
 #include "app/Adverts.h"
 #include "app/DataDirectory.h"
 #include "app/Quit.h"
@@ -113,6 +114,13 @@ int main(int argc, char** argv)
         }
         else
         {
+            if (!args.net.matchmaker.empty())
+                world.sceneLoaded.Add(
+                    [url = args.net.matchmaker](const std::string&)
+                    {
+                        if (auto* net = Vostrel::Networking::NetworkManager::s_Instance())
+                            net->SetMatchmakerUrl(url);
+                    });
             // An arena is played from the menu scene, which holds the game's long-lived objects.
             bool arena = false;
             if (Vostrel::ArenaQuickPlay::IsArenaScene(world, args.scene))

@@ -149,6 +149,8 @@ void LobbyPlayer::UpdateValues()
 {
     if (!m_NetPlayer)
         return;
+    // Each row by its player, so scripts and logs can tell the rows apart.
+    gameObject().SetName("Player" + std::to_string(m_NetPlayer->playerId()));
     if (m_NameInput)
         m_NameInput->SetTextWithoutNotify(m_NetPlayer->playerName());
     if (m_ColorTag)

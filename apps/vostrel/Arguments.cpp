@@ -162,7 +162,8 @@ const char* UsageText()
            "  --lan-port N         local-network discovery port (default 47777); hosts answer on it\n"
            "                       (alone: the port the menus host and look for matches on)\n"
            "  --matchmaker URL     matchmaking service (default http://127.0.0.1:8770); a host\n"
-           "                       starts one of its own on 127.0.0.1 when none answers\n"
+           "                       starts one of its own on 127.0.0.1 when none answers;\n"
+           "                       without --host or --join, the menu's online games use it\n"
            "  --name NAME          this player's name\n"
            "  --mode ffa|lms|tdm   host: free-for-all, last man standing or team deathmatch\n"
            "  --map ID             host: the arena (default: the mode's first)\n"
@@ -255,8 +256,8 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         }
         else if (arg == "--matchmaker")
         {
+            // Also the menu's service when the game is played by hand.
             n.matchmaker = MatchmakerUrl(ValueOf(args, i));
-            given.network.push_back(arg);
         }
         else if (arg == "--name")
         {

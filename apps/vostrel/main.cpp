@@ -116,6 +116,17 @@ int main(int argc, char** argv)
         }
         else
         {
+            // The menus' service and game port, on the manager of whichever scene brings one.
+            world.sceneLoaded.Add(
+                [url = args.net.matchmaker, port = args.net.port](const std::string&)
+                {
+                    auto* net = Vostrel::Networking::NetworkManager::s_Instance();
+                    if (!net)
+                        return;
+                    if (!url.empty())
+                        net->SetMatchmakerUrl(url);
+                    net->SetNetworkPort(port);
+                });
             // An arena is played from the menu scene, which holds the game's long-lived objects.
             bool arena = false;
             if (Vostrel::ArenaQuickPlay::IsArenaScene(world, args.scene))
@@ -126,8 +137,6 @@ int main(int argc, char** argv)
             }
             if (!arena)
                 world.LoadSceneNow(args.scene);
-            if (auto* net = Vostrel::Networking::NetworkManager::s_Instance())
-                net->SetNetworkPort(args.net.port);
         }
     }
     catch (const Engine::ContentError& e)

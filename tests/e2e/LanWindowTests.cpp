@@ -23,7 +23,10 @@ TEST_F(LanWindow, TheServerListsLocalSectionFindsADirectHostAndJoinsItsLobby)
     const std::filesystem::path dir = m_Dir.path() / "window";
     std::filesystem::create_directories(dir);
     const std::string row = "Menu/Panels/ServerList/Local/Rows/LocalEntryRow(Clone)";
-    std::ofstream(dir / "join.script") << "wait-for Menu/Panels/Home/Buttons/FindGame 20\n"
+    std::ofstream(dir / "join.script") << "wait-for Splash/Content/Title\n"
+                                          "wait 2.2\n"
+                                          "key escape\n"
+                                          "wait-for Menu/Panels/Home/Buttons/FindGame 20\n"
                                           "wait 0.8\n"
                                           "press Menu/Panels/Home/Buttons/FindGame\n"
                                           "wait-for "
@@ -40,9 +43,9 @@ TEST_F(LanWindow, TheServerListsLocalSectionFindsADirectHostAndJoinsItsLobby)
                                        << "/Join\n"
                                           "wait-for Menu/Panels/Lobby 15\n"
                                           "wait 60\n"; // in the lobby until the test ends
-    Process window({VostrelExe(), "--scene", "LobbyScene", "--data-dir", (dir / "data").string(),
-                    "--lan-port", lan, "--window", "1024x768", "--ui-script", (dir / "join.script").string(),
-                    "--seconds", "80", "--verbose"},
+    Process window({VostrelExe(), "--data-dir", (dir / "data").string(), "--lan-port", lan, "--window",
+                    "1024x768", "--ui-script", (dir / "join.script").string(), "--seconds", "80",
+                    "--verbose"},
                    dir);
 
     // Once the windowed guest sits in the host's lobby, a device listing the network hears of

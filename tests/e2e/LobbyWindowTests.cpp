@@ -113,9 +113,10 @@ TEST_F(LobbyWindow, CreateAMatchMeetAGuestInTheLobbyAndStartIt)
     EXPECT_LT(Share(customise, 620, 220, 700, 580, Near(51, 61, 84, 6)), 0.01f) << "nothing of it outside";
 
     const Image list = ReadPng(m_Dir.path() / "list.png");
-    // Rows from y 219, 52 high with 4 between; their free middle part (x 790-830) is plain.
-    EXPECT_GT(Share(list, 790, 225, 830, 265, Near(255, 255, 255, 1)), 0.95f) << "the first row is white";
-    EXPECT_GT(Share(list, 790, 281, 830, 321, Near(240, 240, 240, 1)), 0.95f) << "the second row is grey 240";
+    // Rows from y 219, 52 high with 4 between; the free part between name and seats (x 478-504)
+    // is plain (the online page takes the left of the screen, the local section the right).
+    EXPECT_GT(Share(list, 478, 225, 504, 265, Near(255, 255, 255, 1)), 0.95f) << "the first row is white";
+    EXPECT_GT(Share(list, 478, 281, 504, 321, Near(240, 240, 240, 1)), 0.95f) << "the second row is grey 240";
 
     const Image lobby = ReadPng(m_Dir.path() / "lobby.png");
     EXPECT_GT(Share(lobby, 20, 300, 90, 600, Near(23, 51, 43, 3)), 0.95f) << "the lobby panel's colour";

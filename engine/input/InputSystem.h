@@ -35,6 +35,8 @@ public:
     // ---- queries (see Input.h) ----
     float GetAxisRaw(std::string_view axis) const;
     float GetAxis(std::string_view axis) const;
+    // The axis from the keyboard's keys alone: a controller's stick and d-pad left out.
+    float GetKeyboardAxisRaw(std::string_view axis) const;
     bool GetKey(KeyCode key) const;
     bool GetKeyDown(KeyCode key) const;
     bool GetKeyUp(KeyCode key) const;
@@ -80,6 +82,10 @@ public:
     void OnInput(World& world) override;
     void OnShutdown(World& world) override;
 
+    // A headless world reads SDL's events too (controllers plugged in, virtual ones included)
+    // from its next input step. A world with a window always does.
+    void ReadSdlEvents() { m_PumpWanted = true; }
+
     // ---- SDL side (SdlInput.cpp) ----
     void HandleSdlEvent(const SDL_Event& event, World& world);
     bool pumpsSdl() const { return m_Pumping; }
@@ -96,7 +102,7 @@ private:
     {
         int32_t instanceId = -1;
         _SDL_GameController* handle = nullptr;
-        glm::vec2 stick{0.0f}; // x right, y up, dead zone applied
+        glm::vec2 stick{0.0f};                                 // x right, y up, dead zone applied
         glm::vec2 sticks[2]{glm::vec2(0.0f), glm::vec2(0.0f)}; // raw, y up, clipped to length 1
         float triggers[2]{0, 0};
     };
@@ -115,7 +121,7 @@ private:
     void FingerEvent(int64_t key, int fixedId, TouchAction action, glm::vec2 position);
     int FreeFingerId() const;
     Finger* FindFinger(int64_t key);
-    float DigitalAxis(int axis) const;
+    float DigitalAxis(int axis, bool keyboardOnly = false) const;
     float StickAxis(int axis) const;
 
     bool StartPumping(World& world);
@@ -148,5 +154,6 @@ private:
     std::vector<std::function<void()>> m_Pending;
     bool m_Pumping = false;
     bool m_PumpTried = false;
+    bool m_PumpWanted = false;
 };
 } // namespace Engine

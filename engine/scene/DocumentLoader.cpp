@@ -100,7 +100,8 @@ GameObject& DocumentLoader::BuildPlain(const Json& j, Transform* parent)
     else
         m_Roots.push_back(&go);
     Transform* savedBase = m_Base;
-    if (m_Mode == Mode::Template && !parent)
+    // A template's paths start at its root, also when an instance is built under a parent.
+    if (m_Mode == Mode::Template && !m_Base)
         m_Base = &go.transform();
 
     Scope scope(*this, name);

@@ -12,6 +12,7 @@
 #include "networking/NetworkPlayer.h"
 #include "scene/World.h"
 #include "tank/TankBotInput.h"
+#include "tank/TankGamepadInput.h"
 #include "tank/TankKeyboardInput.h"
 #include "tank/TankManager.h"
 
@@ -142,6 +143,8 @@ void ArenaQuickPlay::HandTanksToBots()
             continue;
         if (auto* keyboard = tank->GetComponent<TankControllers::TankKeyboardInput>())
             keyboard->SetEnabled(false);
+        if (auto* pad = tank->GetComponent<TankControllers::TankGamepadInput>())
+            pad->SetEnabled(false);
         // Every tank carries its computer driver, switched off.
         if (auto* bot = tank->GetComponent<TankControllers::TankBotInput>())
             bot->SetEnabled(true);

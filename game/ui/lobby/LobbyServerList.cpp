@@ -65,10 +65,7 @@ void LobbyServerList::OnDisable()
 
 void LobbyServerList::LeaveWith(const std::string& message)
 {
-    MenuPopup::ShowDefaultPanel(gameObject());
-    MenuPopup::Show(world(), message, true);
-    if (m_NetManager)
-        m_NetManager->Disconnect();
+    MenuPopup::LeaveNetworkGame(gameObject(), message);
 }
 
 void LobbyServerList::Update()

@@ -5,6 +5,7 @@
 #include "match/GameManager.h"
 #include "shells/Shell.h"
 #include "tank/TankBotInput.h"
+#include "tank/TankGamepadInput.h"
 #include "tank/TankKeyboardInput.h"
 #include "tank/TankManager.h"
 
@@ -37,6 +38,8 @@ TEST(ArenaQuickPlay, ThePlayerDrivesOneTankAndThreeComputerTanksFight)
         EXPECT_EQ(tank->GetComponent<TankControllers::TankBotInput>()->enabled(), !player)
             << tank->playerNumber();
         EXPECT_EQ(tank->GetComponent<TankControllers::TankKeyboardInput>()->enabled(), player);
+        EXPECT_EQ(tank->GetComponent<TankControllers::TankGamepadInput>()->enabled(), player)
+            << "a pad must not drive the computer's tanks";
     }
     host.RunFrames(2);
     ASSERT_TRUE(CameraControl::CameraFollow::s_InstanceExists());

@@ -7,6 +7,8 @@
 #include "scene/RefFields.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
+#include "ui/InGameLeaderboardModal.h"
+#include "ui/InGameNotificationManager.h"
 #include "ui/Text.h"
 #include "ui/UIEvent.h"
 
@@ -26,6 +28,12 @@ void EndGameModal::Show()
 {
     Modal::Show();
     PointCanvasAtMainCamera();
+    // The overlay canvases draw in front of camera-plane ones: the kill feed and the standings
+    // would sit on top of the result.
+    if (InGameNotificationManager* feed = InGameNotificationManager::s_Instance())
+        feed->CloseFeed();
+    if (InGameLeaderboardModal* standings = InGameLeaderboardModal::s_Instance())
+        standings->Hide();
 }
 
 void EndGameModal::PointCanvasAtMainCamera()

@@ -105,7 +105,9 @@ TEST_F(MissionScreens, SuccessPaysTheNewObjectiveAndCountsItRowAfterRow)
         EXPECT_EQ(row.textbox()->text(), expected[i].text);
         EXPECT_EQ(row.m_CurrencyTextbox->gameObject().activeSelf(), expected[i].coinsShown) << i;
         if (expected[i].coins)
+        {
             EXPECT_EQ(row.m_CurrencyTextbox->text(), expected[i].coins) << i;
+        }
         EXPECT_EQ(row.animator()->currentClip(), expected[i].clip) << i;
     }
     std::vector<std::string> headings;

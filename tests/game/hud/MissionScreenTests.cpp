@@ -36,7 +36,10 @@ class Mission : public Rules::SinglePlayer::SinglePlayerRulesProcessor
 {
 public:
     // The screens read the live objectives; these stand where the level's copies would.
-    void Hold(Rules::SinglePlayer::Objectives::_Objective& objective) { m_ObjectiveInstances.emplace_back(&objective); }
+    void Hold(Rules::SinglePlayer::Objectives::_Objective& objective)
+    {
+        m_ObjectiveInstances.emplace_back(&objective);
+    }
     void End(bool failed)
     {
         m_MatchOver = true;

@@ -10,11 +10,13 @@
 #include "networking/NetworkPlayer.h"
 #include "scene/Clock.h"
 #include "scene/GameObject.h"
+#include "scene/Transform.h"
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankInputModule.h"
 #include "tank/TankManager.h"
 #include "ui/InGameOptionsMenu.h"
+#include "ui/SettingsModal.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,36 @@ TEST(PauseInMultiplayer, EscapeOpensAndClosesItAndOnlyTheControlsStop)
     EXPECT_FALSE(Menu().gameObject().activeSelf());
     EXPECT_EQ(resumed, 1);
     EXPECT_EQ(Modules(host.Tank(0)), annBefore) << "the bot module stays off";
+}
+
+TEST(PauseInMultiplayer, TheSettingsOpenOverThePanelAndEscapeClosesThemFirst)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    host.StartMatch("Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }));
+    PressEscape(host);
+    ASSERT_TRUE(Menu().gameObject().activeSelf());
+    Menu().ShowSettingsMenu();
+    host.RunFrames(1);
+    auto* settings = dynamic_cast<UI::SettingsModal*>(Menu().settingsModal());
+    ASSERT_NE(settings, nullptr) << "the overlay's settings screen";
+    EXPECT_TRUE(settings->gameObject().activeInHierarchy());
+    EXPECT_EQ(settings->transform().parent(), Menu().transform().parent());
+    EXPECT_GT(settings->transform().GetSiblingIndex(), Menu().transform().GetSiblingIndex())
+        << "drawn over the panel";
+    ASSERT_TRUE(settings->m_Master);
+
+    PressEscape(host);
+    EXPECT_FALSE(settings->gameObject().activeInHierarchy()) << "the settings close first";
+    EXPECT_TRUE(Menu().gameObject().activeSelf());
+    Menu().ShowSettingsMenu();
+    EXPECT_EQ(Menu().settingsModal(), settings) << "spawned once, shown again";
+    EXPECT_TRUE(settings->gameObject().activeInHierarchy());
+    PressEscape(host);
+    PressEscape(host);
+    EXPECT_FALSE(Menu().gameObject().activeSelf());
+    EXPECT_TRUE(ControlsOn(host.Tank(0)));
 }
 
 TEST(PauseInMultiplayer, LeavingFromTheHostEndsTheNetworkGame)

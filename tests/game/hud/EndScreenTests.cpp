@@ -18,6 +18,7 @@
 #include "ui/LeaderboardUIElement.h"
 #include "ui/MultiplayerEndGameModal.h"
 #include "ui/NumberDisplay.h"
+#include "ui/PauseButton.h"
 #include "ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,10 @@ TEST_F(FreeForAllScreens, RankThreeCountsItsAwardAfterTwoSecondsAndTheHostLeaves
     UI::InGameNotificationManager* feed = UI::InGameNotificationManager::s_Instance();
     EXPECT_EQ(feed->transform().childCount(), 0) << "the kill feed would draw over the result";
     EXPECT_EQ(feed->Notify("late kill"), nullptr);
+    const std::vector<UI::PauseButton*> pauseButtons =
+        m_Host.world().FindObjectsOfType<UI::PauseButton>(true);
+    ASSERT_EQ(pauseButtons.size(), 1u);
+    EXPECT_FALSE(pauseButtons[0]->gameObject().activeInHierarchy()) << "no pausing over the result";
 
     auto& screen = *m_Host.Match().endGameModal()->GetComponent<UI::MultiplayerEndGameModal>();
     std::vector<UI::LeaderboardUIElement*> rows = Rows(*screen.m_Leaderboard);

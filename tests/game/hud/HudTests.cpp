@@ -12,6 +12,7 @@
 #include "ui/HUDController.h"
 #include "ui/HUDMultiplayerScore.h"
 #include "ui/Image.h"
+#include "ui/LoadingModal.h"
 #include "ui/Outline.h"
 #include "ui/Text.h"
 
@@ -54,6 +55,32 @@ TEST_F(HudInArena, BindsToTheLocalTankShowsAndSpawnsTheModesScorePanel)
     EXPECT_FALSE(hud().m_HudParent->activeSelf());
     ann().health()->playerReset();
     EXPECT_TRUE(hud().m_HudParent->activeSelf());
+}
+
+TEST_F(HudInArena, InMultiplayerItWaitsForTheLoadingScreenToFadeOut)
+{
+    UI::LoadingModal* loading = UI::LoadingModal::s_Instance();
+    ASSERT_NE(loading, nullptr) << "kept from the menu scene";
+    loading->Show();
+    hud().SetHudEnabled(true);
+    EXPECT_FALSE(hud().hudEnabled());
+    EXPECT_FALSE(hud().m_HudParent->activeSelf()) << "not under the loading screen";
+    loading->FadeOut();
+    m_Host.RunFor(loading->m_FadeTime / 2);
+    EXPECT_FALSE(hud().m_HudParent->activeSelf()) << "nor while it fades";
+    m_Host.RunFor(loading->m_FadeTime);
+    EXPECT_FALSE(loading->gameObject().activeSelf());
+    EXPECT_TRUE(hud().hudEnabled());
+    EXPECT_TRUE(hud().m_HudParent->activeSelf());
+
+    // Hidden again (the tank died) before the screen went: it stays hidden.
+    loading->Show();
+    hud().SetHudEnabled(true);
+    hud().SetHudEnabled(false);
+    loading->CloseModal();
+    m_Host.RunFrames(2);
+    EXPECT_FALSE(hud().m_HudParent->activeSelf());
+    EXPECT_FALSE(hud().showsAfterLoading());
 }
 
 TEST_F(HudInArena, SpecialAmmunitionFillsTheGaugeByFifths)

@@ -14,6 +14,7 @@
 #include "tank/TankBotInput.h"
 #include "tank/TankKeyboardInput.h"
 #include "tank/TankManager.h"
+#include "tank/TankTouchInput.h"
 
 #include <memory>
 #include <typeindex>
@@ -142,6 +143,10 @@ void ArenaQuickPlay::HandTanksToBots()
             continue;
         if (auto* keyboard = tank->GetComponent<TankControllers::TankKeyboardInput>())
             keyboard->SetEnabled(false);
+        // The computer players share this device: left on, their touch modules would take the
+        // player's finger and the pad from the player's own tank.
+        if (auto* touch = tank->GetComponent<TankControllers::TankTouchInput>())
+            touch->SetEnabled(false);
         // Every tank carries its computer driver, switched off.
         if (auto* bot = tank->GetComponent<TankControllers::TankBotInput>())
             bot->SetEnabled(true);

@@ -1,6 +1,7 @@
 #include "ui/UIScript.h"
 
 #include "core/Log.h"
+#include "input/Input.h"
 #include "input/InputSystem.h"
 #include "render/RenderSystem.h"
 #include "scene/Clock.h"
@@ -31,8 +32,10 @@ struct VerbInfo
     const char* verb;
     size_t minArgs, maxArgs;
 };
-constexpr VerbInfo kVerbs[] = {{"press", 1, 1},    {"type", 2, 2},        {"key", 1, 1},       {"wait", 1, 1},
-                               {"wait-for", 1, 2}, {"expect-text", 2, 2}, {"screenshot", 1, 1}};
+constexpr VerbInfo kVerbs[] = {{"press", 1, 1},      {"type", 2, 2},        {"key", 1, 1},
+                               {"wait", 1, 1},       {"wait-for", 1, 2},    {"expect-text", 2, 2},
+                               {"screenshot", 1, 1}, {"finger-down", 2, 2}, {"finger-move", 2, 2},
+                               {"finger-up", 0, 0}};
 
 std::vector<std::string> Tokenise(const std::string& line, bool& unterminated)
 {
@@ -63,6 +66,24 @@ std::vector<std::string> Tokenise(const std::string& line, bool& unterminated)
         tokens.push_back(current);
     unterminated = quoted;
     return tokens;
+}
+
+// A screen fraction, 0..1 (x from the left, y from the bottom).
+float Fraction(const std::string& text, const std::string& where)
+{
+    size_t used = 0;
+    float value = -1;
+    try
+    {
+        value = std::stof(text, &used);
+    }
+    catch (const std::exception&)
+    {
+        used = 0;
+    }
+    if (used != text.size() || value < 0 || value > 1)
+        throw std::invalid_argument(where + ": expected a screen fraction 0..1, got '" + text + "'");
+    return value;
 }
 
 float Seconds(const std::string& text, const std::string& where)
@@ -107,12 +128,17 @@ std::vector<UIScriptStep> UIScript::Parse(const std::string& text, const std::st
             if (step.verb == v.verb)
                 info = &v;
         if (!info)
-            throw std::invalid_argument(where + ": unknown step '" + step.verb +
-                                        "' (press, type, key, wait, wait-for, expect-text, screenshot)");
+            throw std::invalid_argument(
+                where + ": unknown step '" + step.verb +
+                "' (press, type, key, wait, wait-for, expect-text, screenshot, finger-down, "
+                "finger-move, finger-up)");
         if (step.args.size() < info->minArgs || step.args.size() > info->maxArgs)
             throw std::invalid_argument(where + ": wrong number of arguments for '" + step.verb + "'");
         if (step.verb == "wait" || (step.verb == "wait-for" && step.args.size() == 2))
             Seconds(step.args.back(), where);
+        if (step.verb == "finger-down" || step.verb == "finger-move")
+            for (const std::string& arg : step.args)
+                Fraction(arg, where);
         if (step.verb == "key" && step.args[0] != "escape")
             throw std::invalid_argument(where + ": unknown key '" + step.args[0] + "' (escape)");
         steps.push_back(std::move(step));
@@ -176,6 +202,8 @@ bool UIScript::Run(Engine::World& world, const UIScriptStep& step)
         return WaitFor(world, step);
     if (step.verb == "expect-text")
         return ExpectText(world, step);
+    if (step.verb.starts_with("finger-"))
+        return Finger(world, step);
     Engine::Render::CaptureScreenshot(step.args[0]);
     return true;
 }
@@ -242,6 +270,30 @@ bool UIScript::Key(Engine::World& world, const UIScriptStep&)
     input.InjectKey(Engine::KeyCode::Escape, !m_KeyHeld);
     m_KeyHeld = !m_KeyHeld;
     return !m_KeyHeld; // done once released
+}
+
+bool UIScript::Finger(Engine::World& world, const UIScriptStep& step)
+{
+    auto& input = world.System<Engine::InputSystem>();
+    if (step.verb == "finger-up")
+    {
+        if (m_FingerDown)
+            input.InjectTouch(SCRIPT_POINTER, Engine::TouchAction::Up, m_FingerAt);
+        m_FingerDown = false;
+        return true;
+    }
+    m_FingerAt = {Fraction(step.args[0], m_FileName) * static_cast<float>(Engine::Screen::width()),
+                  Fraction(step.args[1], m_FileName) * static_cast<float>(Engine::Screen::height())};
+    const bool down = step.verb == "finger-down";
+    if (down == m_FingerDown)
+    {
+        Fail(step, down ? "the finger is already down" : "no finger is down");
+        return false;
+    }
+    input.InjectTouch(SCRIPT_POINTER, down ? Engine::TouchAction::Down : Engine::TouchAction::Move,
+                      m_FingerAt);
+    m_FingerDown = true;
+    return true;
 }
 
 bool UIScript::WaitFor(Engine::World& world, const UIScriptStep& step)

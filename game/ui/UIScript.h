@@ -9,8 +9,13 @@
 //   wait-for PATH [S]       wait until PATH is an active object (at most S seconds, default 10)
 //   expect-text PATH "TEXT" the text at PATH (or the first text below it) reads TEXT
 //   screenshot FILE         write the next drawn frame as PNG (skipped without a window)
+//   finger-down X Y         put the script's finger on the screen at fractions X, Y (y up)
+//   finger-move X Y         move it there (it stays down across steps)
+//   finger-up               lift it
 // Blank lines and lines starting with # are ignored. Quote arguments that hold spaces.
 #include "scene/WorldSystem.h"
+
+#include <glm/vec2.hpp>
 
 #include <optional>
 #include <string>
@@ -50,6 +55,7 @@ private:
     bool Key(Engine::World& world, const UIScriptStep& step);
     bool WaitFor(Engine::World& world, const UIScriptStep& step);
     bool ExpectText(Engine::World& world, const UIScriptStep& step);
+    bool Finger(Engine::World& world, const UIScriptStep& step);
     void Fail(const UIScriptStep& step, const std::string& message);
 
     std::vector<UIScriptStep> m_Steps;
@@ -58,5 +64,7 @@ private:
     std::optional<std::string> m_Failure;
     double m_StepStarted = -1; // unscaled time the current waiting step began
     bool m_KeyHeld = false;
+    bool m_FingerDown = false;
+    glm::vec2 m_FingerAt{0.0f};
 };
 } // namespace Vostrel::UI

@@ -172,7 +172,8 @@ const ImageSpec kIcons[] = {
      [](float x, float y)
      {
          float d = Star(x, y + 0.05f, 5, 0.42f, 0.95f);
-         return Rimmed(d, 0.85f + 0.15f * Clamp01(y + 0.5f));
+         // Full white from the middle up, so a tint shows its own colour at the centre.
+         return Rimmed(d, 0.88f + 0.12f * Clamp01(y + 1.0f));
      },
      "result medal star"},
     {"IconSkull", 64, [](float x, float y) { return Rimmed(Skull(x, y)); }, "kill feed"},

@@ -122,6 +122,18 @@ TEST_P(UiScreens, TheHudBarsAndThePadInItsCorner)
     EXPECT_TRUE(Near(At(frame, ScreenPoint(fill, 0.3f)), fill.color(), 0.06f)) << "the fill inside the bar";
     EXPECT_FALSE(Near(At(frame, ScreenPoint(fill, 0.9f)), fill.color(), 0.2f)) << "the bar past 70 %";
 
+    // The icons are pictures, not plain squares: the heart's corners and the gap between the
+    // pause bars show what lies behind them.
+    Engine::UI::Image& heart = *hud.m_HealthIcon;
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(heart, 0.5f, 0.45f)), heart.color(), 0.1f)) << "the heart";
+    EXPECT_FALSE(Near(At(frame, ScreenPoint(heart, 0.04f, 0.96f)), heart.color(), 0.25f)) << "its corner";
+    Engine::Transform* pause = hud.transform().Find("Canvas/PauseButton/Icon");
+    ASSERT_NE(pause, nullptr);
+    auto& pauseIcon = *pause->GetComponent<Engine::UI::Image>();
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(pauseIcon, 0.375f, 0.5f)), Engine::Color::white, 0.1f)) << "a bar";
+    EXPECT_FALSE(Near(At(frame, ScreenPoint(pauseIcon, 0.5f, 0.5f)), Engine::Color::white, 0.4f))
+        << "the gap";
+
     for (bool lefty : {false, true})
     {
         Data::PlayerDataManager::s_Instance()->SetLeftyMode(lefty);
@@ -149,6 +161,26 @@ TEST_P(UiScreens, ThePauseOverlaysPanel)
     ASSERT_NE(panel, nullptr);
     auto* image = panel->GetComponent<Engine::UI::Image>();
     EXPECT_TRUE(Near(At(frame, ScreenPoint(*image, 0.1f, 0.05f)), image->color(), 0.05f));
+}
+
+TEST_P(UiScreens, TheSettingsOpenOverThePauseOverlay)
+{
+    UI::InGameOptionsMenu& menu = *UI::InGameOptionsMenu::s_Instance();
+    menu.OnOptionsClicked();
+    menu.ShowSettingsMenu();
+    m_Host.RunFrames(2);
+    ASSERT_NE(menu.settingsModal(), nullptr);
+    Engine::Render::Image frame = Capture("settings");
+    Engine::Transform* card = menu.settingsModal()->transform().Find("Card");
+    ASSERT_NE(card, nullptr);
+    auto* cardImage = card->GetComponent<Engine::UI::Image>();
+    // Its left margin lies beyond the pause panel, over the overlay's dark shade.
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(*cardImage, 0.03f, 0.5f)), cardImage->color(), 0.04f));
+    auto* title = card->Find("Title")->GetComponent<Engine::UI::Text>();
+    int differing = 0;
+    for (float fx = 0.3f; fx < 0.7f; fx += 0.02f)
+        differing += !Near(At(frame, ScreenPoint(*title, fx, 0.5f)), cardImage->color(), 0.2f);
+    EXPECT_GT(differing, 5) << "the SETTINGS title is drawn on the card";
 }
 
 TEST_P(UiScreens, TheMultiplayerResultShowsFourRowsWithBadgesInThePlayersColours)

@@ -232,7 +232,7 @@ TEST(GameArenas, EachLoadsOnItsOwnInTheHeadlessGame)
     for (const char* scene : {"Dunes", "Oasis", "Glacier", "LobbyScene"})
     {
         std::string command = std::string(build) + "/apps/vostrel/vostrel --headless --scene " + scene +
-                              " --frames 120 --verbose 2>&1";
+                              " --seconds 2 --verbose 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;

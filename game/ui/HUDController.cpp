@@ -19,7 +19,6 @@
 #include "ui/CanvasGroup.h"
 #include "ui/HUDMultiplayerScore.h"
 #include "ui/Image.h"
-#include "ui/LoadingModal.h"
 #include "ui/Outline.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
@@ -101,22 +100,6 @@ void HUDController::OnDestroy()
 }
 
 void HUDController::SetHudEnabled(bool enabled)
-{
-    // A multiplayer HUD shown under the loading screen would pop up before the arena does.
-    m_ShowAfterLoading = enabled && LoadingScreenCovers();
-    if (m_ShowAfterLoading)
-        enabled = false;
-    ApplyHudEnabled(enabled);
-}
-
-bool HUDController::LoadingScreenCovers() const
-{
-    const GameSettings* settings = GameSettings::s_Instance();
-    const LoadingModal* loading = LoadingModal::s_Instance();
-    return settings && !settings->isSinglePlayer() && loading && loading->gameObject().activeInHierarchy();
-}
-
-void HUDController::ApplyHudEnabled(bool enabled)
 {
     m_HudEnabled = enabled;
     if (m_HudParent)
@@ -312,11 +295,6 @@ void HUDController::UpdatePickUpCurrency(int amount)
 
 void HUDController::Update()
 {
-    if (m_ShowAfterLoading && !LoadingScreenCovers())
-    {
-        m_ShowAfterLoading = false;
-        ApplyHudEnabled(true);
-    }
     const float dt = Engine::Time::deltaTime();
     UpdatePickupNotice(Engine::Time::time());
     UpdateHealthPulse(dt);

@@ -110,8 +110,6 @@ public:
     bool shieldOutlineJitter() const { return m_ShieldOutlineJitter; }
     const glm::vec3& vPadDefault() const { return m_VPadDefault; }
     bool hudEnabled() const { return m_HudEnabled; }
-    // Asked to show while the loading screen still covers a multiplayer arena.
-    bool showsAfterLoading() const { return m_ShowAfterLoading; }
 
     void Update() override;
 
@@ -122,8 +120,6 @@ protected:
 
 private:
     void Unsubscribe();
-    bool LoadingScreenCovers() const;
-    void ApplyHudEnabled(bool enabled);
     void UpdatePickupNotice(float now);
     void UpdateHealthPulse(float dt);
     void UpdateShieldJitter(float dt);
@@ -157,6 +153,5 @@ private:
     float m_DesiredOpacity = 0.3f;
     bool m_HudEnabled = false;
     bool m_Remembered = false;
-    bool m_ShowAfterLoading = false;
 };
 } // namespace Vostrel::UI

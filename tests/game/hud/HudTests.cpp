@@ -57,30 +57,21 @@ TEST_F(HudInArena, BindsToTheLocalTankShowsAndSpawnsTheModesScorePanel)
     EXPECT_TRUE(hud().m_HudParent->activeSelf());
 }
 
-TEST_F(HudInArena, InMultiplayerItWaitsForTheLoadingScreenToFadeOut)
+TEST_F(HudInArena, InMultiplayerItShowsOnceTheLoadingScreenHasFadedOut)
 {
     UI::LoadingModal* loading = UI::LoadingModal::s_Instance();
     ASSERT_NE(loading, nullptr) << "kept from the menu scene";
+    // A round starting while the cover is still up, as after the scene change.
+    hud().SetHudEnabled(false);
     loading->Show();
-    hud().SetHudEnabled(true);
-    EXPECT_FALSE(hud().hudEnabled());
+    m_Host.Match().RpcRoundStarting(false);
     EXPECT_FALSE(hud().m_HudParent->activeSelf()) << "not under the loading screen";
-    loading->FadeOut();
     m_Host.RunFor(loading->m_FadeTime / 2);
     EXPECT_FALSE(hud().m_HudParent->activeSelf()) << "nor while it fades";
     m_Host.RunFor(loading->m_FadeTime);
     EXPECT_FALSE(loading->gameObject().activeSelf());
     EXPECT_TRUE(hud().hudEnabled());
     EXPECT_TRUE(hud().m_HudParent->activeSelf());
-
-    // Hidden again (the tank died) before the screen went: it stays hidden.
-    loading->Show();
-    hud().SetHudEnabled(true);
-    hud().SetHudEnabled(false);
-    loading->CloseModal();
-    m_Host.RunFrames(2);
-    EXPECT_FALSE(hud().m_HudParent->activeSelf());
-    EXPECT_FALSE(hud().showsAfterLoading());
 }
 
 TEST_F(HudInArena, SpecialAmmunitionFillsTheGaugeByFifths)

@@ -16,6 +16,7 @@
 #include "ui/UISystem.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -68,11 +69,11 @@ std::vector<std::string> Tokenise(const std::string& line, bool& unterminated)
     return tokens;
 }
 
-// A screen fraction, 0..1 (x from the left, y from the bottom).
-float Fraction(const std::string& text, const std::string& where)
+// A number within [low, high] written whole, or the error naming what was expected.
+float Number(const std::string& text, const std::string& where, float low, float high, const char* expected)
 {
     size_t used = 0;
-    float value = -1;
+    float value = low - 1;
     try
     {
         value = std::stof(text, &used);
@@ -81,26 +82,20 @@ float Fraction(const std::string& text, const std::string& where)
     {
         used = 0;
     }
-    if (used != text.size() || value < 0 || value > 1)
-        throw std::invalid_argument(where + ": expected a screen fraction 0..1, got '" + text + "'");
+    if (used != text.size() || !(value >= low && value <= high))
+        throw std::invalid_argument(where + ": expected " + expected + ", got '" + text + "'");
     return value;
 }
 
 float Seconds(const std::string& text, const std::string& where)
 {
-    size_t used = 0;
-    float value = -1;
-    try
-    {
-        value = std::stof(text, &used);
-    }
-    catch (const std::exception&)
-    {
-        used = 0;
-    }
-    if (used != text.size() || value < 0)
-        throw std::invalid_argument(where + ": expected seconds >= 0, got '" + text + "'");
-    return value;
+    return Number(text, where, 0, std::numeric_limits<float>::infinity(), "seconds >= 0");
+}
+
+// A screen fraction, x from the left, y from the bottom.
+float Fraction(const std::string& text, const std::string& where)
+{
+    return Number(text, where, 0, 1, "a screen fraction 0..1");
 }
 } // namespace
 

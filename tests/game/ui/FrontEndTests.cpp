@@ -181,7 +181,9 @@ TEST(UIScriptParsing, BadLinesAreNamed)
                               {"\nwait soon\n", "x.ui:2: expected seconds"},
                               {"press\n", "x.ui:1: wrong number of arguments"},
                               {"expect-text A \"open\n", "x.ui:1: a quote is not closed"},
-                              {"key enter\n", "x.ui:1: unknown key 'enter'"}};
+                              {"key enter\n", "x.ui:1: unknown key 'enter'"},
+                              {"finger-down 0.5 1.5\n", "x.ui:1: expected a screen fraction 0..1, got '1.5'"},
+                              {"finger-up now\n", "x.ui:1: wrong number of arguments"}};
     for (const auto& c : cases)
     {
         try

@@ -15,6 +15,7 @@
 #include "tank/TankKeyboardInput.h"
 #include "tank/TankManager.h"
 #include "tank/TankTouchInput.h"
+#include "ui/BackButton.h"
 
 #include <memory>
 #include <typeindex>
@@ -58,7 +59,8 @@ bool ArenaQuickPlay::IsArenaScene(Engine::World& world, const std::string& scene
 
 void ArenaQuickPlay::OnLateFrame(Engine::World& world)
 {
-    if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape))
+    // Escape belongs to the back buttons (in play, the pause button's); with none listening it quits.
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape) && UI::BackButton::s_buttonStack.empty())
         world.RequestQuit();
     switch (m_Step)
     {

@@ -10,6 +10,8 @@
 #include "tank/TankKeyboardInput.h"
 #include "tank/TankManager.h"
 #include "tank/TankTouchInput.h"
+#include "ui/BackButton.h"
+#include "ui/InGameOptionsMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,35 @@ TEST(ArenaQuickPlay, AFingerOnThePadDrivesThePlayersTank)
     input.InjectTouch(3, Engine::TouchAction::Up, {250, 240});
     host.RunFrames(1);
     EXPECT_GT(glm::distance(host.Tank(0).transform().position(), before), 1.0f) << "the player's tank drove";
+}
+
+TEST(ArenaQuickPlay, EscapePausesInPlayAndQuitsOnlyWithNoBackButtonListening)
+{
+    VostrelTest::HostMatch host;
+    Start(host, false);
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }, 10));
+    Engine::InputSystem& input = host.world().System<Engine::InputSystem>();
+    auto escape = [&]
+    {
+        input.InjectKey(Engine::KeyCode::Escape, true);
+        host.RunFrames(1);
+        input.InjectKey(Engine::KeyCode::Escape, false);
+        host.RunFrames(1);
+    };
+    escape();
+    EXPECT_FALSE(host.world().quitRequested());
+    ASSERT_NE(UI::InGameOptionsMenu::s_Instance(), nullptr);
+    EXPECT_TRUE(UI::InGameOptionsMenu::s_Instance()->gameObject().activeSelf()) << "the pause overlay";
+    escape();
+    EXPECT_FALSE(UI::InGameOptionsMenu::s_Instance()->gameObject().activeSelf());
+    EXPECT_FALSE(host.world().quitRequested());
+    // Nothing to go back from: Escape ends the quick play.
+    for (const auto& button : UI::BackButton::s_buttonStack)
+        if (button)
+            button->gameObject().SetActive(false);
+    ASSERT_TRUE(UI::BackButton::s_buttonStack.empty());
+    escape();
+    EXPECT_TRUE(host.world().quitRequested());
 }
 
 TEST(ArenaQuickPlay, OnAutopilotEveryTankFightsAndTheCameraFollowsOne)

@@ -1,5 +1,6 @@
 // The pause overlay of the game's own arenas: the back key and the buttons, the controls it
 // takes away and the clock it stops in single player.
+#include "PlaySinglePlayer.h"
 #include "core/Log.h"
 #include "game/support/HostMatch.h"
 #include "input/InputSystem.h"
@@ -156,15 +157,7 @@ protected:
         m_Host.settings().SetMapIndex(0);
         const Rules::ModeDetails& ffa = (*m_Host.settings().m_ModeList)[0];
         m_Host.settings().SetupSinglePlayer(0, Rules::ModeDetails("Patrol", "A level", ffa.rulesProcessor()));
-        m_Host.net().SetNetworkPort(0);
-        m_Host.net().SetServerBindAddress("127.0.0.1");
-        m_Host.net().StartSinglePlayerMode(nullptr);
-        ASSERT_TRUE(m_Host.RunUntil(
-            [&] { return m_Host.Players().size() == 1 && m_Host.Players()[0]->m_Initialized; }));
-        m_Host.net().ProgressToGameScene();
-        ASSERT_TRUE(
-            m_Host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }));
-        ASSERT_TRUE(m_Host.RunUntil([&] { return m_Host.Match().state() == GameState::Playing; }, 3));
+        ASSERT_TRUE(VostrelTest::PlaySinglePlayer(m_Host));
     }
     void TearDown() override { Engine::Time::SetTimeScale(1); }
     HostMatch m_Host;

@@ -1,12 +1,11 @@
 // The shooting range's result screen on the game's own range level: the prize, its colour and
 // the retry that costs gears.
+#include "PlaySinglePlayer.h"
 #include "data/PlayerDataManager.h"
 #include "game/support/HostMatch.h"
 #include "map/SinglePlayerMapList.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
-#include "networking/NetworkManager.h"
-#include "networking/NetworkPlayer.h"
 #include "render/Material.h"
 #include "render/ParticleSystem.h"
 #include "scene/Content.h"
@@ -39,15 +38,7 @@ protected:
             m_Host.world().content().AssetAs<Map::SinglePlayerMapList>("match/ShootingRangeLevel")[0];
         m_Host.settings().SetupSinglePlayer(
             range, Rules::ModeDetails(range.name(), range.description(), range.rulesProcessor()));
-        m_Host.net().SetNetworkPort(0);
-        m_Host.net().SetServerBindAddress("127.0.0.1");
-        m_Host.net().StartSinglePlayerMode(nullptr);
-        EXPECT_TRUE(m_Host.RunUntil(
-            [&] { return m_Host.Players().size() == 1 && m_Host.Players()[0]->m_Initialized; }));
-        m_Host.net().ProgressToGameScene();
-        EXPECT_TRUE(
-            m_Host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }));
-        EXPECT_TRUE(m_Host.RunUntil([&] { return m_Host.Match().state() == GameState::Playing; }, 5));
+        EXPECT_TRUE(VostrelTest::PlaySinglePlayer(m_Host));
         m_Rules =
             dynamic_cast<Rules::SinglePlayer::ShootingRangeRulesProcessor*>(m_Host.Match().rulesProcessor());
         auto* screen = m_Host.Match().endGameModal()->GetComponent<UI::ShootingRangeEndGameModal>();

@@ -143,7 +143,7 @@ const char* UsageText()
            "  --scene NAME         first scene to load (default Splash, the title screen); an arena\n"
            "                       (Dunes, Oasis, Glacier) starts a free-for-all against three\n"
            "                       computer tanks: WASD/arrows drive, the mouse aims, the left\n"
-           "                       button charges and fires, Escape quits\n"
+           "                       button charges and fires, Escape pauses\n"
            "  --content DIR        content folder (default: the built-in one)\n"
            "  --data-dir DIR       folder for the profile and other saved data\n"
            "  --mobile             behave as on a phone (touch pad, no quit button)\n"

@@ -295,6 +295,45 @@ TEST_F(Lifecycle, ManyDestroyedInOneFrameLeaveTheRestRunning)
     EXPECT_EQ(world().RootObjects().size(), 8u);
 }
 
+namespace
+{
+// Loads another scene at once from its OnDestroy, inside the frame's destruction.
+class LoadsSceneWhenDestroyed : public Behaviour
+{
+public:
+    void OnDestroy() override { world().LoadSceneNow("Next"); }
+};
+} // namespace
+
+// The scene load destroys, and may free, objects still waiting later in the same batch; the batch
+// must carry on over them without touching freed memory (the sanitizer build sees it if it does).
+TEST_F(Lifecycle, SceneLoadedAtOnceFromOnDestroyLeavesTheBatchWhole)
+{
+    WriteScene("First", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "m_Label": "a"}]},
+                                        {"name": "b", "components": [{"type": "Probe", "m_Label": "b"}]}]})");
+    WriteScene("Next", R"({"objects": [{"name": "next"}]})");
+    Load("First");
+    GameObject& loader = world().CreateGameObject("loader");
+    loader.AddComponent<LoadsSceneWhenDestroyed>();
+    DontDestroyOnLoad(loader);
+    RunFrames(1);
+    Ref<GameObject> a(world().Find("a")), b(world().Find("b"));
+    world().Destroy(loader);
+    world().Destroy(*a);
+    world().Destroy(*b);
+    Journal().clear();
+    RunFrames(1);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(Steps("a"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(Steps("b"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(world().activeSceneName(), "Next");
+    ASSERT_EQ(world().RootObjects().size(), 1u);
+    EXPECT_EQ(world().RootObjects()[0]->name(), "next");
+    RunFrames(1);
+    EXPECT_EQ(world().RootObjects().size(), 1u);
+}
+
 TEST_F(Lifecycle, UpdateIsOptIn)
 {
     EXPECT_EQ(PhasesOf<Probe>(), PhaseUpdate);

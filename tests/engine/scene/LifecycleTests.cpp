@@ -219,15 +219,21 @@ TEST_F(Lifecycle, ChildReleasedInOnDestroyOutlivesItsParent)
 
 namespace
 {
-// Runs one action in its first Update, before the components created after it update.
+// Runs one action in its first Update, before the components created after it update, and another
+// in its LateUpdate, after they all have.
 class Director : public Behaviour
 {
 public:
-    std::function<void()> action;
+    std::function<void()> action, late;
     void Update() override
     {
         if (action)
             std::exchange(action, nullptr)();
+    }
+    void LateUpdate() override
+    {
+        if (late)
+            std::exchange(late, nullptr)();
     }
 };
 } // namespace
@@ -251,14 +257,21 @@ TEST_F(Lifecycle, DestroyedParentStopsWhatIsBelowItNowForTheRestOfTheFrame)
         leaving.transform().SetParent(nullptr);
         joining.transform().SetParent(&staying.transform());
     };
+    // The destroyed probes are freed with the frame, so their counts are read before it ends.
+    int stayingUpdates = -1, joiningUpdates = -1;
+    director->late = [&]
+    {
+        stayingUpdates = stayingProbe.updates;
+        joiningUpdates = joiningProbe.updates;
+    };
     Ref<GameObject> leavingRef(leaving), stayingRef(staying), joiningRef(joining);
     RunFrames(1);
     EXPECT_EQ(leavingProbe.updates, 2);
     EXPECT_TRUE(leavingRef);
     EXPECT_FALSE(stayingRef);
     EXPECT_FALSE(joiningRef);
-    EXPECT_EQ(stayingProbe.updates, 1);
-    EXPECT_EQ(joiningProbe.updates, 1);
+    EXPECT_EQ(stayingUpdates, 1);
+    EXPECT_EQ(joiningUpdates, 1);
 }
 
 // Destruction is batched per frame: objects and lone components of one frame go together, and

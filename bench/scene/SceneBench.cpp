@@ -48,12 +48,15 @@ public:
 };
 
 // Objects destroyed in a game were made long before: each measurement starts with cold caches, so
-// the figure does not hinge on whether N objects happen to fit in them.
+// the figure does not hinge on whether N objects happen to fit in them. Reading (not writing) the
+// buffer leaves no dirty lines whose write-back would fall into the timed work.
 void EvictCaches()
 {
-    static std::vector<char> buffer(64 << 20);
+    static std::vector<char> buffer(64 << 20, 1);
+    long sum = 0;
     for (size_t i = 0; i < buffer.size(); i += 64)
-        buffer[i]++;
+        sum += buffer[i];
+    benchmark::DoNotOptimize(sum);
     benchmark::ClobberMemory();
 }
 

@@ -208,7 +208,7 @@ void main()
     {
         vec3 toLight = uLocalPosition[i] - vWorld;
         float d = length(toLight);
-        // Out of range it adds nothing; pixels that all are skip the rest.
+        // Out of range it adds nothing, and a block of pixels all out of range skips the rest.
         if (d >= uLocalRange[i])
             continue;
         vec3 dir = toLight / max(d, 1e-4);

@@ -1,6 +1,7 @@
 // The menu's multiplayer screens on real sockets: this process runs the real menu scene as one
 // device, a headless vostrel process is the other, both on a matchmaker process on 127.0.0.1.
 #include "NetGameFixture.h"
+#include "data/PlayerDataManager.h"
 #include "game/ui/MenuWorld.h"
 #include "match/GameSettings.h"
 #include "networking/NetworkManager.h"
@@ -125,6 +126,7 @@ TEST_F(LobbyNetGame, AMatchNeedsANameAndAMatchmakerThatAnswers)
 // The host is this process; the guest a headless vostrel that joins the first match and readies.
 TEST_F(LobbyNetGame, AGuestJoinsTheHostsMatchSeesItsMapAndBothStartIt)
 {
+    Data::PlayerDataManager::s_Instance()->SetTankUnlocked(1, true); // a second tank to choose
     ASSERT_TRUE(CreateMatch("Bob"));
     EXPECT_TRUE(PopupReads("Connecting..."));
     ASSERT_TRUE(FramesUntil([&] { return Showing(kLobby) && Rows().size() == 1; }));
@@ -137,6 +139,15 @@ TEST_F(LobbyNetGame, AGuestJoinsTheHostsMatchSeesItsMapAndBothStartIt)
     EXPECT_FALSE(own.m_ReadyButton->interactable()) << "alone in the lobby";
     EXPECT_TRUE(menu.world().Find(kLobby + "/Details/NextMap")) << "the host picks the map";
     EXPECT_FALSE(menu.world().Find(kLobby + "/Players/Warning")) << "a matchmade host";
+
+    // The row's tank button opens the tank choice; OK sends it to the host.
+    ASSERT_TRUE(menu.Play("press Menu/Panels/Lobby/Players/Content/Player0/Tank\n"
+                          "press Menu/Panels/Lobby/TankModal/Card/Next\n"
+                          "expect-text Menu/Panels/Lobby/TankModal/Card/TankName \"TROOPER\"\n"
+                          "press Menu/Panels/Lobby/TankModal/Card/Ok\n"));
+    ASSERT_TRUE(FramesUntil([&] { return own.m_TankIndexText->text() == "TROOPER"; }, 5));
+    EXPECT_EQ(own.netPlayer()->tankType(), 1);
+    EXPECT_FALSE(menu.Active("Menu/Panels/Lobby/TankModal"));
 
     // A peer's name is outside input: the host keeps it to the name limit.
     const std::string longName = "AVeryLongCommanderName42";

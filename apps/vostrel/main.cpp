@@ -1,7 +1,6 @@
 // The game's entry point: parse options, boot a world, load the first scene, run frames.
 #include "Arguments.h"
 #include "HeadlessNetGame.h"
-#include "networking/NetworkManager.h"
 #include "app/Adverts.h"
 #include "app/DataDirectory.h"
 #include "app/Quit.h"
@@ -11,6 +10,7 @@
 #include "core/Random.h"
 #include "demo/ArenaQuickPlay.h"
 #include "input/InputSystem.h"
+#include "networking/NetworkManager.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"

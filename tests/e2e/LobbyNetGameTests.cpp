@@ -51,7 +51,8 @@ protected:
     // The other device answers in real time: frames go on with a little real time between them.
     bool FramesUntil(const std::function<bool()>& predicate, double seconds = 15)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
         while (!predicate())
         {
             if (std::chrono::steady_clock::now() > deadline)
@@ -93,7 +94,9 @@ protected:
     bool CreateMatch(const std::string& name)
     {
         return menu.Play("press Menu/Panels/Home/Buttons/CreateGame\n"
-                         "type Menu/Panels/CreateGame/MatchName/Input \"" + name + "\"\n"
+                         "type Menu/Panels/CreateGame/MatchName/Input \"" +
+                         name +
+                         "\"\n"
                          "press Menu/Panels/CreateGame/Mode/Next\n"
                          "press Menu/Panels/CreateGame/Map/Next\n"
                          "press Menu/Panels/CreateGame/Map/Previous\n"
@@ -154,7 +157,8 @@ TEST_F(LobbyNetGame, AGuestJoinsTheHostsMatchSeesItsMapAndBothStartIt)
     Start(longName, {"--join", "--matchmaker", m_Url});
     ASSERT_TRUE(FramesUntil([&] { return OtherRow() && !OtherRow()->m_NameInput->text().empty(); }))
         << m_Devices.back()->Output();
-    EXPECT_EQ(OtherRow()->m_NameInput->text(), longName.substr(0, Networking::NetworkPlayer::NAME_CHARACTER_LIMIT));
+    EXPECT_EQ(OtherRow()->m_NameInput->text(),
+              longName.substr(0, Networking::NetworkPlayer::NAME_CHARACTER_LIMIT));
     EXPECT_TRUE(own.m_ReadyButton->interactable()) << "the join refreshes the owner's Ready";
     EXPECT_FALSE(OtherRow()->m_NameInput->interactable());
     EXPECT_FALSE(OtherRow()->m_ColorButton->interactable());
@@ -185,7 +189,8 @@ TEST_F(LobbyNetGame, AGuestJoinsTheHostsMatchSeesItsMapAndBothStartIt)
 // The guest is this process; the host a headless vostrel that lists a match and waits.
 TEST_F(LobbyNetGame, JoiningFromTheListAndLosingTheHost)
 {
-    Engine::Testing::Process& host = Start("host", {"--host", "--matchmaker", m_Url, "--players", "2", "--port", "0"});
+    Engine::Testing::Process& host =
+        Start("host", {"--host", "--matchmaker", m_Url, "--players", "2", "--port", "0"});
     ASSERT_TRUE(menu.Play("press Menu/Panels/Home/Buttons/FindGame\n"));
     const std::string row = "Menu/Panels/ServerList/Online/Rows/ServerEntryRow(Clone)";
     // The host lists its match a moment after it starts: ask again now and then until it shows.

@@ -115,7 +115,8 @@ TEST(Arguments, BadValuesAreNamedInTheError)
         {{"--join", "a;rm -rf /"}, "--join takes ADDRESS or ADDRESS:PORT"},
         {{"--join", "10.0.0.1:"}, "--join takes ADDRESS or ADDRESS:PORT"},
         {{"--join", "--direct"}, "--direct is for --host, not --join"},
-        {{"--host", "--direct", "--matchmaker", "http://127.0.0.1:1"}, "--matchmaker does not go with a direct game"},
+        {{"--host", "--direct", "--matchmaker", "http://127.0.0.1:1"},
+         "--matchmaker does not go with a direct game"},
         {{"--join", "10.0.0.1", "--match", "x"}, "--match does not go with --join ADDRESS"},
         {{"--join", "10.0.0.1", "--lan"}, "--lan does not go with --join ADDRESS"},
         {{"--host", "--lan"}, "--lan is for --join, not --host"},
@@ -140,9 +141,10 @@ TEST(Arguments, BadValuesAreNamedInTheError)
 TEST(Arguments, HelpListsEveryNetworkOption)
 {
     std::string usage = UsageText();
-    for (const char* option : {"--host", "--join", "--matchmaker URL", "--name NAME", "--mode ffa|lms|tdm",
-                               "--map ID", "--kill-limit N", "--players N", "--bots N", "--match NAME|ID",
-                               "--bot ", "--events FILE", "--port N", "--join ADDRESS[:PORT]", "--direct", "--lan ", "--lan-port N"})
+    for (const char* option :
+         {"--host", "--join", "--matchmaker URL", "--name NAME", "--mode ffa|lms|tdm", "--map ID",
+          "--kill-limit N", "--players N", "--bots N", "--match NAME|ID", "--bot ", "--events FILE",
+          "--port N", "--join ADDRESS[:PORT]", "--direct", "--lan ", "--lan-port N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 } // namespace

@@ -191,6 +191,9 @@ TEST_F(LobbyNetGame, JoiningFromTheListAndLosingTheHost)
 {
     Engine::Testing::Process& host =
         Start("host", {"--host", "--matchmaker", m_Url, "--players", "2", "--port", "0"});
+    // A tank the library does not hold: the host refuses it (its record keeps -1) and this
+    // device's row shows a placeholder instead of failing.
+    Data::PlayerDataManager::s_Instance()->SetSelectedTank(99);
     ASSERT_TRUE(menu.Play("press Menu/Panels/Home/Buttons/FindGame\n"));
     const std::string row = "Menu/Panels/ServerList/Online/Rows/ServerEntryRow(Clone)";
     // The host lists its match a moment after it starts: ask again now and then until it shows.
@@ -221,8 +224,11 @@ TEST_F(LobbyNetGame, JoiningFromTheListAndLosingTheHost)
     EXPECT_TRUE(menu.world().Find(kLobby + "/Details/MapName"));
     EXPECT_TRUE(OwnRow()->m_ReadyButton->interactable());
     EXPECT_FALSE(OtherRow()->m_NameInput->interactable());
+    EXPECT_EQ(OwnRow()->m_TankIndexText->text(), UI::LobbyPlayer::UNKNOWN_TANK) << "a placeholder, no error";
+    EXPECT_EQ(OtherRow()->m_TankIndexText->text(), "SCOUT");
 
     // The host goes away without a word: the guest's lobby notices and leaves.
+    EXPECT_TRUE(host.Running()) << "the host's own lobby took the refused tank in its stride";
     host.Signal(SIGKILL);
     ASSERT_TRUE(FramesUntil([&] { return PopupReads("Host left the lobby :("); }, 20));
     EXPECT_TRUE(Showing("Menu/Panels/Home"));

@@ -136,6 +136,7 @@ TEST_F(LobbyWindow, CreateAMatchMeetAGuestInTheLobbyAndStartIt)
     EXPECT_GE(host, 0) << "the host's tag shows a player colour";
     EXPECT_GE(guest, 0) << "the guest's tag shows a player colour";
     EXPECT_NE(host, guest);
+    EXPECT_EQ(PaletteIndex(lobby.At(164, 221)), host) << "the host's own colour button shows the same colour";
     EXPECT_GT(Share(lobby, 116, 200, 128, 242, [&](const uint8_t* p) { return PaletteIndex(p) == host; }),
               0.95f);
 }

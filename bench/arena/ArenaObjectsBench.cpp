@@ -1,11 +1,16 @@
 // HostArenaFrame/0 and /1: milliseconds per host frame of a free-for-all in "Dunes" with 4
 // bot-driven tanks, without and with the arena objects at work: 20 pickups (half of them
-// seeking, collected ones replaced), a crate drop always under way, 10 mines and 4 turrets
-// firing at the tanks. Each run measures its ceiling too, the raw Bullet step of the same bodies
-// (ratio_to_raw). Target: the objects add under 0.5 ms per frame (/1 minus /0).
+// seeking, collected ones replaced), a crate drop always under way, 10 mines, 4 turrets firing
+// at the tanks and, at all times, 5 blasts whose desert effects trail plumes (plumes: the live
+// plume spawners, the tanks' own blasts included). Each run measures its ceiling too, the raw
+// Bullet step of the same bodies (ratio_to_raw). Target: the objects add under 0.5 ms per frame
+// (/1 minus /0).
 #include "../combat/RawBulletMirror.h"
 #include "core/Maths.h"
 #include "core/Random.h"
+#include "effects/PlumeSpawner.h"
+#include "explosions/ExplosionManager.h"
+#include "explosions/ExplosionSettings.h"
 #include "game/support/HostMatch.h"
 #include "hazards/MineController.h"
 #include "hazards/Turret.h"
@@ -28,6 +33,7 @@
 namespace
 {
 constexpr int kPickups = 20;
+constexpr int kPlumingBlasts = 5;
 const char* const kPickupTemplates[] = {"pickups/CurrencyPickup", "pickups/NitroPickup"}; // seeking, not
 
 struct Arena
@@ -36,6 +42,7 @@ struct Arena
     std::unique_ptr<RawBulletMirror> raw;
     bool objects;
     int placed = 0;
+    Vostrel::Explosions::ExplosionSettings blast; // harmless: only its themed effect is wanted
 
     explicit Arena(bool withObjects) : objects(withObjects)
     {
@@ -48,6 +55,8 @@ struct Arena
         host->RunUntil([&] { return host->Match().state() == Vostrel::GameState::Playing; });
         for (auto* tank : Vostrel::GameManager::Tanks())
             tank->gameObject().AddComponent<Vostrel::TankControllers::TankBotInput>();
+        blast.id = "bench";
+        blast.explosionClass = Vostrel::Explosions::ExplosionClass::Large;
         Engine::World::Scope scope(host->world());
         if (objects)
             AddObjects();
@@ -112,12 +121,22 @@ struct Arena
                               Engine::Mathf::Identity);
     }
 
+    // Each blast's effect carries a plume spawner; a new blast replaces each one that ended.
+    void TopUpBlasts()
+    {
+        auto* explosions = Vostrel::Explosions::ExplosionManager::s_Instance();
+        for (size_t i = All<Vostrel::Effects::PlumeSpawner>().size();
+             explosions && i < static_cast<size_t>(kPlumingBlasts); ++i)
+            explosions->SpawnExplosion(RandomSpot(18), Engine::Mathf::Up, nullptr, -1, blast, false);
+    }
+
     std::pair<double, double> Frame()
     {
         if (objects)
         {
             Engine::World::Scope scope(host->world());
             TopUpPickups();
+            TopUpBlasts();
         }
         return raw->TimeFrame(host->world(), VostrelTest::HostMatch::kFrame);
     }
@@ -128,11 +147,12 @@ void HostArenaFrame(benchmark::State& state)
     Arena arena(state.range(0) != 0);
     for (int i = 0; i < 120; ++i)
         arena.Frame();
-    double game = 0, raw = 0;
+    double game = 0, raw = 0, plumes = 0;
     int64_t frames = 0;
     for (auto _ : state)
     {
         auto [frameSeconds, rawSeconds] = arena.Frame();
+        plumes += static_cast<double>(arena.All<Vostrel::Effects::PlumeSpawner>().size());
         state.SetIterationTime(frameSeconds);
         game += frameSeconds;
         raw += rawSeconds;
@@ -142,6 +162,7 @@ void HostArenaFrame(benchmark::State& state)
     state.counters["raw_ms_per_frame"] = raw / frames * 1e3;
     state.counters["ratio_to_raw"] = raw > 0 ? game / raw : 0;
     state.counters["bodies"] = arena.raw->bodyCount();
+    state.counters["plumes"] = plumes / static_cast<double>(frames);
 }
 BENCHMARK(HostArenaFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 } // namespace

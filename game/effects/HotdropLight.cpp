@@ -74,7 +74,7 @@ void HotdropLight::Start()
     m_DropStartPosition =
         transform().position() + FallDirection(m_DropAnglePitch, m_DropAngleYaw) * m_DropHeight;
     Networking::MatchEventLog::Report("HotdropLight", "spot", transform().position(), "pitch",
-                                      m_DropAnglePitch, "yaw", m_DropAngleYaw);
+                                      m_DropAnglePitch, "yaw", m_DropAngleYaw, "start", m_DropStartPosition);
 }
 
 bool HotdropLight::Finished() const
@@ -87,16 +87,30 @@ bool HotdropLight::Finished() const
 
 void HotdropLight::Update()
 {
-    glm::vec3 spot = transform().position();
-    if (m_DropObject)
-    {
-        glm::vec3 at = glm::mix(m_DropStartPosition, spot, m_DropRatio);
-        m_DropObject->transform().SetPosition(at);
-        glm::vec3 towardsSky = m_DropStartPosition - at;
-        if (glm::length(towardsSky) > 1e-4f)
-            m_DropObject->transform().SetRotation(Engine::Mathf::LookRotation(towardsSky));
-    }
+    PlaceCrate();
     if (isServer() && Finished())
         Engine::Net::NetworkServer::Destroy(gameObject());
+}
+
+void HotdropLight::PlaceCrate()
+{
+    if (!m_DropObject)
+        return;
+    glm::vec3 at = glm::mix(m_DropStartPosition, transform().position(), m_DropRatio);
+    m_DropObject->transform().SetPosition(at);
+    glm::vec3 towardsSky = m_DropStartPosition - at;
+    if (glm::length(towardsSky) > 1e-4f)
+        m_DropObject->transform().SetRotation(Engine::Mathf::LookRotation(towardsSky));
+    ReportFall(at);
+}
+
+void HotdropLight::ReportFall(const glm::vec3& crate)
+{
+    constexpr int TENTHS = 10;
+    if (m_NextFallReport > TENTHS || m_DropRatio * TENTHS < static_cast<float>(m_NextFallReport))
+        return;
+    Networking::MatchEventLog::Report("HotdropFall", "ratio", m_DropRatio, "crate", crate);
+    // One line per tenth reached, however many tenths this frame passed.
+    m_NextFallReport = static_cast<int>(m_DropRatio * TENTHS) + 1;
 }
 } // namespace Vostrel::FX

@@ -45,9 +45,13 @@ public: // engine callbacks
 private:
     void DrawDirection();
     bool Finished() const;
+    void PlaceCrate();
+    // The crate's place at every tenth of its fall, so devices can compare their paths.
+    void ReportFall(const glm::vec3& crate);
 
     glm::vec3 m_DropStartPosition{0.0f};
     Engine::Ref<Engine::AnimationPlayer> m_MyAnimator;
     float m_StartTime = 0;
+    int m_NextFallReport = 0; // in tenths of the fall
 };
 } // namespace Vostrel::FX

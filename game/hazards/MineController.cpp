@@ -44,6 +44,9 @@ void MineController::Start()
     if (!Engine::Net::NetworkServer::active())
         return;
     m_IsAlive = true;
+    // Blocked until play begins, as after a round start's reset: a tank waiting on a mine for the
+    // first round must not set it off.
+    m_Triggered = true;
     m_TriggerCollider = GetComponent<Engine::Collider>();
 }
 
@@ -136,20 +139,21 @@ void MineController::RpcSetTriggeredEffects()
 
 void MineController::RpcExplodeMine()
 {
-    Networking::MatchEventLog::Report("RpcExplodeMine", "mine", gameObject().name());
     if (m_MineMesh)
         m_MineMesh->SetActive(false);
+    Networking::MatchEventLog::Report("RpcExplodeMine", "mine", gameObject().name(), "meshShown",
+                                      MeshShown());
     if (auto* sound = GetComponent<Engine::AudioSource>())
         sound->Stop();
 }
 
 void MineController::RpcResetMine()
 {
-    Networking::MatchEventLog::Report("RpcResetMine", "mine", gameObject().name());
     if (auto* sound = GetComponent<Engine::AudioSource>())
         sound->Stop();
     SetLamp(m_IdleLightMaterial.Get());
     if (m_MineMesh)
         m_MineMesh->SetActive(true);
+    Networking::MatchEventLog::Report("RpcResetMine", "mine", gameObject().name(), "meshShown", MeshShown());
 }
 } // namespace Vostrel::Hazards

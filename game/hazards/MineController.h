@@ -62,6 +62,7 @@ public: // engine callbacks
 private:
     void Explode();
     void SetLamp(Engine::Material* material);
+    bool MeshShown() const { return m_MineMesh && m_MineMesh->activeSelf(); }
 
     float m_TriggerTime = 0;
     bool m_Triggered = false;

@@ -1,7 +1,7 @@
 #include "match/GameManager.h"
 
 #include "analytics/AnalyticsHelper.h"
-#include "networking/MatchEventLog.h"
+#include "audio/UIAudioManager.h"
 #include "core/Log.h"
 #include "hazards/LevelHazard.h"
 #include "map/SpawnManager.h"
@@ -9,6 +9,7 @@
 #include "match/RespawningTank.h"
 #include "match/rules/RulesProcessor.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "pickups/CrateSpawner.h"
@@ -20,13 +21,14 @@
 #include "ui/EndGameModal.h"
 #include "ui/HUDController.h"
 #include "ui/HUDMultiplayerScore.h"
+#include "ui/LoadingModal.h"
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
 #include <cmath>
 
-// The HUD, announcer, end screens, loading screen and round sounds join the match as they
-// are built; until then their steps are left out.
+// The HUD, announcer and end screens join the match as they are built; until then their
+// steps are left out.
 
 namespace Vostrel
 {
@@ -237,7 +239,7 @@ void GameManager::StartUpStep()
     if (m_GameSettings && m_GameSettings->isSinglePlayer())
     {
         m_State = GameState::Inactive;
-        StartRoutine(FadeOutLoadingScreenThenPlay());
+        FadeOutLoadingScreenThenPlay();
         return;
     }
     if (m_NetManager && m_NetManager->AllPlayersReady())
@@ -248,10 +250,28 @@ void GameManager::StartUpStep()
     }
 }
 
-Engine::Routine GameManager::FadeOutLoadingScreenThenPlay()
+void GameManager::FadeOutLoadingScreenThenPlay()
 {
-    // The loading screen's 0.5 s fade-out comes with the menus; play starts when it would end.
-    co_await Engine::Wait::UnscaledSeconds{0.5f};
+    UI::LoadingModal* loading = UI::LoadingModal::s_Instance();
+    if (!loading)
+    {
+        // A level opened straight from the command line has no loading screen; play starts
+        // when its fade would have ended.
+        StartRoutine(PlayAfterUnscaledSeconds(0.5f));
+        return;
+    }
+    Engine::Ref<GameManager> self(this);
+    loading->FadeOutOrFire(
+        [self]
+        {
+            if (self)
+                self->m_State = GameState::Preplay;
+        });
+}
+
+Engine::Routine GameManager::PlayAfterUnscaledSeconds(float seconds)
+{
+    co_await Engine::Wait::UnscaledSeconds{seconds};
     m_State = GameState::Preplay;
 }
 
@@ -358,9 +378,24 @@ void GameManager::RpcRoundStarting(bool isSinglePlayer)
             break;
         }
     ++m_Round;
-    // Multiplayer shows it when the loading screen has faded; that fade comes with the menus.
-    if (UI::HUDController* hud = UI::HUDController::s_Instance())
-        hud->SetHudEnabled(true);
+    if (isSinglePlayer)
+    {
+        if (UI::HUDController* hud = UI::HUDController::s_Instance())
+            hud->SetHudEnabled(true);
+        return;
+    }
+    if (Audio::UIAudioManager* sounds = Audio::UIAudioManager::s_Instance())
+        sounds->PlayRoundStartSound();
+    // The HUD shows once the loading screen has uncovered the arena.
+    auto showHud = []
+    {
+        if (UI::HUDController* hud = UI::HUDController::s_Instance())
+            hud->SetHudEnabled(true);
+    };
+    if (UI::LoadingModal* loading = UI::LoadingModal::s_Instance())
+        loading->FadeOutOrFire(showHud);
+    else
+        showHud();
 }
 
 void GameManager::RpcRoundPlaying()

@@ -129,7 +129,8 @@ protected:
 private:
     void SetTimedTransition(GameState next, float seconds);
     void StartUpStep();
-    Engine::Routine FadeOutLoadingScreenThenPlay();
+    void FadeOutLoadingScreenThenPlay();
+    Engine::Routine PlayAfterUnscaledSeconds(float seconds);
     void RoundStart();
     void ClearArenaForRound();
     void ActivateHazards();

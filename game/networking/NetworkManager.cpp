@@ -11,6 +11,7 @@
 #include "networking/NetworkPlayer.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
+#include "ui/LoadingModal.h"
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
@@ -292,17 +293,29 @@ void NetworkManager::ReturnToMenu(UI::MenuPage returnPage)
         ClearAllReadyStates();
         PrepareEveryoneForLoad();
     }
+    else if (auto* loading = UI::LoadingModal::s_Instance())
+        loading->Cover();
 }
 
 void NetworkManager::Update()
 {
-    if (m_SceneChangeMode != SceneChangeMode::None)
+    if (m_SceneChangeMode != SceneChangeMode::None && LoadingScreenCovers())
         ChangeScene();
+}
+
+bool NetworkManager::LoadingScreenCovers()
+{
+    // Without a loading screen the change is carried out at once; with one, once it is opaque.
+    UI::LoadingModal* loading = UI::LoadingModal::s_Instance();
+    if (!loading || loading->readyToTransition())
+        return true;
+    if (!loading->fader() || loading->fader()->currentFade() == UI::Fade::None)
+        loading->FadeIn();
+    return false;
 }
 
 void NetworkManager::ChangeScene()
 {
-    // Without a loading screen the change is carried out at once.
     GameSettings* settings = GameSettings::s_Instance();
     if (m_SceneChangeMode == SceneChangeMode::Game)
     {

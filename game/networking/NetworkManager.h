@@ -130,6 +130,7 @@ private:
     void PrepareEveryoneForLoad();
     bool InSelectedMapScene() const;
     void DestroyRegisteredPlayers(bool overNetwork);
+    bool LoadingScreenCovers();
     void ChangeScene();
 
     static inline Engine::Ref<NetworkManager> s_instance;

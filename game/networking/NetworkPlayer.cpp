@@ -14,6 +14,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/World.h"
 #include "tank/TankManager.h"
+#include "ui/LoadingModal.h"
 
 namespace Vostrel::Networking
 {
@@ -215,6 +216,14 @@ void NetworkPlayer::CmdSetReady()
     NetworkManager* net = netManager();
     if (!net || net->playerCount() < (net->isSinglePlayer() ? 1 : 2))
         return;
+    // A lobby ready that comes while the players move to the arena would count there as a
+    // ready tank and start the match without it: only a device in the current scene counts.
+    Engine::Net::NetworkConnection* sender = connectionToClient();
+    if (net->sceneChangeMode() == SceneChangeMode::Game || (sender && !sender->isReady()))
+    {
+        Engine::Log::Debug("[net] a ready from a device between scenes is ignored");
+        return;
+    }
     SetSyncVar(&NetworkPlayer::m_Ready, true);
     becameReady(*this);
 }
@@ -238,7 +247,10 @@ void NetworkPlayer::RpcSetGameSettings(int mapIndex, int modeIndex)
 void NetworkPlayer::RpcPrepareForLoad()
 {
     MatchEventLog::Report("RpcPrepareForLoad", "playerId", m_PlayerId);
-    // The owning device fades its loading screen in here once the loading screen exists.
+    if (s_localPlayer.Get() != this)
+        return;
+    if (auto* loading = UI::LoadingModal::s_Instance())
+        loading->Cover();
 }
 
 // ---- server-only ----

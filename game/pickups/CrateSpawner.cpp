@@ -9,6 +9,7 @@
 #include "match/GameManager.h"
 #include "match/utilities/IListExtensions.h"
 #include "net/NetworkServer.h"
+#include "networking/MatchEventLog.h"
 #include "physics/Collider.h"
 #include "physics/Physics.h"
 #include "scene/Clock.h"
@@ -141,6 +142,8 @@ void CrateSpawner::SpawnPowerup()
         return;
     Engine::GameObject& pickup =
         world().Instantiate(*powerup->powerupTemplate, m_DropTargetPosition, Engine::Mathf::Identity);
+    Networking::MatchEventLog::Report("PickupLanded", "pickup", powerup->name, "position",
+                                      m_DropTargetPosition);
     if (!m_SpawnExplosion)
         return;
     if (auto* explosions = Explosions::ExplosionManager::s_Instance())

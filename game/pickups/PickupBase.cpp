@@ -11,6 +11,7 @@
 #include "scene/Clock.h"
 #include "scene/Layers.h"
 #include "scene/World.h"
+#include "tank/TankHealth.h"
 #include "tank/TankManager.h"
 
 namespace Vostrel::Pickups
@@ -79,6 +80,10 @@ void PickupBase::OnTriggerEnter(Engine::Collider& other)
     m_Spent = true;
     SpawnCollectionEffect();
     OnPickupCollected(tank->gameObject());
+    const TankControllers::TankHealth* health = tank->health();
+    Networking::MatchEventLog::Report("PickupCollected", "pickup", m_PickupName, "playerNumber",
+                                      tank->playerNumber(), "shieldLevel",
+                                      health ? health->shieldLevel() : 0.0f);
     Engine::Net::NetworkServer::Destroy(gameObject());
 }
 

@@ -155,6 +155,8 @@ void TankManager::OnAwardCurrencyChanged(int currency)
 
 void TankManager::RpcOnPickupCollected(std::string pickupName)
 {
+    Networking::MatchEventLog::Report("RpcOnPickupCollected", "playerNumber", playerNumber(), "pickupName",
+                                      pickupName);
     if (onPickupCollected.HasHandlers())
         onPickupCollected(pickupName);
 }

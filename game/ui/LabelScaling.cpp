@@ -3,6 +3,7 @@
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
+#include "ui/HUDController.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::LabelScaling, "LabelScaling");
 
@@ -15,7 +16,31 @@ Engine::UI::Text* LabelScaling::LazyLoadLabel()
     return m_Label.Get();
 }
 
+void LabelScaling::Start()
+{
+    m_Hud = HUDController::s_Instance();
+    if (m_Hud)
+        m_HudHandle = m_Hud->enabledCanvas.Add(
+            [this](bool shown)
+            {
+                if (shown)
+                    Relayout();
+            });
+}
+
+void LabelScaling::OnDestroy()
+{
+    if (m_Hud)
+        m_Hud->enabledCanvas.Remove(m_HudHandle);
+    m_HudHandle = 0;
+}
+
 void LabelScaling::OnRectTransformDimensionsChange()
+{
+    Relayout();
+}
+
+void LabelScaling::Relayout()
 {
     Engine::UI::Text* label = LazyLoadLabel();
     if (!label || !isActiveAndEnabled())

@@ -1,6 +1,7 @@
 #include "ui/LoadingModal.h"
 
 #include "core/Log.h"
+#include "data/_AdSupervisor.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
@@ -40,30 +41,62 @@ bool LoadingModal::readyToTransition() const
     return m_Fader && m_Fader->currentFade() == Fade::None && gameObject().activeInHierarchy();
 }
 
+bool LoadingModal::isShowing() const
+{
+    return gameObject().activeInHierarchy();
+}
+
 void LoadingModal::FadeIn()
 {
-    // The banner advert is removed here once adverts exist.
+    // The menu's banner advert goes with the menu.
+    if (auto* ads = _AdSupervisor::Instance())
+        ads->RemoveBanner();
     Show();
     if (m_Fader)
         m_Fader->StartFade(Fade::In, m_FadeTime, nullptr, true);
 }
 
+void LoadingModal::Cover()
+{
+    if (isShowing() && (!m_Fader || m_Fader->currentFade() != Fade::Out))
+        return;
+    FadeIn();
+}
+
 void LoadingModal::FadeOut()
 {
-    Show();
-    if (!m_Fader)
+    FadeOutThen(nullptr);
+}
+
+void LoadingModal::FadeOutOrFire(std::function<void()> whenFadedOut)
+{
+    if (!isShowing())
     {
-        CloseModal();
+        if (whenFadedOut)
+            whenFadedOut();
         return;
     }
+    FadeOutThen(std::move(whenFadedOut));
+}
+
+void LoadingModal::FadeOutThen(std::function<void()> whenFadedOut)
+{
+    Show();
     Engine::Ref<LoadingModal> self(this);
-    m_Fader->StartFade(
-        Fade::Out, m_FadeTime,
-        [self]
-        {
-            if (self)
-                self->CloseModal();
-        },
-        true);
+    auto finish = [self, whenFadedOut = std::move(whenFadedOut)]
+    {
+        if (!self)
+            return;
+        self->CloseModal();
+        if (whenFadedOut)
+            whenFadedOut();
+        self->fadedOut();
+    };
+    if (!m_Fader)
+    {
+        finish();
+        return;
+    }
+    m_Fader->StartFade(Fade::Out, m_FadeTime, std::move(finish), true);
 }
 } // namespace Vostrel::UI

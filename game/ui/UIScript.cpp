@@ -11,9 +11,12 @@
 #include "ui/InputField.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
+#include "ui/Toggle.h"
 #include "ui/UISystem.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,8 +34,11 @@ struct VerbInfo
     const char* verb;
     size_t minArgs, maxArgs;
 };
-constexpr VerbInfo kVerbs[] = {{"press", 1, 1},    {"type", 2, 2},        {"key", 1, 1},       {"wait", 1, 1},
-                               {"wait-for", 1, 2}, {"expect-text", 2, 2}, {"screenshot", 1, 1}};
+constexpr VerbInfo kVerbs[] = {{"press", 1, 1},        {"type", 2, 2},      {"key", 1, 1},
+                               {"wait", 1, 1},         {"wait-for", 1, 2},  {"expect-text", 2, 2},
+                               {"expect-value", 2, 2}, {"screenshot", 1, 1}};
+// How near a slider must be to the expected value (a click lands on a pixel, not a value).
+constexpr float VALUE_TOLERANCE = 0.01f;
 
 std::vector<std::string> Tokenise(const std::string& line, bool& unterminated)
 {
@@ -65,20 +71,33 @@ std::vector<std::string> Tokenise(const std::string& line, bool& unterminated)
     return tokens;
 }
 
-float Seconds(const std::string& text, const std::string& where)
+bool ParseFloat(const std::string& text, float& value)
 {
     size_t used = 0;
-    float value = -1;
     try
     {
         value = std::stof(text, &used);
     }
     catch (const std::exception&)
     {
-        used = 0;
+        return false;
     }
-    if (used != text.size() || value < 0)
+    return used == text.size();
+}
+
+float Seconds(const std::string& text, const std::string& where)
+{
+    float value = -1;
+    if (!ParseFloat(text, value) || value < 0)
         throw std::invalid_argument(where + ": expected seconds >= 0, got '" + text + "'");
+    return value;
+}
+
+float Number(const std::string& text, const std::string& where)
+{
+    float value = 0;
+    if (!ParseFloat(text, value))
+        throw std::invalid_argument(where + ": expected a number, got '" + text + "'");
     return value;
 }
 } // namespace
@@ -107,12 +126,15 @@ std::vector<UIScriptStep> UIScript::Parse(const std::string& text, const std::st
             if (step.verb == v.verb)
                 info = &v;
         if (!info)
-            throw std::invalid_argument(where + ": unknown step '" + step.verb +
-                                        "' (press, type, key, wait, wait-for, expect-text, screenshot)");
+            throw std::invalid_argument(
+                where + ": unknown step '" + step.verb +
+                "' (press, type, key, wait, wait-for, expect-text, expect-value, screenshot)");
         if (step.args.size() < info->minArgs || step.args.size() > info->maxArgs)
             throw std::invalid_argument(where + ": wrong number of arguments for '" + step.verb + "'");
         if (step.verb == "wait" || (step.verb == "wait-for" && step.args.size() == 2))
             Seconds(step.args.back(), where);
+        if (step.verb == "expect-value")
+            Number(step.args[1], where);
         if (step.verb == "key" && step.args[0] != "escape")
             throw std::invalid_argument(where + ": unknown key '" + step.args[0] + "' (escape)");
         steps.push_back(std::move(step));
@@ -176,6 +198,8 @@ bool UIScript::Run(Engine::World& world, const UIScriptStep& step)
         return WaitFor(world, step);
     if (step.verb == "expect-text")
         return ExpectText(world, step);
+    if (step.verb == "expect-value")
+        return ExpectValue(world, step);
     Engine::Render::CaptureScreenshot(step.args[0]);
     return true;
 }
@@ -269,6 +293,29 @@ bool UIScript::ExpectText(Engine::World& world, const UIScriptStep& step)
     }
     if (text->text() != step.args[1])
         Fail(step, "reads \"" + text->text() + "\", expected \"" + step.args[1] + "\"");
+    return true;
+}
+
+bool UIScript::ExpectValue(Engine::World& world, const UIScriptStep& step)
+{
+    Engine::GameObject* target = world.Find(step.args[0]);
+    const float expected = Number(step.args[1], m_FileName);
+    float actual = 0;
+    if (auto* slider = target ? target->GetComponent<Engine::UI::Slider>() : nullptr)
+        actual = slider->value();
+    else if (auto* toggle = target ? target->GetComponent<Engine::UI::Toggle>() : nullptr)
+        actual = toggle->isOn() ? 1.0f : 0.0f;
+    else
+    {
+        Fail(step, "no active slider or toggle at this path");
+        return false;
+    }
+    if (std::abs(actual - expected) > VALUE_TOLERANCE)
+    {
+        std::ostringstream message;
+        message << "is " << actual << ", expected " << expected;
+        Fail(step, message.str());
+    }
     return true;
 }
 } // namespace Vostrel::UI

@@ -8,6 +8,7 @@
 //   wait S                  let S seconds of unscaled time pass
 //   wait-for PATH [S]       wait until PATH is an active object (at most S seconds, default 10)
 //   expect-text PATH "TEXT" the text at PATH (or the first text below it) reads TEXT
+//   expect-value PATH V     the slider at PATH holds V (within 0.01), or the toggle is V (1 on, 0 off)
 //   screenshot FILE         write the next drawn frame as PNG (skipped without a window)
 // Blank lines and lines starting with # are ignored. Quote arguments that hold spaces.
 #include "scene/WorldSystem.h"
@@ -50,6 +51,8 @@ private:
     bool Key(Engine::World& world, const UIScriptStep& step);
     bool WaitFor(Engine::World& world, const UIScriptStep& step);
     bool ExpectText(Engine::World& world, const UIScriptStep& step);
+    // A slider's value, or a toggle as 1 (on) or 0 (off).
+    bool ExpectValue(Engine::World& world, const UIScriptStep& step);
     void Fail(const UIScriptStep& step, const std::string& message);
 
     std::vector<UIScriptStep> m_Steps;

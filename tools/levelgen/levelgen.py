@@ -140,10 +140,7 @@ def game_manager():
          "m_RespawningTankTemplate": {"template": "match/RespawningTank", "component": "RespawningTank"},
          "m_DefaultSinglePlayerModal": {"template": "ui/MissionResult"}}]},
         {"name": "HUD", "template": "ui/HUD"},
-        {"name": "MatchOverlay", "template": "ui/MatchOverlay"},
-        {"name": "Music", "components": [{"type": "AudioSource", "m_Clip": {"asset": "sounds/MusicLevel"},
-                                          "m_OutputAudioMixerGroup": "Music", "m_PlayOnAwake": True,
-                                          "m_Loop": True, "m_Volume": 0.6}]}]
+        {"name": "MatchOverlay", "template": "ui/MatchOverlay"}]
 
 
 def objective(kind, primary=False, reward=100, **fields):

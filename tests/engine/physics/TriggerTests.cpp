@@ -327,7 +327,10 @@ INSTANTIATE_TEST_SUITE_P(
         StillTriggerCase{"PlacedIntoKinematicTriggerSwitchedOnLate", StillTriggerCase::Placed, true, false,
                          true},
         StillTriggerCase{"VelocityIntoKinematicTriggerSwitchedOnLate", StillTriggerCase::Velocity, true,
-                         false, true}),
+                         false, true},
+        // A remote player's tank as its host sees it: kinematic, moved to each received pose.
+        StillTriggerCase{"MovePositionIntoKinematicTriggerSwitchedOnLate", StillTriggerCase::MovePosition,
+                         true, false, true}),
     [](const testing::TestParamInfo<StillTriggerCase>& info) { return std::string(info.param.name); });
 } // namespace
 } // namespace Engine::Testing

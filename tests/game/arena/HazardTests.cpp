@@ -92,6 +92,38 @@ TEST_F(HazardTest, ATankDrivingOverAMineHasThreeSecondsToGetAway)
     EXPECT_FALSE(MeshShown(mine));
 }
 
+TEST_F(HazardTest, AMineWaitsForPlayToBeginEvenBeforeTheFirstRound)
+{
+    StartMatch();
+    Park();
+    // Fresh from the scene, never reset: a tank sitting on it leaves it idle until activated.
+    MineController& mine = SpawnWith<MineController>("hazards/Mine", {-20, 0, 0});
+    Engine::Net::NetworkServer::Spawn(mine.gameObject());
+    host().RunFor(0.5f);
+    EXPECT_EQ(mine.triggerTime(), 0) << "armed before play began";
+    mine.ResetHazard();
+    host().RunFrames(1);
+    mine.ActivateHazard();
+    host().RunFrames(2);
+    EXPECT_GT(mine.triggerTime(), 0) << "the tank on it arms it once play begins";
+}
+
+TEST_F(HazardTest, ATankDrivingOntoAnActiveMineUnderItsOwnMovementArmsIt)
+{
+    StartMatch();
+    Park();
+    TankManager& ann = Tank(0);
+    MineController& mine = Mine({-20, 0, 0});
+    mine.ActivateHazard();
+    Place(ann, {-20, 0, -8}, 180); // facing the mine
+    host().RunFor(0.5f);
+    ASSERT_FALSE(mine.triggered()) << "armed before the tank came";
+    for (float t = 0; t < 2 && !mine.triggered(); t += HostMatch::kFrame)
+        Steer(ann, {0, 1}, HostMatch::kFrame);
+    EXPECT_TRUE(mine.triggered()) << "driven onto, never armed; the tank stopped at "
+                                  << ann.transform().position().z - kField.z;
+}
+
 TEST_F(HazardTest, AWeakHitOnlyRecordsTheShooterAndAStrongOneSetsItOffForItsShooter)
 {
     StartMatch();

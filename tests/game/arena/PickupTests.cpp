@@ -6,6 +6,7 @@
 #include "effects/Effect.h"
 #include "physics/Collider.h"
 #include "physics/SphereCollider.h"
+#include "pickups/CrateSpawner.h"
 #include "pickups/CurrencyPickup.h"
 #include "pickups/ShieldPickup.h"
 #include "pickups/TankSeeker.h"
@@ -52,6 +53,57 @@ TEST_F(PickupTest, IsNotCollectedInTheHostsFirstFrameButOnTheNextContact)
     EXPECT_EQ(All<Vostrel::Effects::Effect>().size(), 1u) << "the collection effect plays on the host";
     host().RunFor(3);
     EXPECT_TRUE(All<Vostrel::Effects::Effect>().empty()) << "and goes when it is over";
+}
+
+TEST_F(PickupTest, ATankDrivingIntoADroppedPickupWhoseTriggerIsOnCollectsIt)
+{
+    // Every pickup of the arenas' drop table, made as the crate spawner makes it, lying with its
+    // trigger on before the tank comes: driven by its own movement (the host's own tank), or
+    // moved kinematically to each pose another device sends (a guest's tank as the host sees it).
+    Park();
+    TankManager& ann = Tank(0);
+    Engine::Rigidbody& body = *ann.movement()->rigidbody();
+    int told = 0;
+    ann.onPickupCollected.Add([&](const std::string&) { ++told; });
+    auto& spawner = *host()
+                         .world()
+                         .content()
+                         .Template("pickups/CrateSpawner")
+                         .GetComponent<Vostrel::Pickups::CrateSpawner>();
+    ASSERT_FALSE(spawner.m_PowerupsToSpawn.empty());
+    for (bool followed : {false, true})
+        for (const Vostrel::Pickups::PowerupDefinition& drop : spawner.m_PowerupsToSpawn)
+        {
+            SCOPED_TRACE(std::string(followed ? "followed " : "driven ") + drop.name);
+            Place(ann, {-20, 0, -8}, 180); // already facing where it will go
+            Engine::Ref<PickupBase> pickup(host()
+                                               .world()
+                                               .Instantiate(*drop.powerupTemplate,
+                                                            kField + glm::vec3(-20, 0, 0),
+                                                            Engine::Mathf::Identity)
+                                               .GetComponent<PickupBase>());
+            ASSERT_TRUE(pickup);
+            host().RunFor(0.5f);
+            ASSERT_TRUE(pickup) << "collected before the tank came";
+            ASSERT_TRUE(pickup->GetComponent<Engine::Collider>()->enabled());
+            const int before = told;
+            body.SetIsKinematic(followed);
+            for (float t = 0; t < 2 && pickup; t += HostMatch::kFrame)
+                if (followed)
+                {
+                    body.MovePosition(body.position() + glm::vec3(0, 0, 6 * HostMatch::kFrame));
+                    host().RunFrames(1);
+                }
+                else
+                    Steer(ann, {0, 1}, HostMatch::kFrame);
+            body.SetIsKinematic(false);
+            EXPECT_FALSE(pickup) << "never collected; the tank stopped at "
+                                 << ann.transform().position().z - kField.z;
+            EXPECT_EQ(told, before + 1);
+            if (pickup)
+                Engine::Destroy(pickup->gameObject());
+            host().RunFrames(1);
+        }
 }
 
 TEST_F(PickupTest, ASecondShieldReplacesWhatIsLeftOfTheFirst)

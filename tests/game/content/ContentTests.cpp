@@ -224,7 +224,8 @@ TEST_F(GameContent, TheTankObjectCarriesItsParts)
     EXPECT_NE(tank.GetComponent<TankControllers::TankHealth>(), nullptr);
 }
 
-// The game itself, as a player would start it on one arena (an arena starts from the menu scene).
+// The game itself, as a player would start it on one arena (an arena starts from the menu scene,
+// behind the loading screen's fades, so the run is timed in seconds rather than frames).
 TEST(GameArenas, EachLoadsOnItsOwnInTheHeadlessGame)
 {
     const char* build = std::getenv("VOSTREL_BUILD_DIR");
@@ -232,7 +233,7 @@ TEST(GameArenas, EachLoadsOnItsOwnInTheHeadlessGame)
     for (const char* scene : {"Dunes", "Oasis", "Glacier", "LobbyScene"})
     {
         std::string command = std::string(build) + "/apps/vostrel/vostrel --headless --scene " + scene +
-                              " --frames 120 --verbose 2>&1";
+                              " --seconds 3 --verbose 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;

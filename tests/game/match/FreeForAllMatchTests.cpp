@@ -248,8 +248,8 @@ TEST(FreeForAllMatch, TheLastButOneTankLeavingStartsTheBailOut)
     host.RunFor(2.8f);
     EXPECT_NE(host.net().state(), Networking::NetworkState::Inactive) << "the host waits 3 s";
     ASSERT_TRUE(host.RunUntil([&] { return host.net().state() == Networking::NetworkState::Inactive; }, 1));
-    host.RunFrames(3);
-    EXPECT_EQ(host.world().activeSceneName(), "LobbyScene");
+    // The menu loads once the loading screen has covered the arena.
+    EXPECT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "LobbyScene"; }, 1));
 }
 
 TEST(FreeForAllMatch, NoBailOutOnceTheMatchIsFinished)

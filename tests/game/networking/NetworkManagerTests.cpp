@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "game/support/HostMatch.h"
+#include "match/GameManager.h"
 #include "match/GameSettings.h"
 #include "matchmaking/InMemoryMatchStore.h"
 #include "matchmaking/MatchServer.h"
@@ -10,7 +11,10 @@
 #include "net/NetworkSystem.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
 #include "support/TempDir.h"
+#include "ui/LoadingModal.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@ namespace
 {
 using namespace Vostrel::Networking;
 using Engine::Matchmaking::MatchInfo;
+using Vostrel::UI::LoadingModal;
 
 constexpr const char* ACTIVE = "Network currently active. Disconnect first.";
 constexpr const char* NOT_MATCHING =
@@ -215,7 +220,8 @@ TEST_F(NetworkManagerTest, MatchmadeHostIsListedInTheLobbyHiddenInGameAndDestroy
     auto listed = [&] { return service->store().Find(info.networkId, service->Clock())->listed; };
     ASSERT_TRUE(service->store().Find(info.networkId, service->Clock()));
     EXPECT_TRUE(listed());
-    EXPECT_EQ(service->store().Find(info.networkId, service->Clock())->maxSize, net().m_MultiplayerMaxPlayers);
+    EXPECT_EQ(service->store().Find(info.networkId, service->Clock())->maxSize,
+              net().m_MultiplayerMaxPlayers);
 
     // A lone player cannot be ready in a multiplayer lobby.
     NetworkPlayer* own = net().GetPlayerById(0);
@@ -289,7 +295,101 @@ TEST_F(NetworkManagerTest, SinglePlayerGoesToItsArenaAndBackKeepingItsPlayer)
     EXPECT_TRUE(net().serverActive());
 }
 
-TEST_F(NetworkManagerTest, ReturnToMenuWithoutANetworkGameLoadsTheMenuLocallyOnTheNextFrame)
+namespace
+{
+// What the cover looked like when the scene changed.
+struct SceneChangeSeen
+{
+    std::string scene;
+    bool covered = false;
+    float alpha = 0;
+};
+
+class SceneChangeWatch
+{
+public:
+    explicit SceneChangeWatch(Engine::World& world) : m_World(world)
+    {
+        m_Handle = world.activeSceneChanged.Add(
+            [this](const std::string&, const std::string& scene)
+            {
+                auto* loading = LoadingModal::s_Instance();
+                seen.push_back({scene, loading && loading->isShowing(),
+                                loading && loading->fader() ? loading->fader()->alpha() : 0});
+            });
+    }
+    ~SceneChangeWatch() { m_World.activeSceneChanged.Remove(m_Handle); }
+    std::vector<SceneChangeSeen> seen;
+
+private:
+    Engine::World& m_World;
+    Engine::EventHandle m_Handle;
+};
+
+void RemoveLoadingScreen(VostrelTest::HostMatch& host)
+{
+    ASSERT_NE(LoadingModal::s_Instance(), nullptr) << "the menu scene brings its loading screen";
+    host.world().Destroy(LoadingModal::s_Instance()->transform().root().gameObject());
+    host.RunFrames(1);
+    ASSERT_EQ(LoadingModal::s_Instance(), nullptr);
+}
+
+class SceneChangeCover : public ::testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+TEST_P(SceneChangeCover, ScenesChangeBehindAnOpaqueLoadingScreenOrAtOnceWithoutOne)
+{
+    const bool withCover = GetParam();
+    VostrelTest::HostMatch device;
+    device.net().SetNetworkPort(0);
+    device.net().SetServerBindAddress("127.0.0.1");
+    device.settings().SetModeIndex(0);
+    device.settings().SetMapIndex(0);
+    device.RunFor(0.6f); // the menu's own fade-out
+    if (!withCover)
+        RemoveLoadingScreen(device);
+    device.net().StartSinglePlayerMode(nullptr);
+    device.RunFrames(3);
+    SceneChangeWatch watch(device.world());
+
+    device.net().ProgressToGameScene();
+    // One frame to ask, one to load: without a cover the arena is there on the second.
+    device.RunFrames(2);
+    EXPECT_EQ(device.world().activeSceneName() == "Dunes", !withCover);
+    ASSERT_TRUE(device.RunUntil([&] { return device.world().activeSceneName() == "Dunes"; }));
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_EQ(watch.seen[0].scene, "Dunes");
+    EXPECT_EQ(watch.seen[0].covered, withCover);
+    if (withCover)
+    {
+        EXPECT_FLOAT_EQ(watch.seen[0].alpha, 1.0f) << "the arena loads behind a fully opaque cover";
+        // The match uncovers the arena once it has loaded, and says so.
+        int fadedOut = 0;
+        LoadingModal::s_Instance()->fadedOut.Add([&] { ++fadedOut; });
+        ASSERT_TRUE(device.RunUntil([&] { return !LoadingModal::s_Instance()->isShowing(); }, 2));
+        EXPECT_EQ(fadedOut, 1);
+    }
+
+    device.net().ReturnToMenu(Vostrel::UI::MenuPage::Home);
+    device.RunFrames(2);
+    EXPECT_EQ(device.world().activeSceneName() == "LobbyScene", !withCover);
+    ASSERT_TRUE(device.RunUntil([&] { return device.world().activeSceneName() == "LobbyScene"; }));
+    ASSERT_EQ(watch.seen.size(), 2u);
+    // (The menu scene brings a loading screen of its own, so only the way out is compared.)
+    if (withCover)
+    {
+        EXPECT_TRUE(watch.seen[1].covered);
+        EXPECT_FLOAT_EQ(watch.seen[1].alpha, 1.0f);
+    }
+    EXPECT_EQ(device.net().state(), NetworkState::Pregame);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadingScreen, SceneChangeCover, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Present" : "Absent"; });
+
+TEST_F(NetworkManagerTest, ReturnToMenuWithoutANetworkGameLoadsTheMenuLocallyBehindTheCover)
 {
     // As the shooting range leaves: the game is ended first, then the menu is asked for.
     host.settings().SetModeIndex(0);
@@ -297,13 +397,41 @@ TEST_F(NetworkManagerTest, ReturnToMenuWithoutANetworkGameLoadsTheMenuLocallyOnT
     net().StartSinglePlayerMode(nullptr);
     net().ProgressToGameScene();
     ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "Dunes"; }));
+    ASSERT_TRUE(host.RunUntil([&] { return !LoadingModal::s_Instance()->isShowing(); }, 2));
     net().Disconnect();
     net().ReturnToMenu(Vostrel::UI::MenuPage::Home);
-    EXPECT_EQ(host.world().activeSceneName(), "Dunes");
-    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "LobbyScene"; }, 0.1f));
+    SceneChangeWatch watch(host.world());
+    host.RunFor(0.4f);
+    EXPECT_EQ(host.world().activeSceneName(), "Dunes") << "the cover is still fading in";
+    EXPECT_TRUE(LoadingModal::s_Instance()->isShowing());
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "LobbyScene"; }, 0.3f));
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_FLOAT_EQ(watch.seen[0].alpha, 1.0f);
     EXPECT_EQ(net().state(), NetworkState::Inactive);
     EXPECT_EQ(net().sceneChangeMode(), SceneChangeMode::None);
     EXPECT_FALSE(net().isNetworkActive());
+
+    // Without a loading screen the change comes on the next frame.
+    RemoveLoadingScreen(host);
+    net().ReturnToMenu(Vostrel::UI::MenuPage::Home);
+    host.RunFrames(2);
+    EXPECT_EQ(watch.seen.size(), 2u);
+    EXPECT_EQ(net().sceneChangeMode(), SceneChangeMode::None);
+}
+
+TEST(SceneChangeReady, ALobbyReadyWhileThePlayersMoveToTheArenaDoesNotCountThere)
+{
+    VostrelTest::HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    host.settings().SetMapIndex(0);
+    host.net().ProgressToGameScene();
+    host.RunFor(0.2f); // the cover is fading in
+    host.Player(1).CmdSetReady();
+    EXPECT_FALSE(host.Player(1).ready()) << "pressed in the lobby behind the cover";
+    ASSERT_TRUE(host.RunUntil([&] { return host.world().activeSceneName() == "Dunes"; }));
+    EXPECT_FALSE(host.Player(1).ready());
+    ASSERT_TRUE(host.RunUntil([&] { return Vostrel::GameManager::Tanks().size() == 2u; }))
+        << "both tanks arrive, and only then is everyone ready";
 }
 
 // A guest with nothing of the game in it: just a client that tries to connect.
@@ -350,6 +478,7 @@ TEST_F(NetworkManagerTest, ConnectionsBeyondTheMatchSizeOrIntoAGameAreTurnedAway
              net().m_MultiplayerMaxPlayers = 4;
              net().StartMultiplayerServer(nullptr);
              net().ProgressToGameScene();
+             ASSERT_TRUE(host.RunUntil([&] { return net().state() == NetworkState::InGame; }));
          }},
     };
     host.settings().SetModeIndex(0);

@@ -7,6 +7,10 @@
 #include "match/GameSettings.h"
 #include "match/rules/ModeDetails.h"
 
+#include "map/MapList.h"
+#include "map/SinglePlayerMapList.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Vostrel;
@@ -105,6 +109,34 @@ TEST_F(Music, ASceneOpenedWithoutASelectedMapPlaysNothingAndSaysSo)
     m_Menu.RunFrames(2);
     EXPECT_FALSE(source().isPlaying());
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "no music plays"));
+}
+
+// Every arena and level, reached as a player reaches it: the music manager's is the only music.
+TEST_F(Music, EveryArenaAndLevelPlaysExactlyOneMusicSource)
+{
+    GameSettings& settings = *GameSettings::s_Instance();
+    std::vector<std::function<void()>> picks;
+    for (int i = 0; i < settings.m_MapList->Count(); ++i)
+        picks.push_back([&settings, i] { settings.SetMapIndex(i); });
+    for (int i = 0; i < settings.m_SinglePlayerMapList->Count(); ++i)
+        picks.push_back([&settings, i] { settings.SetupSinglePlayer(i, Rules::ModeDetails("Mission", "")); });
+    ASSERT_GT(picks.size(), 3u);
+    for (const auto& pick : picks)
+    {
+        pick();
+        const std::string scene = settings.map()->sceneName();
+        SCOPED_TRACE(scene);
+        m_Menu.world().LoadScene(scene);
+        m_Menu.RunFor(1);
+        ASSERT_EQ(m_Menu.world().activeSceneName(), scene);
+        std::vector<Engine::AudioSource*> music;
+        for (auto* s : m_Menu.world().FindObjectsOfType<Engine::AudioSource>())
+            if (s->isPlaying() && (s->outputAudioMixerGroup() == "Music" || s->loop()))
+                music.push_back(s);
+        ASSERT_EQ(music.size(), 1u);
+        EXPECT_EQ(music[0], &source());
+        EXPECT_EQ(source().clip().Get(), settings.map()->levelMusic());
+    }
 }
 
 TEST_F(Music, CoinSoundsOverlapButButtonClicksRestart)

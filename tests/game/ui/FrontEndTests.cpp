@@ -4,7 +4,9 @@
 #include "scene/Transform.h"
 #include "tank/TankManager.h"
 #include "ui/Button.h"
+#include "ui/HUDController.h"
 #include "ui/LevelSelect.h"
+#include "ui/LoadingModal.h"
 #include "ui/MainMenuUI.h"
 #include "ui/RectTransform.h"
 #include "ui/UISystem.h"
@@ -130,18 +132,35 @@ TEST(FrontEnd, PlayThroughFromTheSplashToAPlayableLevel)
                           "wait-for Menu/Panels/SinglePlayer/Card/Start\n"
                           "expect-text Menu/Panels/SinglePlayer/Card/LevelName \"1. DUNE RUN\"\n"
                           "press Menu/Panels/SinglePlayer/Card/Start\n"));
-    const bool spawned = [&]
+    // The level loads behind the cover: opaque when the scene changes, gone once play starts.
+    LoadingModal* cover = LoadingModal::s_Instance();
+    ASSERT_NE(cover, nullptr);
+    float coverAtChange = -1;
+    const auto watch = game.world().activeSceneChanged.Add(
+        [&](const std::string&, const std::string&)
+        { coverAtChange = cover->isShowing() ? cover->fader()->alpha() : 0.0f; });
+    int fadedOut = 0;
+    cover->fadedOut.Add([&] { ++fadedOut; });
+    TankControllers::TankManager* tank = nullptr;
+    for (int frame = 0; frame < 600 && !tank; ++frame)
     {
-        for (int frame = 0; frame < 600; ++frame)
-        {
-            game.RunFrames(1);
-            if (game.world().activeSceneName() == "DuneRun" &&
-                game.world().FindObjectOfType<TankControllers::TankManager>())
-                return true;
-        }
-        return false;
-    }();
-    EXPECT_TRUE(spawned) << "scene " << game.world().activeSceneName();
+        game.RunFrames(1);
+        if (game.world().activeSceneName() == "DuneRun")
+            tank = game.world().FindObjectOfType<TankControllers::TankManager>();
+    }
+    game.world().activeSceneChanged.Remove(watch);
+    ASSERT_NE(tank, nullptr) << "scene " << game.world().activeSceneName();
+    EXPECT_FLOAT_EQ(coverAtChange, 1.0f) << "the level loads behind an opaque loading screen";
+    HUDController* hud = nullptr;
+    for (int frame = 0; frame < 600 && !(hud && hud->hudEnabled()); ++frame)
+    {
+        game.RunFrames(1);
+        hud = HUDController::s_Instance();
+    }
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->hudEnabled()) << "the HUD shows once the level plays";
+    EXPECT_EQ(fadedOut, 1);
+    EXPECT_FALSE(cover->isShowing());
 }
 
 TEST(FrontEndContent, TheFirstLevelNeedsNoMedalsAndALockedLevelExplainsItself)
@@ -181,7 +200,8 @@ TEST(UIScriptParsing, BadLinesAreNamed)
                               {"\nwait soon\n", "x.ui:2: expected seconds"},
                               {"press\n", "x.ui:1: wrong number of arguments"},
                               {"expect-text A \"open\n", "x.ui:1: a quote is not closed"},
-                              {"key enter\n", "x.ui:1: unknown key 'enter'"}};
+                              {"key enter\n", "x.ui:1: unknown key 'enter'"},
+                              {"expect-value A loud\n", "x.ui:1: expected a number, got 'loud'"}};
     for (const auto& c : cases)
     {
         try

@@ -1,4 +1,6 @@
+#include "app/Adverts.h"
 #include "core/Errors.h"
+#include "data/_AdSupervisor.h"
 #include "game/ui/MenuWorld.h"
 #include "networking/NetworkManager.h"
 #include "scene/Transform.h"
@@ -202,4 +204,14 @@ TEST_F(Menu, InfoPopupWithoutAButtonBlocksTheBackKeyAndCoversTheMenu)
     menu().HideInfoPopup();
     ASSERT_TRUE(m_Menu.Play("key escape\n"));
     EXPECT_EQ(ShownPanel(), "Home");
+}
+
+TEST_F(Menu, TheLoadingScreenTakesTheMenuBannerWithIt)
+{
+    const auto& banners = Engine::App::Adverts::Service().banners();
+    menu().ShowDefaultPanel();
+    m_Menu.RunFrames(2);
+    ASSERT_NE(banners.Find(_AdSupervisor::BANNER_NAME), nullptr) << "the home panel shows a banner";
+    cover().FadeIn();
+    EXPECT_EQ(banners.count(), 0u);
 }

@@ -88,12 +88,58 @@ TEST_F(Modals, LoadingScreenFadesInToReadyAndOutToClosed)
     EXPECT_TRUE(loading->readyToTransition());
     EXPECT_FLOAT_EQ(loading->fader()->alpha(), 1.0f);
 
+    int fadedOut = 0;
+    loading->fadedOut.Add([&] { ++fadedOut; });
     loading->FadeOut();
     RunFor(0.3f);
     EXPECT_TRUE(loading->gameObject().activeSelf());
     EXPECT_FALSE(loading->readyToTransition());
+    EXPECT_EQ(fadedOut, 0);
     RunFor(0.3f);
     EXPECT_FALSE(loading->gameObject().activeSelf());
+    EXPECT_EQ(fadedOut, 1) << "raised once the scene is uncovered";
+}
+
+TEST_F(Modals, FadeOutOrFireWaitsForAShowingCoverAndFiresAtOnceWithoutOne)
+{
+    LoadingModal* loading = Loading();
+    int done = 0, fadedOut = 0;
+    loading->fadedOut.Add([&] { ++fadedOut; });
+    loading->FadeOutOrFire([&] { ++done; });
+    EXPECT_EQ(done, 1) << "nothing covers the scene";
+    EXPECT_FALSE(loading->isShowing()) << "a hidden cover is not flashed up";
+    EXPECT_EQ(fadedOut, 0);
+
+    loading->FadeIn();
+    RunFor(0.6f);
+    loading->FadeOutOrFire([&] { ++done; });
+    RunFor(0.3f);
+    EXPECT_EQ(done, 1);
+    RunFor(0.3f);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(fadedOut, 1);
+    EXPECT_FALSE(loading->isShowing());
+}
+
+TEST_F(Modals, CoverLeavesACoverOnItsWayUpAloneAndTurnsOneOnItsWayDown)
+{
+    LoadingModal* loading = Loading();
+    loading->Cover();
+    RunFor(0.3f);
+    const float rising = loading->fader()->alpha();
+    loading->Cover(); // a second request for the same scene change
+    EXPECT_FLOAT_EQ(loading->fader()->alpha(), rising);
+    RunFor(0.25f);
+    EXPECT_TRUE(loading->readyToTransition());
+    loading->Cover();
+    EXPECT_TRUE(loading->readyToTransition());
+
+    loading->FadeOut();
+    RunFor(0.2f);
+    loading->Cover();
+    EXPECT_EQ(loading->fader()->currentFade(), Fade::In);
+    RunFor(0.55f);
+    EXPECT_TRUE(loading->readyToTransition());
 }
 
 TEST_F(Modals, LoadingScreenOutlivesSceneLoadsAndItsCopiesDestroyThemselves)

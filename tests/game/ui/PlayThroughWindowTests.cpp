@@ -61,6 +61,10 @@ bool Teal(const uint8_t* p)
     // The home panel's colour, (0.09, 0.28, 0.34).
     return std::abs(p[0] - 23) < 8 && std::abs(p[1] - 71) < 8 && std::abs(p[2] - 87) < 8;
 }
+bool Green(const uint8_t* p)
+{
+    return p[1] > 170 && p[0] < 120 && p[2] < 120;
+}
 bool Dark(const uint8_t* p)
 {
     return p[0] < 60 && p[1] < 60 && p[2] < 70;
@@ -98,6 +102,11 @@ TEST(PlayThroughWindow, SplashMenuLevelSelectAndTheLevelOnScreen)
                              "wait 0.1\n"
                              "press Menu/Panels/SinglePlayer/Previous\n"
                              "press Menu/Panels/SinglePlayer/Card/Start\n"
+                             // The level's first frame, drawn while the cover lifts.
+                             "wait-for GameManager 10\n"
+                             "screenshot " +
+                             shots +
+                             "/loading.png\n"
                              "wait-for Tank(Clone) 10\n"
                              "wait 1\n"
                              "screenshot " +
@@ -124,6 +133,38 @@ TEST(PlayThroughWindow, SplashMenuLevelSelectAndTheLevelOnScreen)
     EXPECT_GT(Share(locked, 240, 220, 320, 300, Dark), 0.8f) << "the lock overlay over the picture";
     EXPECT_GT(Share(locked, 370, 300, 470, 410, White), 0.15f) << "the lock icon";
 
+    const auto loading = ReadPng(dir.path() / "loading.png");
+    EXPECT_GT(Share(loading, 400, 450, 900, 600, Dark), 0.9f) << "the level loads behind the cover";
+    EXPECT_GT(Share(loading, 490, 325, 790, 375, Gold), 0.15f) << "the cover's LOADING...";
+
     const auto arena = ReadPng(dir.path() / "arena.png");
     EXPECT_LT(Share(arena, 100, 300, 400, 600, Teal), 0.5f) << "the arena, not the menu";
+    EXPECT_LT(Share(arena, 400, 450, 900, 600, Dark), 0.2f) << "the cover has lifted";
+    EXPECT_GT(Share(arena, 80, 32, 370, 56, Green), 0.6f) << "the HUD's health bar";
+}
+
+// Two runs of the game on one data folder: what the first confirmed, the second shows.
+TEST(SettingsAcrossRuns, ConfirmedVolumesSurviveARestartAndCancelledOnesDoNot)
+{
+    Engine::Testing::TempDir dir;
+    const std::string root = dir.path().string();
+    const std::string open = "wait-for Menu/Panels/Home/Buttons/Settings\n"
+                             "wait 0.6\n"
+                             "press Menu/Panels/Home/Buttons/Settings\n";
+    dir.Write("first.ui", open + "expect-value Menu/Settings/Card/Music/Slider 1\n"
+                                 "press Menu/Settings/Card/Music/Slider\n"
+                                 "press Menu/Settings/Card/Ok\n"
+                                 "press Menu/Panels/Home/Buttons/Settings\n"
+                                 "press Menu/Settings/Card/Effects/Slider\n"
+                                 "press Menu/Settings/Card/Back\n"
+                                 "wait 0.1\n");
+    dir.Write("second.ui", open + "expect-value Menu/Settings/Card/Music/Slider 0.5\n"
+                                  "expect-value Menu/Settings/Card/Effects/Slider 1\n"
+                                  "expect-value Menu/Settings/Card/Master/Slider 1\n");
+    const std::string common =
+        "--headless --scene LobbyScene --data-dir " + root + "/data --ui-script " + root;
+    const GameRun first = RunGame(common + "/first.ui");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const GameRun second = RunGame(common + "/second.ui");
+    EXPECT_EQ(second.status, 0) << second.output;
 }

@@ -158,10 +158,11 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--help")
     {
-        std::puts("lobby_bench: the customisation screen's frames per second at 1280x720 with and without\n"
-                  "its live tank preview, against an empty frame, and the ms from a match list answer to\n"
-                  "its six rows drawn. Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark\n"
-                  "options apply.");
+        std::puts(
+            "lobby_bench: the customisation screen's frames per second at 1280x720 with and without\n"
+            "its live tank preview, against an empty frame, and the ms from a match list answer to\n"
+            "its six rows drawn. Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark\n"
+            "options apply.");
         return 0;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))

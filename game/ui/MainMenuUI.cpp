@@ -13,9 +13,9 @@
 #include "ui/LoadingModal.h"
 #include "ui/LobbyInfoPanel.h"
 #include "ui/SettingsModal.h"
+#include "ui/UIEvent.h"
 #include "ui/customization/TankCustomizationModal.h"
 #include "ui/lobby/LobbyPlayerList.h"
-#include "ui/UIEvent.h"
 
 using Vostrel::UI::MainMenuUI;
 

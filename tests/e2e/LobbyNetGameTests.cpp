@@ -1,6 +1,7 @@
 // The menu's multiplayer screens on real sockets: this process runs the real menu scene as one
 // device, a headless vostrel process is the other, both on a matchmaker process on 127.0.0.1.
 #include "NetGameFixture.h"
+#include "data/PlayerDataManager.h"
 #include "game/ui/MenuWorld.h"
 #include "match/GameSettings.h"
 #include "networking/NetworkManager.h"
@@ -50,7 +51,8 @@ protected:
     // The other device answers in real time: frames go on with a little real time between them.
     bool FramesUntil(const std::function<bool()>& predicate, double seconds = 15)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
         while (!predicate())
         {
             if (std::chrono::steady_clock::now() > deadline)
@@ -92,7 +94,9 @@ protected:
     bool CreateMatch(const std::string& name)
     {
         return menu.Play("press Menu/Panels/Home/Buttons/CreateGame\n"
-                         "type Menu/Panels/CreateGame/MatchName/Input \"" + name + "\"\n"
+                         "type Menu/Panels/CreateGame/MatchName/Input \"" +
+                         name +
+                         "\"\n"
                          "press Menu/Panels/CreateGame/Mode/Next\n"
                          "press Menu/Panels/CreateGame/Map/Next\n"
                          "press Menu/Panels/CreateGame/Map/Previous\n"
@@ -125,6 +129,7 @@ TEST_F(LobbyNetGame, AMatchNeedsANameAndAMatchmakerThatAnswers)
 // The host is this process; the guest a headless vostrel that joins the first match and readies.
 TEST_F(LobbyNetGame, AGuestJoinsTheHostsMatchSeesItsMapAndBothStartIt)
 {
+    Data::PlayerDataManager::s_Instance()->SetTankUnlocked(1, true); // a second tank to choose
     ASSERT_TRUE(CreateMatch("Bob"));
     EXPECT_TRUE(PopupReads("Connecting..."));
     ASSERT_TRUE(FramesUntil([&] { return Showing(kLobby) && Rows().size() == 1; }));
@@ -138,12 +143,22 @@ TEST_F(LobbyNetGame, AGuestJoinsTheHostsMatchSeesItsMapAndBothStartIt)
     EXPECT_TRUE(menu.world().Find(kLobby + "/Details/NextMap")) << "the host picks the map";
     EXPECT_FALSE(menu.world().Find(kLobby + "/Players/Warning")) << "a matchmade host";
 
+    // The row's tank button opens the tank choice; OK sends it to the host.
+    ASSERT_TRUE(menu.Play("press Menu/Panels/Lobby/Players/Content/Player0/Tank\n"
+                          "press Menu/Panels/Lobby/TankModal/Card/Next\n"
+                          "expect-text Menu/Panels/Lobby/TankModal/Card/TankName \"TROOPER\"\n"
+                          "press Menu/Panels/Lobby/TankModal/Card/Ok\n"));
+    ASSERT_TRUE(FramesUntil([&] { return own.m_TankIndexText->text() == "TROOPER"; }, 5));
+    EXPECT_EQ(own.netPlayer()->tankType(), 1);
+    EXPECT_FALSE(menu.Active("Menu/Panels/Lobby/TankModal"));
+
     // A peer's name is outside input: the host keeps it to the name limit.
     const std::string longName = "AVeryLongCommanderName42";
     Start(longName, {"--join", "--matchmaker", m_Url});
     ASSERT_TRUE(FramesUntil([&] { return OtherRow() && !OtherRow()->m_NameInput->text().empty(); }))
         << m_Devices.back()->Output();
-    EXPECT_EQ(OtherRow()->m_NameInput->text(), longName.substr(0, Networking::NetworkPlayer::NAME_CHARACTER_LIMIT));
+    EXPECT_EQ(OtherRow()->m_NameInput->text(),
+              longName.substr(0, Networking::NetworkPlayer::NAME_CHARACTER_LIMIT));
     EXPECT_TRUE(own.m_ReadyButton->interactable()) << "the join refreshes the owner's Ready";
     EXPECT_FALSE(OtherRow()->m_NameInput->interactable());
     EXPECT_FALSE(OtherRow()->m_ColorButton->interactable());
@@ -174,7 +189,11 @@ TEST_F(LobbyNetGame, AGuestJoinsTheHostsMatchSeesItsMapAndBothStartIt)
 // The guest is this process; the host a headless vostrel that lists a match and waits.
 TEST_F(LobbyNetGame, JoiningFromTheListAndLosingTheHost)
 {
-    Engine::Testing::Process& host = Start("host", {"--host", "--matchmaker", m_Url, "--players", "2", "--port", "0"});
+    Engine::Testing::Process& host =
+        Start("host", {"--host", "--matchmaker", m_Url, "--players", "2", "--port", "0"});
+    // A tank the library does not hold: the host refuses it (its record keeps -1) and this
+    // device's row shows a placeholder instead of failing.
+    Data::PlayerDataManager::s_Instance()->SetSelectedTank(99);
     ASSERT_TRUE(menu.Play("press Menu/Panels/Home/Buttons/FindGame\n"));
     const std::string row = "Menu/Panels/ServerList/Online/Rows/ServerEntryRow(Clone)";
     // The host lists its match a moment after it starts: ask again now and then until it shows.
@@ -205,8 +224,11 @@ TEST_F(LobbyNetGame, JoiningFromTheListAndLosingTheHost)
     EXPECT_TRUE(menu.world().Find(kLobby + "/Details/MapName"));
     EXPECT_TRUE(OwnRow()->m_ReadyButton->interactable());
     EXPECT_FALSE(OtherRow()->m_NameInput->interactable());
+    EXPECT_EQ(OwnRow()->m_TankIndexText->text(), UI::LobbyPlayer::UNKNOWN_TANK) << "a placeholder, no error";
+    EXPECT_EQ(OtherRow()->m_TankIndexText->text(), "SCOUT");
 
     // The host goes away without a word: the guest's lobby notices and leaves.
+    EXPECT_TRUE(host.Running()) << "the host's own lobby took the refused tank in its stride";
     host.Signal(SIGKILL);
     ASSERT_TRUE(FramesUntil([&] { return PopupReads("Host left the lobby :("); }, 20));
     EXPECT_TRUE(Showing("Menu/Panels/Home"));

@@ -16,7 +16,8 @@ namespace
 using Engine::Render::Image;
 
 // Share of the pixels in a box (from the top-left of the frame) that pass the test.
-float Share(const Image& image, int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test)
+float Share(const Image& image, int x0, int y0, int x1, int y1,
+            const std::function<bool(const uint8_t*)>& test)
 {
     int hits = 0, all = 0;
     for (int y = y0; y < y1; ++y)
@@ -28,7 +29,10 @@ float Share(const Image& image, int x0, int y0, int x1, int y1, const std::funct
 std::function<bool(const uint8_t*)> Near(int r, int g, int b, int tolerance = 4)
 {
     return [=](const uint8_t* p)
-    { return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance; };
+    {
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+               std::abs(p[2] - b) <= tolerance;
+    };
 }
 
 // The palette colour the pixel shows, or -1.
@@ -54,7 +58,8 @@ TEST_F(LobbyWindow, CreateAMatchMeetAGuestInTheLobbyAndStartIt)
     Engine::Matchmaking::MatchmakerClient others(url);
     int listed = 0;
     for (const char* name : {"|FFA| Ann", "|TDM| Cid"})
-        others.CreateMatch(name, 4, true, 7000, [&](bool ok, const std::string&, const auto&) { listed += ok; });
+        others.CreateMatch(name, 4, true, 7000,
+                           [&](bool ok, const std::string&, const auto&) { listed += ok; });
     ASSERT_TRUE(Engine::Testing::WaitUntil(
         [&]
         {
@@ -68,38 +73,44 @@ TEST_F(LobbyWindow, CreateAMatchMeetAGuestInTheLobbyAndStartIt)
                            "wait 0.8\n"
                            "press Menu/Panels/Home/Buttons/Customise\n"
                            "wait 2\n"
-                           "screenshot " + shots + "/customise.png\n"
-                           "wait 0.1\n"
-                           "press Menu/Panels/Customise/Back\n"
-                           "wait 0.3\n"
-                           "press Menu/Panels/Home/Buttons/FindGame\n"
-                           "wait-for Menu/Panels/ServerList/Online/Rows/ServerEntryRow(Clone) 10\n"
-                           "wait 0.3\n"
-                           "screenshot " + shots + "/list.png\n"
-                           "wait 0.1\n"
-                           "press Menu/Panels/ServerList/Back\n"
-                           "wait 1.5\n"
-                           "press Menu/Panels/Home/Buttons/CreateGame\n"
-                           "wait 0.3\n"
-                           "type Menu/Panels/CreateGame/MatchName/Input Bob\n"
-                           "press Menu/Panels/CreateGame/Mode/Next\n"
-                           "press Menu/Panels/CreateGame/Map/Next\n"
-                           "press Menu/Panels/CreateGame/Map/Previous\n"
-                           "press Menu/Panels/CreateGame/Create\n"
-                           "wait-for Menu/Panels/Lobby/Players/Content/Player1 20\n"
-                           "wait-for Menu/Panels/Lobby/Players/Content/Player1/ReadyLabel 20\n"
-                           "wait 0.5\n"
-                           "screenshot " + shots + "/lobby.png\n"
-                           "wait 0.1\n"
-                           "press Menu/Panels/Lobby/Players/Content/Player0/Ready\n"
-                           "wait-for Tank(Clone) 30\n"
-                           "wait 1\n");
+                           "screenshot " +
+                               shots +
+                               "/customise.png\n"
+                               "wait 0.1\n"
+                               "press Menu/Panels/Customise/Back\n"
+                               "wait 0.3\n"
+                               "press Menu/Panels/Home/Buttons/FindGame\n"
+                               "wait-for Menu/Panels/ServerList/Online/Rows/ServerEntryRow(Clone) 10\n"
+                               "wait 0.3\n"
+                               "screenshot " +
+                               shots +
+                               "/list.png\n"
+                               "wait 0.1\n"
+                               "press Menu/Panels/ServerList/Back\n"
+                               "wait 1.5\n"
+                               "press Menu/Panels/Home/Buttons/CreateGame\n"
+                               "wait 0.3\n"
+                               "type Menu/Panels/CreateGame/MatchName/Input Bob\n"
+                               "press Menu/Panels/CreateGame/Mode/Next\n"
+                               "press Menu/Panels/CreateGame/Map/Next\n"
+                               "press Menu/Panels/CreateGame/Map/Previous\n"
+                               "press Menu/Panels/CreateGame/Create\n"
+                               "wait-for Menu/Panels/Lobby/Players/Content/Player1 20\n"
+                               "wait-for Menu/Panels/Lobby/Players/Content/Player1/ReadyLabel 20\n"
+                               "wait 0.5\n"
+                               "screenshot " +
+                               shots +
+                               "/lobby.png\n"
+                               "wait 0.1\n"
+                               "press Menu/Panels/Lobby/Players/Content/Player0/Ready\n"
+                               "wait-for Tank(Clone) 30\n"
+                               "wait 1\n");
     // The guest looks for the match by the name the script lists it under.
     Start("guest", {"--join", "--matchmaker", url, "--match", "|LMS| Bob"}, 90);
-    Engine::Testing::Process game(
-        {Engine::Testing::VostrelExe(), "--window", "1280x720", "--scene", "LobbyScene", "--data-dir", shots + "/data", "--matchmaker", url,
-         "--ui-script", shots + "/play.ui"},
-        m_Dir.path() / "game");
+    Engine::Testing::Process game({Engine::Testing::VostrelExe(), "--window", "1280x720", "--scene",
+                                   "LobbyScene", "--data-dir", shots + "/data", "--matchmaker", url,
+                                   "--ui-script", shots + "/play.ui"},
+                                  m_Dir.path() / "game");
     ASSERT_EQ(game.Wait(120), 0) << game.Output() << "\n--- guest ---\n" << m_Devices.back()->Output();
 
     using Engine::Render::ReadPng;
@@ -126,5 +137,7 @@ TEST_F(LobbyWindow, CreateAMatchMeetAGuestInTheLobbyAndStartIt)
     EXPECT_GE(host, 0) << "the host's tag shows a player colour";
     EXPECT_GE(guest, 0) << "the guest's tag shows a player colour";
     EXPECT_NE(host, guest);
-    EXPECT_GT(Share(lobby, 116, 200, 128, 242, [&](const uint8_t* p) { return PaletteIndex(p) == host; }), 0.95f);
+    EXPECT_EQ(PaletteIndex(lobby.At(164, 221)), host) << "the host's own colour button shows the same colour";
+    EXPECT_GT(Share(lobby, 116, 200, 128, 242, [&](const uint8_t* p) { return PaletteIndex(p) == host; }),
+              0.95f);
 }

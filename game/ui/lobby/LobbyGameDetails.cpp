@@ -37,26 +37,12 @@ void LobbyGameDetails::OnEnable()
         if (button)
             button->SetActive(NetworkManager::s_IsServer);
     m_NetManager = NetworkManager::s_Instance();
-    if (!m_NetManager)
-        return;
-    m_NetHandlers = {
-        m_NetManager->clientDisconnected.Add([this](auto&) { Leave(HOST_LEFT_TEXT); }),
-        m_NetManager->clientError.Add([this](auto&, int) { Leave(CONNECTION_ERROR_TEXT); }),
-        m_NetManager->serverError.Add([this](auto&, int) { Leave(CONNECTION_ERROR_TEXT); }),
-        m_NetManager->matchDropped.Add([this] { Leave(HOST_LEFT_TEXT); }),
-    };
+    m_Trouble.Start(m_NetManager.Get(), gameObject());
 }
 
 void LobbyGameDetails::OnDisable()
 {
-    if (m_NetManager && m_NetHandlers.size() == 4)
-    {
-        m_NetManager->clientDisconnected.Remove(m_NetHandlers[0]);
-        m_NetManager->clientError.Remove(m_NetHandlers[1]);
-        m_NetManager->serverError.Remove(m_NetHandlers[2]);
-        m_NetManager->matchDropped.Remove(m_NetHandlers[3]);
-    }
-    m_NetHandlers.clear();
+    m_Trouble.Stop();
 }
 
 void LobbyGameDetails::Start()
@@ -123,10 +109,5 @@ void LobbyGameDetails::AssignByIndex()
     for (const auto& player : m_NetManager->connectedPlayers())
         if (player)
             player->SendSetGameSettings(m_CurrentIndex, m_Settings->modeIndex());
-}
-
-void LobbyGameDetails::Leave(const std::string& message)
-{
-    MenuPopup::LeaveNetworkGame(gameObject(), message);
 }
 } // namespace Vostrel::UI

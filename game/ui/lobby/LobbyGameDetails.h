@@ -8,6 +8,7 @@
 #include "ui/Image.h"
 #include "ui/Select.h"
 #include "ui/Text.h"
+#include "ui/lobby/NetworkTroubleWatch.h"
 
 #include <string>
 #include <vector>
@@ -36,9 +37,6 @@ namespace Vostrel::UI
 class LobbyGameDetails : public Select
 {
 public:
-    static inline const std::string CONNECTION_ERROR_TEXT = "A connection error occurred";
-    static inline const std::string HOST_LEFT_TEXT = "Host left the lobby :(";
-
     Engine::Ref<Map::MapList> m_MapList;
     Engine::Ref<Rules::ModeList> m_ModeList;
     Engine::Ref<Engine::UI::Text> m_MapName, m_MapDescription, m_ModeName, m_ModeDescription;
@@ -61,11 +59,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Leave(const std::string& message);
-
     Engine::Ref<GameSettings> m_Settings;
     Engine::Ref<Networking::NetworkManager> m_NetManager;
-    std::vector<Engine::EventHandle> m_NetHandlers;
+    NetworkTroubleWatch m_Trouble;
     Engine::EventHandle m_MapHandler = 0, m_ModeHandler = 0;
 };
 } // namespace Vostrel::UI

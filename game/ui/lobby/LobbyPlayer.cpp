@@ -9,8 +9,8 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
-#include "ui/UIEvent.h"
 #include "ui/MainMenuUI.h"
+#include "ui/UIEvent.h"
 #include "ui/lobby/LobbyPlayerList.h"
 
 #include <algorithm>

@@ -160,7 +160,9 @@ TEST_F(ContentLoading, AnInstanceUnderAParentResolvesItsPathsFromItsOwnRoot)
     WriteTemplate("units/Unit", R"({"name": "Unit", "components": [{"type": "Probe", "m_Label": "root",
         "m_Peer": {"path": "Turret"}, "m_Target": ""}],
         "children": [{"name": "Turret", "components": [{"type": "Probe", "m_Peer": {"path": "", "component": "Probe"}}]}]})");
-    WriteScene("Nested", R"({"objects": [{"name": "Base", "children": [{"template": "units/Unit", "name": "Placed"}]}]})");
+    WriteScene(
+        "Nested",
+        R"({"objects": [{"name": "Base", "children": [{"template": "units/Unit", "name": "Placed"}]}]})");
     Load("Nested");
     GameObject* placed = world().Find("Base/Placed");
     ASSERT_NE(placed, nullptr);

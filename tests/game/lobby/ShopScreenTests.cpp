@@ -27,10 +27,17 @@ TEST(ShopScreen, ATankBoughtWithGearsIsOwnedShownAndChosen)
 
     const std::string screen = "Menu/Panels/Customise/";
     ASSERT_TRUE(menu.Play("press Menu/Panels/Home/Buttons/Customise\n"
-                          "expect-text " + screen + "Currency/Count \"500\"\n"
-                          "press " + screen + "Card/Next\n"
-                          "expect-text " + screen + "Card/TankName \"TROOPER\"\n"
-                          "expect-text " + screen + "Card/Locked/Cost \"400\"\n"));
+                          "expect-text " +
+                          screen +
+                          "Currency/Count \"500\"\n"
+                          "press " +
+                          screen +
+                          "Card/Next\n"
+                          "expect-text " +
+                          screen +
+                          "Card/TankName \"TROOPER\"\n"
+                          "expect-text " +
+                          screen + "Card/Locked/Cost \"400\"\n"));
     auto* ok = menu.world().Find(screen + "Ok")->GetComponent<Engine::UI::Button>();
     EXPECT_FALSE(ok->interactable()) << "a locked tank cannot be confirmed";
     menu.RunFrames(2);
@@ -39,10 +46,16 @@ TEST(ShopScreen, ATankBoughtWithGearsIsOwnedShownAndChosen)
     EXPECT_NE(turntable.currentTankDisplay()->gameObject().name().find("Trooper"), std::string::npos)
         << turntable.currentTankDisplay()->gameObject().name();
 
-    ASSERT_TRUE(menu.Play("press " + screen + "Card/Locked/BuyButton\n"
-                          "expect-text " + screen + "Buy/Card/Purchase/Item \"Trooper\"\n"
-                          "press " + screen + "Buy/Card/Purchase/Confirm\n"
-                          "expect-text " + screen + "Currency/Count \"100\"\n"));
+    ASSERT_TRUE(menu.Play("press " + screen +
+                          "Card/Locked/BuyButton\n"
+                          "expect-text " +
+                          screen +
+                          "Buy/Card/Purchase/Item \"Trooper\"\n"
+                          "press " +
+                          screen +
+                          "Buy/Card/Purchase/Confirm\n"
+                          "expect-text " +
+                          screen + "Currency/Count \"100\"\n"));
     EXPECT_TRUE(profile.IsTankUnlocked(1));
     EXPECT_EQ(profile.currency(), 100);
     EXPECT_FALSE(menu.Active(screen + "Buy")) << "the dialog closes";
@@ -58,11 +71,18 @@ TEST(ShopScreen, ATankBoughtWithGearsIsOwnedShownAndChosen)
 
     // Not enough gears for the next one: the dialog says so with the name and the price.
     ASSERT_TRUE(menu.Play("press Menu/Panels/Home/Buttons/Customise\n"
-                          "press " + screen + "Card/Next\n"
-                          "press " + screen + "Card/Locked/BuyButton\n"
-                          "expect-text " + screen + "Buy/Card/Poor/Message "
+                          "press " +
+                          screen +
+                          "Card/Next\n"
+                          "press " +
+                          screen +
+                          "Card/Locked/BuyButton\n"
+                          "expect-text " +
+                          screen +
+                          "Buy/Card/Poor/Message "
                           "\"You cannot afford Bulwark at 900 gears. Play more games to collect gears.\"\n"
-                          "press " + screen + "Buy/Card/Poor/Ok\n"));
+                          "press " +
+                          screen + "Buy/Card/Poor/Ok\n"));
     EXPECT_EQ(profile.currency(), 100);
     EXPECT_FALSE(profile.IsTankUnlocked(2));
 }

@@ -143,7 +143,7 @@ const char* UsageText()
            "  --scene NAME         first scene to load (default Splash, the title screen); an arena\n"
            "                       (Dunes, Oasis, Glacier) starts a free-for-all against three\n"
            "                       computer tanks: WASD/arrows drive, the mouse aims, the left\n"
-           "                       button charges and fires, Escape quits\n"
+           "                       button charges and fires, Escape pauses\n"
            "  --content DIR        content folder (default: the built-in one)\n"
            "  --data-dir DIR       folder for the profile and other saved data\n"
            "  --mobile             behave as on a phone (touch pad, no quit button)\n"
@@ -160,8 +160,10 @@ const char* UsageText()
            "  --direct             host: a direct game, without the matchmaking service\n"
            "  --lan                join: the first match (or --match NAME) found on the local network\n"
            "  --lan-port N         local-network discovery port (default 47777); hosts answer on it\n"
+           "                       (alone: the port the menus host and look for matches on)\n"
            "  --matchmaker URL     matchmaking service (default http://127.0.0.1:8770); a host\n"
-           "                       starts one of its own on 127.0.0.1 when none answers\n"
+           "                       starts one of its own on 127.0.0.1 when none answers;\n"
+           "                       without --host or --join, the menu's online games use it\n"
            "  --name NAME          this player's name\n"
            "  --mode ffa|lms|tdm   host: free-for-all, last man standing or team deathmatch\n"
            "  --map ID             host: the arena (default: the mode's first)\n"
@@ -173,7 +175,8 @@ const char* UsageText()
            "  --bot                this device's own tank drives itself\n"
            "  --events FILE        write one JSON line per match event this device saw\n"
            "                       (bot guests of a host write FILE with -bot1, -bot2, ... added)\n"
-           "  --port N             host: game port (default 7777; 0 or a taken port picks a free one)\n";
+           "  --port N             host: game port (default 7777; 0 or a taken port picks a free one);\n"
+           "                       alone: the port the menus host on\n";
 }
 
 AppArguments ParseArguments(const std::vector<std::string>& args)
@@ -243,8 +246,8 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         }
         else if (arg == "--lan-port")
         {
+            // Alone, the port the menus host and look for matches on.
             n.lanPort = Number<int>(arg, ValueOf(args, i), 1, 65535);
-            given.network.push_back(arg);
         }
         else if (arg == "--direct")
         {
@@ -253,8 +256,8 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         }
         else if (arg == "--matchmaker")
         {
+            // Also the menu's service when the game is played by hand.
             n.matchmaker = MatchmakerUrl(ValueOf(args, i));
-            given.network.push_back(arg);
         }
         else if (arg == "--name")
         {
@@ -299,8 +302,9 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         }
         else if (arg == "--port")
         {
+            // Alone, the port the menus host on.
             n.port = Number<int>(arg, ValueOf(args, i), 0, 65535);
-            hostOnly(arg);
+            given.hostOnly.push_back(arg);
         }
         else if (arg == "--match")
         {

@@ -107,7 +107,10 @@ MatchmakerChoice ChooseHostMatchmaker(const std::string& configuredUrl)
 
 std::string ChooseGuestMatchmaker(const std::string& configuredUrl)
 {
-    if (configuredUrl == DEFAULT_MATCHMAKER_URL || MatchmakerAnswers(configuredUrl))
+    // A host given a local URL serves on that very port, never on the default one: looking
+    // there would only find somebody else's matches.
+    if (configuredUrl == DEFAULT_MATCHMAKER_URL || LocalPort(configuredUrl) >= 0 ||
+        MatchmakerAnswers(configuredUrl))
         return configuredUrl;
     return MatchmakerAnswers(DEFAULT_MATCHMAKER_URL) ? DEFAULT_MATCHMAKER_URL : configuredUrl;
 }

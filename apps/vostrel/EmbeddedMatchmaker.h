@@ -40,5 +40,6 @@ struct MatchmakerChoice
 // picks a free one), otherwise on the well-known default port.
 MatchmakerChoice ChooseHostMatchmaker(const std::string& configuredUrl);
 
-// A guest: the configured service, or the well-known local one when only that answers.
+// A guest: the configured service; for a service on another machine that does not answer,
+// the well-known local one when that answers (where a host given the same URL serves).
 std::string ChooseGuestMatchmaker(const std::string& configuredUrl);

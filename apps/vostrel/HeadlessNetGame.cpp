@@ -10,6 +10,7 @@
 #include "match/rules/LastManStanding.h"
 #include "match/rules/TeamDeathmatch.h"
 #include "net/NetworkSystem.h"
+#include "networking/LanSessionAnnouncer.h"
 #include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
@@ -261,6 +262,9 @@ Engine::Net::Lan::LanConfig HeadlessNetGame::LanConfig() const
 
 void HeadlessNetGame::StartAnswering()
 {
+    // This host tells of its match itself (with the command line's name): one answer per host.
+    if (auto* announcer = Vostrel::Networking::LanSessionAnnouncer::s_Instance())
+        announcer->SetEnabled(false);
     try
     {
         m_LanAnswers.Start(LanConfig());

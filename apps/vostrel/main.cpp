@@ -10,6 +10,8 @@
 #include "core/Random.h"
 #include "demo/ArenaQuickPlay.h"
 #include "input/InputSystem.h"
+#include "networking/LanDiscovery.h"
+#include "networking/NetworkManager.h"
 #include "runtime/Runtime.h"
 #include "scene/World.h"
 #include "scene/WorldSystem.h"
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
         Engine::App::SetDataDirectory(args.dataDir);
     if (args.seed)
         Engine::Random::Seed(*args.seed);
+    Vostrel::Networking::LanDiscovery::SetPort(static_cast<uint16_t>(args.net.lanPort));
 
     bool headless = args.headless;
     if (!headless && !DisplayAvailable())
@@ -117,6 +120,17 @@ int main(int argc, char** argv)
         }
         else
         {
+            // The menus' service and game port, on the manager of whichever scene brings one.
+            world.sceneLoaded.Add(
+                [url = args.net.matchmaker, port = args.net.port](const std::string&)
+                {
+                    auto* net = Vostrel::Networking::NetworkManager::s_Instance();
+                    if (!net)
+                        return;
+                    if (!url.empty())
+                        net->SetMatchmakerUrl(url);
+                    net->SetNetworkPort(port);
+                });
             // An arena is played from the menu scene, which holds the game's long-lived objects.
             bool arena = false;
             if (Vostrel::ArenaQuickPlay::IsArenaScene(world, args.scene))

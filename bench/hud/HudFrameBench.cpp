@@ -1,44 +1,67 @@
-// CPU cost of the in-game UI of a four-tank free-for-all on the game's own arena, headless:
-// the HUD's every-frame steps and a gauge change, a score update, ten kill notifications and
-// the standings, laid out and turned into ImGui draw lists. The ceiling is ImGui drawing the
-// same rectangles and texts straight into a draw list; ratio_to_raw is the frame over it.
+// CPU cost of the in-game UI of a four-tank free-for-all on the game's own arena: the HUD's
+// every-frame steps and a gauge change, a score update, ten kill notifications and the
+// standings, laid out and turned into ImGui draw lists.
+//   InGameUiFrame    headless; the ceiling is ImGui putting the same rectangles and texts
+//                    straight into a draw list.
+//   InGameUiFrameGl  the same frame drawn through the game's OpenGL widget backend in a
+//                    1280x720 window (Mesa's software renderer through SDL's offscreen driver
+//                    when there is no display); the ceiling is that same backend drawing the
+//                    raw draw list.
+// ms_per_frame is the main thread's CPU time (with a window, up to the last draw call issued);
+// wall_ms_per_frame adds the renderer finishing; ratio_to_raw is the frame over its ceiling.
 #include "game/support/HostMatch.h"
 #include "match/GameManager.h"
+#include "render/backend/InstallRenderer.h"
+#include "render/backend/Window.h"
+#include "runtime/Runtime.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "tank/TankManager.h"
-#include "tank/TankShooting.h"
 #include "ui/Graphic.h"
 #include "ui/HUDController.h"
-#include "ui/HUDMultiplayerScore.h"
 #include "ui/Image.h"
 #include "ui/InGameLeaderboardModal.h"
 #include "ui/InGameNotificationManager.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
+#include "ui/UIBackend.h"
 #include "ui/UISystem.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <memory>
+#include <string>
 
 namespace
 {
 using namespace Vostrel;
 using Clock = std::chrono::steady_clock;
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Arena
 {
     std::unique_ptr<VostrelTest::HostMatch> host;
     std::vector<Engine::UI::Graphic*> graphics;
+    Engine::UI::UIBackend* backend = nullptr;
 
-    Arena()
+    explicit Arena(bool window)
     {
         setenv("VOSTREL_CONTENT_DIR", Engine::Content::DefaultRoot().c_str(), 0);
         host = std::make_unique<VostrelTest::HostMatch>();
+        if (window && !OpenWindow())
+            return;
         host->StartLobby({"Ann", "Bea", "Cid", "Dan"}, "ffa");
         host->StartMatch("Dunes");
         if (!host->RunUntil([&] { return host->Match().state() == GameState::Playing; }))
@@ -52,6 +75,25 @@ struct Arena
             graphics.push_back(g);
     }
 
+    bool OpenWindow()
+    {
+        Engine::Runtime::Options options;
+        options.display = true;
+        options.vsync = false;
+        options.width = 1280;
+        options.height = 720;
+        if (!Engine::Runtime::Install(host->world(), options))
+            return false;
+        backend = Engine::UI::UISystem::Of(host->world()).backend();
+        static bool s_Named = false;
+        if (Engine::Render::Window* w = Engine::Render::FindWindow(host->world()); w && !s_Named)
+            std::printf("hud_bench: %s\n", w->rendererName().c_str());
+        s_Named = true;
+        return backend != nullptr;
+    }
+
+    bool ready() const { return !graphics.empty(); }
+
     std::vector<Engine::UI::Graphic*> CollectGraphics()
     {
         std::vector<Engine::UI::Graphic*> all;
@@ -61,7 +103,8 @@ struct Arena
         return all;
     }
 
-    // One frame of the game's UI: the HUD's steps with a change to show, the scores, the draw lists.
+    // One frame of the game's UI: the HUD's steps with a change to show, the scores, the draw
+    // lists, and with a window their drawing.
     void GameFrame(int frame)
     {
         UI::HUDController& hud = *UI::HUDController::s_Instance();
@@ -71,8 +114,13 @@ struct Arena
         host->Match().RpcUpdateHudScore(
             {Engine::Color::red, Engine::Color::blue, Engine::Color::green, Engine::Color::yellow},
             {frame % 20, 3, 2, 1});
-        benchmark::DoNotOptimize(
-            Engine::UI::UISystem::Of(host->world()).BuildFrame(VostrelTest::HostMatch::kFrame));
+        ImDrawData* data = Engine::UI::UISystem::Of(host->world()).BuildFrame(VostrelTest::HostMatch::kFrame);
+        benchmark::DoNotOptimize(data);
+        drawCalls = 0;
+        for (int i = 0; data && i < data->CmdListsCount; ++i)
+            drawCalls += data->CmdLists[i]->CmdBuffer.Size;
+        if (backend)
+            Draw(data);
     }
 
     // The same rectangles and texts straight into an ImGui draw list, at their laid-out places.
@@ -96,35 +144,103 @@ struct Arena
         list.PopTextureID();
         list.PopClipRect();
         benchmark::DoNotOptimize(list.VtxBuffer.Size);
+        if (!backend)
+            return;
+        ImDrawList* lists[] = {&list};
+        ImDrawData data;
+        data.Valid = true;
+        data.CmdLists = lists;
+        data.CmdListsCount = 1;
+        data.TotalVtxCount = list.VtxBuffer.Size;
+        data.TotalIdxCount = list.IdxBuffer.Size;
+        data.DisplayPos = ImVec2(0, 0);
+        data.DisplaySize = ImVec2(1280, 720);
+        data.FramebufferScale = ImVec2(1, 1);
+        Draw(&data);
     }
+
+    // The CPU time stops once the draw calls are issued; the renderer finishing them (on a GPU,
+    // or on llvmpipe's threads) is counted in the wall time only.
+    void Draw(ImDrawData* data)
+    {
+        backend->Render(data);
+        submitted = ThreadCpuSeconds();
+        glFinish();
+    }
+    double submitted = 0;
+    int drawCalls = 0;
 };
 
-void BM_InGameUiFrame(benchmark::State& state)
+void Measure(benchmark::State& state, bool window)
 {
-    Arena arena;
+    Arena arena(window);
+    if (!arena.ready())
+    {
+        state.SkipWithError("no window could be opened (no display and no offscreen driver)");
+        return;
+    }
+    Engine::World::Scope scope(arena.host->world());
+    ImGui::SetCurrentContext(Engine::UI::UISystem::Of(arena.host->world()).context());
     ImDrawList list(ImGui::GetDrawListSharedData());
-    double game = 0, raw = 0;
+    double game = 0, raw = 0, gameWall = 0, rawWall = 0;
     int frames = 0;
     for (auto _ : state)
     {
-        const auto t0 = Clock::now();
+        const auto w0 = Clock::now();
+        const double t0 = ThreadCpuSeconds();
         arena.GameFrame(frames);
-        const auto t1 = Clock::now();
+        const double t1 = window ? arena.submitted : ThreadCpuSeconds();
+        const auto w1 = Clock::now();
+        const double t2 = ThreadCpuSeconds();
         arena.RawFrame(list);
-        const auto t2 = Clock::now();
-        game += std::chrono::duration<double>(t1 - t0).count();
-        raw += std::chrono::duration<double>(t2 - t1).count();
+        const double t3 = window ? arena.submitted : ThreadCpuSeconds();
+        const auto w2 = Clock::now();
+        game += t1 - t0;
+        raw += t3 - t2;
+        gameWall += std::chrono::duration<double>(w1 - w0).count();
+        rawWall += std::chrono::duration<double>(w2 - w1).count();
         ++frames;
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(t1 - t0);
     }
     const auto& stats = Engine::UI::UISystem::Of(arena.host->world()).stats();
     state.counters["ms_per_frame"] = game / frames * 1e3;
     state.counters["raw_ms_per_frame"] = raw / frames * 1e3;
     state.counters["ratio_to_raw"] = raw > 0 ? game / raw : 0;
+    state.counters["wall_ms_per_frame"] = gameWall / frames * 1e3;
+    state.counters["raw_wall_ms_per_frame"] = rawWall / frames * 1e3;
     state.counters["graphics"] = stats.graphics;
     state.counters["vertices"] = stats.vertices;
+    state.counters["draw_calls"] = arena.drawCalls;
+}
+
+void BM_InGameUiFrame(benchmark::State& state)
+{
+    Measure(state, false);
 }
 BENCHMARK(BM_InGameUiFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_InGameUiFrameGl(benchmark::State& state)
+{
+    Measure(state, true);
+}
+BENCHMARK(BM_InGameUiFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--help")
+    {
+        std::puts("hud_bench: CPU ms per frame of the in-game UI (HUD, score panel, ten kill notifications,\n"
+                  "the standings) of a four-tank free-for-all, headless and drawn through OpenGL at\n"
+                  "1280x720, each beside ImGui doing the same drawing raw (target: under 0.5 ms).\n"
+                  "Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark options apply.");
+        return 0;
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

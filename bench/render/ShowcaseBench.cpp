@@ -18,6 +18,7 @@
 #include <epoxy/gl.h>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -33,6 +34,13 @@ double LoadAverage()
 {
     double load[1] = {0};
     return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The rasterizer threads llvmpipe starts: LP_NUM_THREADS, or one per core.
+int RasterThreads()
+{
+    const char* set = std::getenv("LP_NUM_THREADS");
+    return set ? std::atoi(set) : static_cast<int>(std::thread::hardware_concurrency());
 }
 
 int ThreadCount()
@@ -139,6 +147,7 @@ void ShowcaseFrame(benchmark::State& state)
     state.counters["ratio_to_quad"] = frameMs / quadMs;
     state.counters["load_average"] = LoadAverage();
     state.counters["renderer_threads"] = ThreadCount();
+    state.counters["raster_threads"] = RasterThreads();
     Engine::Render::SetRenderScale(1.0f);
 }
 BENCHMARK(ShowcaseFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
@@ -151,7 +160,8 @@ int main(int argc, char** argv)
         std::puts("render_bench: draws content/scenes/Showcase.json at 1280x720 (render scale 100% and 50%)\n"
                   "and reports ms per frame including the present, against a clear-and-present loop and a\n"
                   "full-screen quad under the same driver, with the load average and thread count.\n"
-                  "Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark options apply.");
+                  "Uses $DISPLAY when set, else SDL's offscreen driver; LP_NUM_THREADS sets llvmpipe's\n"
+                  "rasterizer threads (one per core by default). Google Benchmark options apply.");
         return 0;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))

@@ -8,9 +8,11 @@
 #include "scene/World.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -46,12 +48,15 @@ public:
 };
 
 // Objects destroyed in a game were made long before: each measurement starts with cold caches, so
-// the figure does not hinge on whether N objects happen to fit in them.
+// the figure does not hinge on whether N objects happen to fit in them. Reading (not writing) the
+// buffer leaves no dirty lines whose write-back would fall into the timed work.
 void EvictCaches()
 {
-    static std::vector<char> buffer(64 << 20);
+    static std::vector<char> buffer(64 << 20, 1);
+    long sum = 0;
     for (size_t i = 0; i < buffer.size(); i += 64)
-        buffer[i]++;
+        sum += buffer[i];
+    benchmark::DoNotOptimize(sum);
     benchmark::ClobberMemory();
 }
 
@@ -97,59 +102,99 @@ void InstantiateTemplate(benchmark::State& state)
 }
 BENCHMARK(InstantiateTemplate)->Unit(benchmark::kMicrosecond);
 
-// N objects, each an updating component with a child, destroyed in one frame; the anchor deletes as
-// many plain objects after a virtual call each. The cost per object should not grow with N.
+// N objects, each an updating component with a child, made the same way for every N and left to
+// run a frame, as objects destroyed in a game were made long before.
+std::vector<Engine::GameObject*> MakeParts(Engine::World& world, int n)
+{
+    std::vector<Engine::GameObject*> objects;
+    objects.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        Engine::GameObject& go = world.CreateGameObject("part");
+        go.AddComponent<Part>();
+        world.CreateGameObject("child", &go.transform()).AddComponent<Part>();
+        objects.push_back(&go);
+    }
+    world.Step(1.0f / 60.0f);
+    return objects;
+}
+
+// The timed work, kept out of line so a profiler can select it by name.
+[[gnu::noinline]] void DestroyInOneFrame(Engine::World& world,
+                                         const std::vector<Engine::GameObject*>& objects)
+{
+    for (Engine::GameObject* go : objects)
+        world.Destroy(*go);
+    world.Step(1.0f / 60.0f);
+}
+
+[[gnu::noinline]] void DeletePlain(std::vector<std::unique_ptr<RawPart>>& plain)
+{
+    for (auto& p : plain)
+    {
+        p->OnDestroy();
+        p.reset();
+    }
+    plain.clear();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One round: N objects destroyed in one frame, then the anchor deleting as many plain objects after
+// a virtual call each; both start from cold caches. Returns the two times in seconds.
+std::pair<double, double> DestroyRound(Engine::World& world, int n)
+{
+    std::vector<Engine::GameObject*> objects = MakeParts(world, n);
+    EvictCaches();
+    auto start = Clock::now();
+    DestroyInOneFrame(world, objects);
+    double ours = Seconds(start, Clock::now());
+
+    std::vector<std::unique_ptr<RawPart>> plain;
+    plain.reserve(2 * static_cast<size_t>(n));
+    for (int i = 0; i < 2 * n; ++i)
+        plain.push_back(std::make_unique<RawPart>());
+    EvictCaches();
+    auto rawStart = Clock::now();
+    DeletePlain(plain);
+    return {ours, Seconds(rawStart, Clock::now())};
+}
+
+// The cost per object should not grow with N. Two untimed rounds first let the allocator and the
+// world's tables reach their size for N; the figures are medians over the timed rounds, so a burst
+// of load on the machine does not move them.
 void DestroyObjects(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     Engine::Testing::TempDir content;
     Engine::World world(Engine::WorldOptions{content.path(), true});
     Engine::World::Scope scope(world);
-    double ours = 0, raw = 0;
+    for (int warmUp = 0; warmUp < 2; ++warmUp)
+        DestroyRound(world, n);
+    std::vector<double> ours, raw;
     for (auto _ : state)
     {
-        std::vector<Engine::GameObject*> objects;
-        for (int i = 0; i < n; ++i)
-        {
-            Engine::GameObject& go = world.CreateGameObject("part");
-            go.AddComponent<Part>();
-            world.CreateGameObject("child", &go.transform()).AddComponent<Part>();
-            objects.push_back(&go);
-        }
-        world.Step(1.0f / 60.0f);
-        EvictCaches();
-        auto start = Clock::now();
-        for (Engine::GameObject* go : objects)
-            world.Destroy(*go);
-        world.Step(1.0f / 60.0f);
-        auto end = Clock::now();
-        ours += Seconds(start, end);
-        state.SetIterationTime(Seconds(start, end));
-
-        std::vector<std::unique_ptr<RawPart>> plain;
-        for (int i = 0; i < 2 * n; ++i)
-            plain.push_back(std::make_unique<RawPart>());
-        EvictCaches();
-        auto rawStart = Clock::now();
-        for (auto& p : plain)
-        {
-            p->OnDestroy();
-            p.reset();
-        }
-        plain.clear();
-        raw += Seconds(rawStart, Clock::now());
+        auto [ourTime, rawTime] = DestroyRound(world, n);
+        ours.push_back(ourTime);
+        raw.push_back(rawTime);
+        state.SetIterationTime(ourTime);
     }
-    double iterations = static_cast<double>(state.iterations());
-    state.counters["us_per_object"] = ours / iterations / n * 1e6;
-    state.counters["ms_per_frame"] = ours / iterations * 1e3;
-    state.counters["raw_ms_per_frame"] = raw / iterations * 1e3;
-    state.counters["ratio_to_raw"] = ours / raw;
+    const double oursMedian = Median(ours), rawMedian = Median(raw);
+    state.counters["us_per_object"] = oursMedian / n * 1e6;
+    state.counters["ms_per_frame"] = oursMedian * 1e3;
+    state.counters["raw_us_per_object"] = rawMedian / n * 1e6;
+    state.counters["raw_ms_per_frame"] = rawMedian * 1e3;
+    state.counters["ratio_to_raw"] = oursMedian / rawMedian;
 }
 BENCHMARK(DestroyObjects)
     ->Arg(1000)
     ->Arg(4000)
     ->Arg(16000)
-    ->Iterations(20)
+    ->Iterations(21)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

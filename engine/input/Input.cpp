@@ -23,6 +23,10 @@ float GetAxis(std::string_view axis)
 {
     return Current().GetAxis(axis);
 }
+float GetKeyboardAxisRaw(std::string_view axis)
+{
+    return Current().GetKeyboardAxisRaw(axis);
+}
 bool GetKey(KeyCode key)
 {
     return Current().GetKey(key);

@@ -19,6 +19,8 @@ namespace Engine::Input
 float GetAxisRaw(std::string_view axis);
 // Moves toward the raw value (3 units per second; through zero at once on a reversal).
 float GetAxis(std::string_view axis);
+// The axis from the keyboard alone (-1, 0 or 1): a controller's stick and d-pad left out.
+float GetKeyboardAxisRaw(std::string_view axis);
 
 bool GetKey(KeyCode key);
 bool GetKeyDown(KeyCode key); // went down this frame

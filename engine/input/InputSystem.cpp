@@ -87,10 +87,14 @@ InputSystem::~InputSystem()
 
 // ---- queries ----
 
-float InputSystem::DigitalAxis(int axis) const
+float InputSystem::DigitalAxis(int axis, bool keyboardOnly) const
 {
-    auto held = [this](const KeyCode(&keys)[3])
-    { return std::any_of(std::begin(keys), std::end(keys), [this](KeyCode k) { return GetKey(k); }); };
+    auto held = [this, keyboardOnly](const KeyCode(&keys)[3])
+    {
+        return std::any_of(std::begin(keys), std::end(keys),
+                           [this, keyboardOnly](KeyCode k)
+                           { return GetKey(k) && !(keyboardOnly && k >= KeyCode::JoystickButton0); });
+    };
     return (held(AXES[axis].positive) ? 1.0f : 0.0f) - (held(AXES[axis].negative) ? 1.0f : 0.0f);
 }
 
@@ -113,6 +117,11 @@ float InputSystem::GetAxisRaw(std::string_view axis) const
     const int a = AxisIndex(axis);
     const float digital = DigitalAxis(a);
     return digital != 0 ? digital : StickAxis(a);
+}
+
+float InputSystem::GetKeyboardAxisRaw(std::string_view axis) const
+{
+    return DigitalAxis(AxisIndex(axis), true);
 }
 
 float InputSystem::GetAxis(std::string_view axis) const
@@ -306,11 +315,10 @@ void InputSystem::InjectTouchSupported(bool supported)
 void InputSystem::OnInput(World& world)
 {
     BeginFrame();
-    if (!m_PumpTried)
+    if (!m_PumpTried && (m_PumpWanted || !world.options().headless))
     {
         m_PumpTried = true;
-        if (!world.options().headless)
-            StartPumping(world);
+        StartPumping(world);
     }
     if (m_Pumping)
         PumpSdl(world);

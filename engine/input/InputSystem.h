@@ -35,6 +35,8 @@ public:
     // ---- queries (see Input.h) ----
     float GetAxisRaw(std::string_view axis) const;
     float GetAxis(std::string_view axis) const;
+    // The axis from the keyboard's keys alone: a controller's stick and d-pad left out.
+    float GetKeyboardAxisRaw(std::string_view axis) const;
     bool GetKey(KeyCode key) const;
     bool GetKeyDown(KeyCode key) const;
     bool GetKeyUp(KeyCode key) const;
@@ -83,6 +85,10 @@ public:
     void OnInput(World& world) override;
     void OnShutdown(World& world) override;
 
+    // A headless world reads SDL's events too (controllers plugged in, virtual ones included)
+    // from its next input step. A world with a window always does.
+    void ReadSdlEvents() { m_PumpWanted = true; }
+
     // ---- SDL side (SdlInput.cpp) ----
     void HandleSdlEvent(const SDL_Event& event, World& world);
     bool pumpsSdl() const { return m_Pumping; }
@@ -118,7 +124,7 @@ private:
     void FingerEvent(int64_t key, int fixedId, TouchAction action, glm::vec2 position);
     int FreeFingerId() const;
     Finger* FindFinger(int64_t key);
-    float DigitalAxis(int axis) const;
+    float DigitalAxis(int axis, bool keyboardOnly = false) const;
     float StickAxis(int axis) const;
 
     bool StartPumping(World& world);
@@ -152,5 +158,6 @@ private:
     std::vector<std::function<void()>> m_Pending;
     bool m_Pumping = false;
     bool m_PumpTried = false;
+    bool m_PumpWanted = false;
 };
 } // namespace Engine

@@ -28,6 +28,7 @@ public:
     // Throws std::runtime_error when no socket can be had.
     void Start(const LanConfig& config);
     void Stop() { m_Socket.Close(); }
+    bool running() const { return m_Socket.open(); }
     // Asks when due, reads the answers, drops the silent; now is in seconds.
     void Poll(double now);
     // In the order they were first heard.

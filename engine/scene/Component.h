@@ -65,6 +65,7 @@ public:
 
 protected:
     Component() = default;
+    explicit Component(std::shared_ptr<LifeToken> life) : Object(std::move(life)) {}
     void SetEnabledInternal(bool enabled);
 
 private:

@@ -100,7 +100,8 @@ GameObject& DocumentLoader::BuildPlain(const Json& j, Transform* parent)
     else
         m_Roots.push_back(&go);
     Transform* savedBase = m_Base;
-    if (m_Mode == Mode::Template && !parent)
+    // A template's paths start at its root, also when an instance is built under a parent.
+    if (m_Mode == Mode::Template && !m_Base)
         m_Base = &go.transform();
 
     Scope scope(*this, name);
@@ -371,9 +372,15 @@ Object* DocumentLoader::Resolve(const RefRequest& request, Transform* base)
     {
         if (auto it = a.find("$id"); it != a.end() && it->is_number_unsigned())
         {
+            // A target inside the copy is its copy; one outside is the object the original referenced.
             uint64_t id = it->get<uint64_t>();
             auto mapped = m_CopyMap.find(id);
-            Object* target = mapped != m_CopyMap.end() ? mapped->second : m_World.FindById(id);
+            Object* target = nullptr;
+            if (mapped != m_CopyMap.end())
+                target = mapped->second;
+            else if (auto written = m_Written.find(id);
+                     written != m_Written.end() && !written->second->isDestroyed())
+                target = written->second;
             return target && request.accepts(*target) ? target : nullptr;
         }
         if (auto it = a.find("asset"); it != a.end())
@@ -441,6 +448,7 @@ Json DocumentLoader::WriteRef(const Object* target)
         return nullptr;
     if (auto* asset = dynamic_cast<const Asset*>(target))
         return Json{{"asset", asset->path()}};
+    m_Written[target->instanceId()] = const_cast<Object*>(target);
     return Json{{"$id", target->instanceId()}};
 }
 
@@ -487,9 +495,8 @@ Json DocumentLoader::WriteObject(const GameObject& go)
     return j;
 }
 
-Json DocumentLoader::WriteCopy(World& world, const GameObject& original, const std::string& file)
+Json DocumentLoader::WriteCopy(const GameObject& original)
 {
-    DocumentLoader writer(world, file, SceneSlot::Loading, Mode::Copy);
-    return writer.WriteObject(original);
+    return WriteObject(original);
 }
 } // namespace Engine

@@ -32,8 +32,9 @@ public:
     void ResolveReferences();
     const std::vector<GameObject*>& roots() const { return m_Roots; }
 
-    // The document form of an object and its children, for Instantiate.
-    static Json WriteCopy(World& world, const GameObject& original, const std::string& file);
+    // The document form of an object and its children, for Instantiate: build it with this loader,
+    // which remembers the objects it references.
+    Json WriteCopy(const GameObject& original);
 
     // The keys of `j` that are fields, minus `skip`; fails on a key that names no field of `owner`.
     Json AuthoredFields(const Json& j, const std::vector<std::string>& fieldNames, const std::string& owner,
@@ -65,6 +66,7 @@ private:
     std::vector<GameObject*> m_Roots;
     std::vector<Pending> m_Pending;
     Transform* m_Base = nullptr;
-    std::unordered_map<uint64_t, Object*> m_CopyMap;
+    std::unordered_map<uint64_t, Object*> m_CopyMap; // ids of the original's objects -> their copies
+    std::unordered_map<uint64_t, Object*> m_Written; // ids written by WriteCopy -> what they name
 };
 } // namespace Engine

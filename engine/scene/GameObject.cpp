@@ -8,7 +8,7 @@ namespace Engine
 {
 GameObject::GameObject(World& world, std::string name) : m_World(&world), m_Name(std::move(name))
 {
-    auto transform = std::unique_ptr<Transform>(new Transform());
+    auto transform = std::unique_ptr<Transform>(new Transform(life()));
     m_Transform = transform.get();
     transform->m_GameObject = this;
     transform->m_Transform = transform.get();
@@ -92,7 +92,6 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t phases, co
     c.m_Type = type ? type : ComponentRegistry::Instance().FindComponent(typeid(c));
     c.m_Doomed = m_Doomed;
     m_Components.push_back(std::move(component));
-    m_World->Register(c);
     if (runLifecycle && activeInHierarchy())
         m_World->AwakeAndEnable(c);
 }

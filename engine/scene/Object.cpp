@@ -11,6 +11,8 @@ std::atomic<uint64_t> s_NextInstanceId{0};
 
 Object::Object() : m_Life(std::make_shared<LifeToken>()), m_InstanceId(++s_NextInstanceId) {}
 
+Object::Object(std::shared_ptr<LifeToken> life) : m_Life(std::move(life)), m_InstanceId(++s_NextInstanceId) {}
+
 // Refs that outlive the object see it as destroyed.
 Object::~Object()
 {

@@ -25,6 +25,8 @@ public:
 
 protected:
     friend class World;
+    // Shares `life` with another object that lives and dies with this one (a Transform with its object).
+    explicit Object(std::shared_ptr<LifeToken> life);
     void MarkDestroyed() { m_Life->alive = false; }
 
 private:

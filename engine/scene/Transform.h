@@ -84,6 +84,8 @@ private:
     friend class GameObject;
     friend class World;
     friend class DocumentLoader;
+    // A transform is destroyed only with its object, so it shares the object's life.
+    explicit Transform(std::shared_ptr<LifeToken> life) : Component(std::move(life)) {}
     void DetachFromParent();
     void Touch(); // a new revision here and below
 

@@ -91,12 +91,6 @@ void World::ForEachSystem(const std::function<void(WorldSystem&)>& fn)
         fn(*s);
 }
 
-Object* World::FindById(uint64_t id) const
-{
-    auto it = m_ById.find(id);
-    return it == m_ById.end() || it->second->isDestroyed() ? nullptr : it->second;
-}
-
 // ---- frame ----
 
 void World::Step(float realDeltaSeconds)
@@ -315,8 +309,6 @@ GameObject& World::NewObject(std::string name, SceneSlot slot)
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     object->m_Slot = slot;
     GameObject& ref = *object;
-    Register(ref);
-    Register(ref.transform());
     m_Objects.push_back(std::move(object));
     return ref;
 }
@@ -352,8 +344,8 @@ GameObject& World::InstantiateInternal(const GameObject& original, Transform* pa
     std::string file = original.isTemplate()
                            ? m_Content->TemplatePathOf(original.transform().root().gameObject())
                            : "copy of '" + original.name() + "'";
-    Json document = DocumentLoader::WriteCopy(*this, original, file);
     DocumentLoader loader(*this, file, SceneSlot::Loading, DocumentLoader::Mode::Copy);
+    Json document = loader.WriteCopy(original);
     GameObject* root = nullptr;
     try
     {
@@ -469,23 +461,45 @@ void World::ProcessDelayedDestroys()
 
 void World::ProcessDestroyQueue()
 {
+    // A nested call (an OnDestroy that loads a scene at once) works on lists of its own; the sweep
+    // waits for the outer one, whose batch still points at what it destroys.
+    if (m_DestroyListsInUse)
+    {
+        DestroyLists own;
+        DrainDestroyQueue(own);
+        return;
+    }
+    // The world's lists keep their capacity from frame to frame: a large block freed here would make
+    // the allocator merge every small block freed so far, a cost that grows with the frame's work.
+    {
+        m_DestroyListsInUse = true;
+        struct Release
+        {
+            bool& inUse;
+            ~Release() { inUse = false; }
+        } release{m_DestroyListsInUse};
+        DrainDestroyQueue(m_DestroyLists);
+    }
+    SweepDestroyed();
+}
+
+void World::DrainDestroyQueue(DestroyLists& lists)
+{
     // OnDestroy may destroy more; keep going until nothing is left.
     while (!m_DestroyQueue.empty())
     {
-        // Nothing is freed before the sweep, so the batch's pointers stay valid throughout.
-        std::vector<Object*> batch;
-        batch.swap(m_DestroyQueue);
-        for (Object* o : batch)
+        lists.batch.clear(); // what a throwing OnDestroy left behind
+        lists.batch.swap(m_DestroyQueue);
+        for (Object* o : lists.batch)
         {
             if (o->isDestroyed())
                 continue;
             if (auto* go = dynamic_cast<GameObject*>(o))
-                DestroyNow(*go);
+                DestroyNow(*go, lists.scratch);
             else
                 DestroyComponentNow(*static_cast<Component*>(o));
         }
     }
-    SweepDestroyed();
 }
 
 void World::DestroyComponentNow(Component& c)
@@ -525,19 +539,27 @@ void World::RunDestroySteps(const std::vector<GameObject*>& objects, const Trans
 
 void World::DestroyNow(GameObject& object)
 {
-    std::vector<GameObject*> stepped;
+    DestroyScratch scratch;
+    DestroyNow(object, scratch);
+}
+
+void World::DestroyNow(GameObject& object, DestroyScratch& scratch)
+{
+    std::vector<GameObject*>& stepped = scratch.stepped;
+    std::vector<GameObject*>& subtree = scratch.subtree;
+    std::vector<GameObject*>& newcomers = scratch.newcomers;
+    stepped.clear();
     CollectSubtree(object, stepped);
     for (GameObject* go : stepped)
         go->m_DestroyStepsRun = true;
     RunDestroySteps(stepped, object.transform());
     // OnDestroy may move objects out from under the root (a trail left behind by what drew it) or in;
     // what is below the root afterwards goes, and newcomers get their steps first.
-    std::vector<GameObject*> subtree;
     for (;;)
     {
         subtree.clear();
         CollectSubtree(object, subtree);
-        std::vector<GameObject*> newcomers;
+        newcomers.clear();
         for (GameObject* go : subtree)
             if (!std::exchange(go->m_DestroyStepsRun, true))
                 newcomers.push_back(go);
@@ -550,7 +572,6 @@ void World::DestroyNow(GameObject& object)
     {
         for (auto& c : go->m_Components)
             MarkGone(*c);
-        m_ById.erase(go->instanceId());
         go->MarkDestroyed();
     }
     object.transform().DetachFromParent();
@@ -574,7 +595,6 @@ void World::SpareMovedOut(const std::vector<GameObject*>& stepped)
 void World::MarkGone(Component& c)
 {
     Unlist(c);
-    m_ById.erase(c.instanceId());
     c.MarkDestroyed();
     m_SweepDue = true;
 }
@@ -582,7 +602,8 @@ void World::MarkGone(Component& c)
 // Frees what was destroyed since the last sweep: one pass over each list for the whole batch.
 void World::SweepDestroyed()
 {
-    if (!m_SweepDue)
+    // Inside a batch (a scene loaded at once from an OnDestroy) the batch's pointers must stay valid.
+    if (!m_SweepDue || m_DestroyListsInUse)
         return;
     m_SweepDue = false;
     auto gone = [](const Object* o) { return o->isDestroyed(); };

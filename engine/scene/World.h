@@ -137,8 +137,6 @@ private:
     friend class DocumentLoader;
 
     GameObject& NewObject(std::string name, SceneSlot slot);
-    void Register(Object& object) { m_ById[object.instanceId()] = &object; }
-    Object* FindById(uint64_t id) const;
     static bool IsDoomed(const Component& c) { return c.m_DestroyRequested || c.m_Doomed; }
     void ActivateLoaded(const std::vector<GameObject*>& roots, SceneSlot slot);
     void DiscardLoaded(const std::vector<GameObject*>& roots);
@@ -153,7 +151,15 @@ private:
     void Unlist(Component& component);
     void ProcessDelayedDestroys();
     void ProcessDestroyQueue();
+    struct DestroyLists;
+    void DrainDestroyQueue(DestroyLists& lists);
+    // Lists DestroyNow fills for each root, kept by the caller so a batch allocates them once.
+    struct DestroyScratch
+    {
+        std::vector<GameObject*> stepped, subtree, newcomers;
+    };
     void DestroyNow(GameObject& object);
+    void DestroyNow(GameObject& object, DestroyScratch& scratch);
     void RunDestroySteps(const std::vector<GameObject*>& objects, const Transform& root);
     void SpareMovedOut(const std::vector<GameObject*>& stepped);
     void MarkGone(Component& component);
@@ -169,13 +175,19 @@ private:
     std::unique_ptr<Content> m_Content;
     std::unique_ptr<RoutineScheduler> m_Routines;
     std::vector<std::unique_ptr<GameObject>> m_Objects; // every object, in creation order
-    std::unordered_map<uint64_t, Object*> m_ById;       // objects and components, for copies
     std::vector<Component*> m_StartQueue;
     std::vector<Component*> m_PhaseLists[3]; // holes (null) left by disabling, closed per phase
     bool m_PhaseHoles[3] = {false, false, false};
     std::vector<Component*> m_GoneComponents; // destroyed alone, freed by the next sweep
     bool m_SweepDue = false;
     std::vector<Object*> m_DestroyQueue;
+    struct DestroyLists
+    {
+        std::vector<Object*> batch; // the queue being carried out
+        DestroyScratch scratch;
+    };
+    DestroyLists m_DestroyLists;
+    bool m_DestroyListsInUse = false;
     struct DelayedDestroy
     {
         std::shared_ptr<LifeToken> life;

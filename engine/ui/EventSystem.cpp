@@ -6,6 +6,7 @@
 #include "scene/World.h"
 #include "ui/Graphic.h"
 #include "ui/InputField.h"
+#include "ui/SelectionNavigator.h"
 #include "ui/UISystem.h"
 
 #include <glm/geometric.hpp>
@@ -51,6 +52,16 @@ template <typename I> I* HandlerOn(GameObject* object)
 }
 } // namespace
 
+EventSystem::EventSystem() = default;
+EventSystem::~EventSystem() = default;
+
+SelectionNavigator& EventSystem::navigator()
+{
+    if (!m_Navigator)
+        m_Navigator = std::make_unique<SelectionNavigator>(world());
+    return *m_Navigator;
+}
+
 EventSystem& EventSystem::Of(World& world)
 {
     EventSystem& es = world.System<EventSystem>();
@@ -92,6 +103,8 @@ void EventSystem::OnInput(World& w)
     else
         return;
     ProcessSamples(samples);
+    if (InputSystem* input = w.FindSystem<InputSystem>())
+        navigator().Step(*input);
 }
 
 void EventSystem::OnSceneUnloading(World&)

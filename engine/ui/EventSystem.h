@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@ class World;
 namespace Engine::UI
 {
 class InputField;
+class SelectionNavigator;
 
 // One pointer as a device reports it this frame.
 struct PointerSample
@@ -40,6 +42,9 @@ public:
     static EventSystem& Of(World& world);
     // The event system of the current world.
     static EventSystem& current();
+
+    EventSystem();
+    ~EventSystem() override;
 
     int Order() const override { return 100; }
     void OnInput(World& world) override;
@@ -66,6 +71,9 @@ public:
     void TypeText(std::string_view utf8);
     void Backspace();
     void Submit();
+
+    // The controller's selection among the controls (d-pad, left stick, A).
+    SelectionNavigator& navigator();
 
     // Pixels a pressed pointer moves before a drag begins.
     float dragThreshold = 10;
@@ -97,5 +105,6 @@ private:
     std::map<int, Pointer> m_Pointers;
     Ref<InputField> m_Focused;
     PointerSource m_Source;
+    std::unique_ptr<SelectionNavigator> m_Navigator;
 };
 } // namespace Engine::UI

@@ -23,6 +23,7 @@ void Selectable::OnDisable()
 {
     m_Pressed = false;
     m_Hovered = false;
+    m_Selected = false;
     UpdateTint();
 }
 
@@ -56,7 +57,7 @@ void Selectable::UpdateTint()
         c = m_Colors.m_DisabledColor;
     else if (m_Pressed)
         c = m_Colors.m_PressedColor;
-    else if (m_Hovered)
+    else if (m_Hovered || m_Selected)
         c = m_Colors.m_HighlightedColor;
     g->SetCanvasTint(c * m_Colors.m_ColorMultiplier);
 }

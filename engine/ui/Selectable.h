@@ -47,6 +47,12 @@ public:
     void SetTargetGraphic(Graphic* g) { m_TargetGraphic = g; }
     bool isPressed() const { return m_Pressed; }
     bool isHovered() const { return m_Hovered; }
+    // Chosen by a controller's directions (SelectionNavigator); shows the highlighted tint.
+    bool isSelected() const { return m_Selected; }
+    void SetSelected(bool selected) { m_Selected = selected; }
+    // Whether a controller's directions may select it (false for on-screen controls a pad has
+    // its own button for).
+    bool navigable() const { return m_Navigable; }
 
     void Awake() override;
     void OnDisable() override;
@@ -63,10 +69,12 @@ public:
         f.Field("m_Interactable", &Selectable::m_Interactable)
             .Field("m_TargetGraphic", &Selectable::m_TargetGraphic)
             .Field("m_Transition", &Selectable::m_Transition)
-            .Field("m_Colors", &Selectable::m_Colors);
+            .Field("m_Colors", &Selectable::m_Colors)
+            .Field("m_Navigable", &Selectable::m_Navigable);
     }
 
     bool m_Interactable = true;
+    bool m_Navigable = true;
     Ref<Graphic> m_TargetGraphic;
     Transition m_Transition = Transition::ColorTint;
     ColorBlock m_Colors;
@@ -74,5 +82,6 @@ public:
 protected:
     bool m_Pressed = false;
     bool m_Hovered = false;
+    bool m_Selected = false;
 };
 } // namespace Engine::UI

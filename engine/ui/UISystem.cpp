@@ -15,6 +15,7 @@
 #include "ui/RectMask2D.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
+#include "ui/SelectionNavigator.h"
 #include "ui/Text.h"
 #include "ui/UIFonts.h"
 
@@ -28,6 +29,9 @@ namespace Engine::UI
 {
 namespace
 {
+const Color kSelectionFrameColor{1.0f, 0.78f, 0.16f, 1.0f}; // warm yellow, readable on light and dark cards
+constexpr float kSelectionFrameWidth = 4.0f;
+
 glm::mat4 LocalMatrix(const Transform& t)
 {
     return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
@@ -483,6 +487,29 @@ void UISystem::DrawEntries(ImDrawList* scene, ImDrawList* overlay, double time)
     }
 }
 
+// A frame round the control a controller selected, over everything else.
+void UISystem::DrawSelectionFrame(ImDrawList* overlay)
+{
+    EventSystem* events = world().FindSystem<EventSystem>();
+    Selectable* selected = events ? events->navigator().selected() : nullptr;
+    const RectTransform* rect = selected ? selected->GetComponent<RectTransform>() : nullptr;
+    if (!rect || !selected->isActiveAndEnabled())
+        return;
+    const Rect& r = rect->rect();
+    const glm::vec2 local[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
+    const float height = screenSize().y;
+    ImVec2 points[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::optional<glm::vec2> at = LocalToScreen(*rect, local[i]);
+        if (!at)
+            return;
+        points[i] = ImVec2(at->x, height - at->y);
+    }
+    overlay->AddPolyline(points, 4, PackColor(kSelectionFrameColor), ImDrawFlags_Closed,
+                         kSelectionFrameWidth);
+}
+
 ImDrawData* UISystem::BuildFrame(float dt)
 {
     world();
@@ -500,6 +527,7 @@ ImDrawData* UISystem::BuildFrame(float dt)
     // Scene canvases go to the background list, overlays to the foreground one: ImGui renders
     // them in that order, and DrawLayer can hand either over alone.
     DrawEntries(ImGui::GetBackgroundDrawList(), ImGui::GetForegroundDrawList(), m_Time);
+    DrawSelectionFrame(ImGui::GetForegroundDrawList());
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     m_Stats.vertices = data ? data->TotalVtxCount : 0;

@@ -137,6 +137,7 @@ private:
     const ScreenMapping* MappingFor(const RectTransform& rect);
     void FeedWindowInput();
     void DrawEntries(ImDrawList* scene, ImDrawList* overlay, double time);
+    void DrawSelectionFrame(ImDrawList* overlay);
     void EnsureFrameBuilt();
 
     int64_t m_BuiltFrame = -1;

@@ -12,8 +12,11 @@
 #include "networking/NetworkPlayer.h"
 #include "scene/World.h"
 #include "tank/TankBotInput.h"
+#include "tank/TankGamepadInput.h"
 #include "tank/TankKeyboardInput.h"
 #include "tank/TankManager.h"
+#include "tank/TankTouchInput.h"
+#include "ui/BackButton.h"
 
 #include <memory>
 #include <typeindex>
@@ -57,7 +60,8 @@ bool ArenaQuickPlay::IsArenaScene(Engine::World& world, const std::string& scene
 
 void ArenaQuickPlay::OnLateFrame(Engine::World& world)
 {
-    if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape))
+    // Escape belongs to the back buttons (in play, the pause button's); with none listening it quits.
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape) && UI::BackButton::s_buttonStack.empty())
         world.RequestQuit();
     switch (m_Step)
     {
@@ -142,6 +146,12 @@ void ArenaQuickPlay::HandTanksToBots()
             continue;
         if (auto* keyboard = tank->GetComponent<TankControllers::TankKeyboardInput>())
             keyboard->SetEnabled(false);
+        if (auto* pad = tank->GetComponent<TankControllers::TankGamepadInput>())
+            pad->SetEnabled(false);
+        // The computer players share this device: left on, their touch modules would take the
+        // player's finger and the pad from the player's own tank.
+        if (auto* touch = tank->GetComponent<TankControllers::TankTouchInput>())
+            touch->SetEnabled(false);
         // Every tank carries its computer driver, switched off.
         if (auto* bot = tank->GetComponent<TankControllers::TankBotInput>())
             bot->SetEnabled(true);

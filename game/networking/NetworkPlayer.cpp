@@ -156,6 +156,18 @@ void NetworkPlayer::CmdClientReadyInGameScene()
 }
 
 // Indices outside the libraries are refused, so every device can look the stored ones up.
+std::string NetworkPlayer::LimitName(std::string name)
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && characters++ == NAME_CHARACTER_LIMIT)
+        {
+            name.resize(i);
+            break;
+        }
+    return name;
+}
+
 void NetworkPlayer::CmdSetInitialValues(int tankType, int decorationIndex, int decorationMaterial,
                                         std::string newName)
 {
@@ -165,7 +177,7 @@ void NetworkPlayer::CmdSetInitialValues(int tankType, int decorationIndex, int d
         SetSyncVar(&NetworkPlayer::m_PlayerTankDecoration, decorationIndex);
     if (ValidMaterial(m_PlayerTankDecoration, decorationMaterial))
         SetSyncVar(&NetworkPlayer::m_PlayerTankDecorationMaterial, decorationMaterial);
-    SetSyncVar(&NetworkPlayer::m_PlayerName, std::move(newName));
+    SetSyncVar(&NetworkPlayer::m_PlayerName, LimitName(std::move(newName)));
     SelectColour();
     SetSyncVar(&NetworkPlayer::m_Initialized, true);
 }
@@ -195,7 +207,7 @@ void NetworkPlayer::CmdColorChange()
 void NetworkPlayer::CmdNameChanged(std::string name)
 {
     Engine::Log::Debug("CmdNameChanged");
-    SetSyncVar(&NetworkPlayer::m_PlayerName, std::move(name));
+    SetSyncVar(&NetworkPlayer::m_PlayerName, LimitName(std::move(name)));
 }
 
 void NetworkPlayer::CmdSetReady()

@@ -56,6 +56,11 @@ public:
     bool m_Initialized = false;
     int m_PlayerId = 0;
 
+    // Names come from the peers as typed: the host keeps them to this many characters.
+    static constexpr int NAME_CHARACTER_LIMIT = 16;
+    // The first NAME_CHARACTER_LIMIT characters (UTF-8 sequences kept whole).
+    static std::string LimitName(std::string name);
+
     static NetworkPlayer* s_LocalPlayer() { return s_localPlayer.Get(); }
 
     static void Reflect(Engine::Fields<NetworkPlayer>& f);
@@ -93,6 +98,10 @@ public:
     void RpcSetGameSettings(int mapIndex, int modeIndex);
     void RpcPrepareForLoad();
     void SendPrepareForLoad() { SendRpc(&NetworkPlayer::RpcPrepareForLoad); }
+    void SendSetGameSettings(int mapIndex, int modeIndex)
+    {
+        SendRpc(&NetworkPlayer::RpcSetGameSettings, mapIndex, modeIndex);
+    }
 
     // ---- server-only ----
     void ClearReady();

@@ -30,8 +30,9 @@ void TankKeyboardInput::OnBecomesActive()
 bool TankKeyboardInput::DoMovementInput()
 {
     glm::vec2 direction;
-    if (!MovementFromAxes(Engine::Input::GetAxisRaw("Horizontal"), Engine::Input::GetAxisRaw("Vertical"),
-                          direction))
+    // The keys alone: a controller's stick and d-pad belong to the gamepad module.
+    if (!MovementFromAxes(Engine::Input::GetKeyboardAxisRaw("Horizontal"),
+                          Engine::Input::GetKeyboardAxisRaw("Vertical"), direction))
         return false;
     SetDesiredMovementDirection(direction);
     return true;

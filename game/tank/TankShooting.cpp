@@ -250,8 +250,7 @@ void TankShooting::FireInputStep()
         // Too close to lob a shell: honk instead.
         if (m_ShootingAudio)
             m_ShootingAudio->Stop();
-        if (!m_HooterAudio || !m_HooterAudio->isPlaying())
-            SendCommand(&TankShooting::CmdFireMeep);
+        SoundHorn();
     }
     else if (m_CurrentLaunchAngle <= m_MinLaunchAngle && !m_Fired)
     {
@@ -399,6 +398,12 @@ void TankShooting::CmdFire(glm::vec3 shotVector, glm::vec3 position, int randSee
         return;
     }
     SendRpc(&TankShooting::RpcFire, m_PlayerNumber, shotVector, position, randSeed);
+}
+
+void TankShooting::SoundHorn()
+{
+    if (!m_HooterAudio || !m_HooterAudio->isPlaying())
+        SendCommand(&TankShooting::CmdFireMeep);
 }
 
 void TankShooting::CmdFireMeep()

@@ -76,6 +76,8 @@ public:
     // A look direction on the ground (touch input while not aiming); the aim point stays.
     void SetLookDirection(const glm::vec2& direction);
     void SetFireIsHeld(bool fireHeld) { m_FireInput = fireHeld; }
+    // The horn, unless it is still sounding (a controller's horn button; fire at point-blank range).
+    void SoundHorn();
     // Host, from the projectile pickup: the same projectile adds up to the cap, another replaces it.
     void SetSpecialAmmo(int shellTypeIndex, int ammo, const std::string& ammoName);
 

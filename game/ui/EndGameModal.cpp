@@ -5,8 +5,13 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/RefFields.h"
+#include "scene/World.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
+#include "ui/InGameLeaderboardModal.h"
+#include "ui/InGameNotificationManager.h"
+#include "ui/InGameOptionsMenu.h"
+#include "ui/PauseButton.h"
 #include "ui/Text.h"
 #include "ui/UIEvent.h"
 
@@ -26,6 +31,25 @@ void EndGameModal::Show()
 {
     Modal::Show();
     PointCanvasAtMainCamera();
+    ClearTheOverlays();
+}
+
+void EndGameModal::ClearTheOverlays()
+{
+    // Overlay canvases draw in front of camera-plane ones: the kill feed, the standings and the
+    // pause button would sit on top of the result, and Escape would open the pause overlay.
+    if (InGameNotificationManager* feed = InGameNotificationManager::s_Instance())
+        feed->CloseFeed();
+    if (InGameLeaderboardModal* standings = InGameLeaderboardModal::s_Instance())
+        standings->Hide();
+    for (PauseButton* button : world().FindObjectsOfType<PauseButton>())
+        button->gameObject().SetActive(false);
+    if (InGameOptionsMenu* menu = InGameOptionsMenu::s_Instance())
+    {
+        menu->gameObject().SetActive(false);
+        if (Modal* settings = menu->settingsModal())
+            settings->gameObject().SetActive(false);
+    }
 }
 
 void EndGameModal::PointCanvasAtMainCamera()

@@ -38,6 +38,7 @@ public:
 
 protected:
     void PointCanvasAtMainCamera();
+    void ClearTheOverlays();
 
     Engine::Ref<Rules::RulesProcessor> m_RulesProcessor;
 };

@@ -207,7 +207,9 @@ void HUDController::UpdateShellInfo(int index)
     const Data::ProjectileDefinition definition = library->GetProjectileDataForIndex(index);
     if (m_AmmoIcon)
     {
-        m_AmmoIcon->SetTexture(definition.weaponIcon);
+        // A shell without a picture of its own keeps the HUD's generic one.
+        if (definition.weaponIcon)
+            m_AmmoIcon->SetTexture(definition.weaponIcon);
         m_AmmoIcon->SetColor(definition.weaponColor);
     }
     if (m_RadialAmmoCount)

@@ -3,6 +3,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/RefFields.h"
+#include "scene/Transform.h"
 #include "scene/World.h"
 #include "ui/InGameNotification.h"
 
@@ -17,11 +18,18 @@ void InGameNotificationManager::Reflect(Engine::Fields<InGameNotificationManager
 
 InGameNotification* InGameNotificationManager::Notify(const std::string& message)
 {
-    if (!notificationTemplate)
+    if (!notificationTemplate || m_FeedClosed)
         return nullptr;
     Engine::GameObject& line = world().Instantiate(notificationTemplate->gameObject(), &transform());
     InGameNotification* notification = line.GetComponent<InGameNotification>();
     notification->SetNotificationText(message);
     return notification;
+}
+
+void InGameNotificationManager::CloseFeed()
+{
+    m_FeedClosed = true;
+    for (Engine::Transform* child : transform().children())
+        world().Destroy(child->gameObject());
 }
 } // namespace Vostrel::UI

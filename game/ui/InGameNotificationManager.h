@@ -17,6 +17,13 @@ public:
 
     static void Reflect(Engine::Fields<InGameNotificationManager>& f);
 
+    // Null once the feed is closed: the result screen is not drawn over.
     InGameNotification* Notify(const std::string& message);
+    // Clears the feed and drops later messages (the match is over).
+    void CloseFeed();
+    bool feedClosed() const { return m_FeedClosed; }
+
+private:
+    bool m_FeedClosed = false;
 };
 } // namespace Vostrel::UI

@@ -14,6 +14,8 @@
 #include "ui/LobbyInfoPanel.h"
 #include "ui/SettingsModal.h"
 #include "ui/UIEvent.h"
+#include "ui/customization/TankCustomizationModal.h"
+#include "ui/lobby/LobbyPlayerList.h"
 
 using Vostrel::UI::MainMenuUI;
 
@@ -66,6 +68,8 @@ void MainMenuUI::Reflect(Engine::Fields<MainMenuUI>& f)
         .Field("m_ServerListPanel", &MainMenuUI::m_ServerListPanel)
         .Field("m_CustomizePanel", &MainMenuUI::m_CustomizePanel)
         .Field("m_InfoPanel", &MainMenuUI::m_InfoPanel)
+        .Field("m_CustomiseModal", &MainMenuUI::m_CustomiseModal)
+        .Field("m_PlayerList", &MainMenuUI::m_PlayerList)
         .Field("m_SettingsModal", &MainMenuUI::m_SettingsModal)
         .Field("m_QuitButton", &MainMenuUI::m_QuitButton)
         .Field("AndroidReviewUrl", &MainMenuUI::AndroidReviewUrl)
@@ -169,6 +173,12 @@ void MainMenuUI::ShowSettingsModal()
 {
     if (m_SettingsModal)
         m_SettingsModal->Show();
+}
+
+void MainMenuUI::ShowTankSelectModal(Networking::NetworkPlayer& player)
+{
+    if (m_CustomiseModal)
+        m_CustomiseModal->Open(player);
 }
 
 // ---- info popup ----

@@ -17,10 +17,17 @@ namespace Engine
 class GameObject;
 }
 
+namespace Vostrel::Networking
+{
+class NetworkPlayer;
+}
+
 namespace Vostrel::UI
 {
 class LobbyInfoPanel;
+class LobbyPlayerList;
 class SettingsModal;
+class TankCustomizationModal;
 
 class MainMenuUI : public Utilities::Singleton<MainMenuUI>
 {
@@ -37,6 +44,8 @@ public:
     Engine::Ref<Engine::GameObject> m_DefaultPanel, m_CreateGamePanel, m_LobbyPanel, m_SinglePlayerPanel,
         m_ServerListPanel, m_CustomizePanel;
     Engine::Ref<LobbyInfoPanel> m_InfoPanel;
+    Engine::Ref<TankCustomizationModal> m_CustomiseModal;
+    Engine::Ref<LobbyPlayerList> m_PlayerList;
     Engine::Ref<SettingsModal> m_SettingsModal;
     Engine::Ref<Engine::GameObject> m_QuitButton;
     std::string AndroidReviewUrl = "https://play.google.com/store/apps/details?id=com.vostrel.game";
@@ -47,6 +56,7 @@ public:
     static void Reflect(Engine::Fields<MainMenuUI>& f);
 
     Engine::GameObject* currentPanel() const { return m_CurrentPanel.Get(); }
+    LobbyPlayerList* playerList() const { return m_PlayerList.Get(); }
     bool isWaitingForNetwork() const { return static_cast<bool>(m_WaitTask); }
 
     void ShowPanel(Engine::GameObject* newPanel);
@@ -58,6 +68,8 @@ public:
     void ShowCustomizePanel();
     void ShowCreateGamePanel();
     void ShowSettingsModal();
+    // The tank choice for the player's own lobby row (when the modal is set).
+    void ShowTankSelectModal(Networking::NetworkPlayer& player);
     void ShowInfoPopup(const std::string& label, Action callback);
     void ShowInfoPopup(const std::string& label);
     void ShowConnectingModal(bool reconnectMatchmakingClient);

@@ -1,5 +1,6 @@
 #include "ui/MultiplayerEndGameModal.h"
 
+#include "audio/UIAudioManager.h"
 #include "data/PlayerDataManager.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
@@ -91,6 +92,9 @@ void MultiplayerEndGameModal::SetupAwardDisplay()
     if (m_RewardParent)
         m_RewardParent->SetActive(true);
     const int rank = m_LocalTank ? m_LocalTank->rank() : 0;
+    // The winner hears the fanfare, everyone else the fall.
+    if (Audio::UIAudioManager* sounds = Audio::UIAudioManager::s_Instance())
+        rank == 1 ? sounds->PlayVictorySound() : sounds->PlayFailureSound();
     if (m_RulesProcessor)
     {
         m_AwardCurrency = m_RulesProcessor->GetAwardAmount(rank);
@@ -128,6 +132,8 @@ void MultiplayerEndGameModal::CurrencyAnimation()
         m_CurrencyDisplay->SetTargetValue(m_TotalCurrency, m_TotalCurrency + m_AwardCurrency, 1.5f);
     if (m_RewardParticleSystem)
         m_RewardParticleSystem->Play();
+    if (Audio::UIAudioManager* sounds = Audio::UIAudioManager::s_Instance())
+        sounds->PlayCoinSound();
 }
 
 void MultiplayerEndGameModal::FinishedCountDown()

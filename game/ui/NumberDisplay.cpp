@@ -1,5 +1,6 @@
 #include "ui/NumberDisplay.h"
 
+#include "audio/AudioSource.h"
 #include "scene/Clock.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
@@ -15,6 +16,7 @@ ENGINE_REGISTER_COMPONENT(Vostrel::UI::NumberDisplay, "NumberDisplay");
 void NumberDisplay::Awake()
 {
     m_TextBox = GetComponent<Engine::UI::Text>();
+    m_AudioSource = GetComponent<Engine::AudioSource>();
 }
 
 void NumberDisplay::SetTargetValue(int startAmount, int target, float duration, Callback onComplete)
@@ -53,12 +55,23 @@ void NumberDisplay::Step()
 {
     // Past the end the curve is read at its end, so the target is always reached.
     const float f = m_Curve.Evaluate(std::min(m_DurationTimer / m_Duration, 1.0f));
+    const int before = m_Current;
     m_Current = m_Start + static_cast<int>(f * static_cast<float>(m_Target - m_Start));
     if (m_DurationTimer >= m_Duration - 1e-4f)
         m_Current = m_Target;
     Show(m_Current);
+    if (m_Current != before)
+        Tick();
     if (m_Current == m_Target)
         Complete();
+}
+
+void NumberDisplay::Tick()
+{
+    if (!m_TickSound || !m_AudioSource)
+        return;
+    m_AudioSource->PlayOneShot(m_TickSound);
+    ++m_TicksPlayed;
 }
 
 void NumberDisplay::Complete()

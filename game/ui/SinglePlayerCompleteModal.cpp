@@ -1,5 +1,7 @@
 #include "ui/SinglePlayerCompleteModal.h"
 
+#include "audio/MusicManager.h"
+#include "audio/UIAudioManager.h"
 #include "core/Log.h"
 #include "data/PlayerDataManager.h"
 #include "scene/ComponentRegistry.h"
@@ -66,6 +68,10 @@ void SinglePlayerCompleteModal::SetUp(const std::vector<_Objective*>& objectives
     const bool success =
         m_SinglePlayerRulesProcessor && m_SinglePlayerRulesProcessor->missionSuccessfullyCompleted();
     SetTitleText(success ? m_SuccessText : m_FailText);
+    if (Audio::MusicManager* music = Audio::MusicManager::s_Instance())
+        music->StopMusic();
+    if (Audio::UIAudioManager* sounds = Audio::UIAudioManager::s_Instance())
+        success ? sounds->PlayVictorySound() : sounds->PlayFailureSound();
     Data::PlayerDataManager* profile = Data::PlayerDataManager::s_Instance();
     if (m_CurrencyDisplayObject)
         m_CurrencyDisplayObject->SetActive(success);

@@ -1,5 +1,7 @@
 #include "ui/SinglePlayerCompleteModalAchievement.h"
 
+#include "audio/AudioSource.h"
+#include "audio/UIAudioManager.h"
 #include "data/PlayerDataManager.h"
 #include "render/ParticleSystem.h"
 #include "scene/ComponentRegistry.h"
@@ -28,7 +30,8 @@ void SinglePlayerCompleteModalAchievement::Reflect(Engine::Fields<SinglePlayerCo
         .Field("m_StarsSystem", &SinglePlayerCompleteModalAchievement::m_StarsSystem)
         .Field("m_CurrencyTextbox", &SinglePlayerCompleteModalAchievement::m_CurrencyTextbox)
         .Field("m_Animator", &SinglePlayerCompleteModalAchievement::m_Animator)
-        .Field("m_RedX", &SinglePlayerCompleteModalAchievement::m_RedX);
+        .Field("m_RedX", &SinglePlayerCompleteModalAchievement::m_RedX)
+        .Field("m_MedalSound", &SinglePlayerCompleteModalAchievement::m_MedalSound);
 }
 
 void SinglePlayerCompleteModalAchievement::SetToFailedState()
@@ -82,11 +85,15 @@ void SinglePlayerCompleteModalAchievement::PlayStarsParticleSystem()
 {
     if (m_StarsSystem)
         m_StarsSystem->Play();
+    if (auto* source = GetComponent<Engine::AudioSource>(); source && m_MedalSound)
+        source->PlayOneShot(m_MedalSound);
 }
 
 void SinglePlayerCompleteModalAchievement::AchievementAnimComplete()
 {
     if (auto* modal = GetComponentInParent<SinglePlayerCompleteModal>())
         modal->DoAchievement();
+    if (Audio::UIAudioManager* sounds = Audio::UIAudioManager::s_Instance())
+        sounds->PlayCoinSound();
 }
 } // namespace Vostrel::UI

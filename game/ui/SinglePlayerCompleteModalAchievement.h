@@ -1,6 +1,7 @@
 #pragma once
 // One objective row of the mission result: its text, its gear reward with coins, or a red X.
 // Its animation's events count the reward into the gear display and start the next row.
+#include "audio/AudioClip.h"
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"
@@ -31,6 +32,8 @@ public:
     Engine::Ref<Engine::UI::Text> m_CurrencyTextbox;
     Engine::Ref<Engine::UI::UIAnimator> m_Animator;
     Engine::Ref<Engine::GameObject> m_RedX;
+    // Rung on the row's own audio source as its medal lands (optional).
+    Engine::Ref<Engine::AudioClip> m_MedalSound;
 
     static void Reflect(Engine::Fields<SinglePlayerCompleteModalAchievement>& f);
 

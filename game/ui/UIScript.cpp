@@ -1,6 +1,7 @@
 #include "ui/UIScript.h"
 
 #include "core/Log.h"
+#include "input/Input.h"
 #include "input/InputSystem.h"
 #include "render/RenderSystem.h"
 #include "scene/Clock.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -34,9 +36,10 @@ struct VerbInfo
     const char* verb;
     size_t minArgs, maxArgs;
 };
-constexpr VerbInfo kVerbs[] = {{"press", 1, 1},        {"type", 2, 2},      {"key", 1, 1},
-                               {"wait", 1, 1},         {"wait-for", 1, 2},  {"expect-text", 2, 2},
-                               {"expect-value", 2, 2}, {"screenshot", 1, 1}};
+constexpr VerbInfo kVerbs[] = {{"press", 1, 1},        {"type", 2, 2},        {"key", 1, 1},
+                               {"wait", 1, 1},         {"wait-for", 1, 2},    {"expect-text", 2, 2},
+                               {"expect-value", 2, 2}, {"screenshot", 1, 1},  {"finger-down", 2, 2},
+                               {"finger-move", 2, 2},  {"finger-up", 0, 0}};
 // How near a slider must be to the expected value (a click lands on a pixel, not a value).
 constexpr float VALUE_TOLERANCE = 0.01f;
 
@@ -71,34 +74,39 @@ std::vector<std::string> Tokenise(const std::string& line, bool& unterminated)
     return tokens;
 }
 
-bool ParseFloat(const std::string& text, float& value)
+// A number within [low, high] written whole, or the error naming what was expected.
+float Number(const std::string& text, const std::string& where, float low, float high, const char* expected)
 {
     size_t used = 0;
+    float value = low - 1;
     try
     {
         value = std::stof(text, &used);
     }
     catch (const std::exception&)
     {
-        return false;
+        used = 0;
     }
-    return used == text.size();
+    if (used != text.size() || !(value >= low && value <= high))
+        throw std::invalid_argument(where + ": expected " + expected + ", got '" + text + "'");
+    return value;
 }
 
 float Seconds(const std::string& text, const std::string& where)
 {
-    float value = -1;
-    if (!ParseFloat(text, value) || value < 0)
-        throw std::invalid_argument(where + ": expected seconds >= 0, got '" + text + "'");
-    return value;
+    return Number(text, where, 0, std::numeric_limits<float>::infinity(), "seconds >= 0");
 }
 
-float Number(const std::string& text, const std::string& where)
+float AnyNumber(const std::string& text, const std::string& where)
 {
-    float value = 0;
-    if (!ParseFloat(text, value))
-        throw std::invalid_argument(where + ": expected a number, got '" + text + "'");
-    return value;
+    const float inf = std::numeric_limits<float>::infinity();
+    return Number(text, where, -inf, inf, "a number");
+}
+
+// A screen fraction, x from the left, y from the bottom.
+float Fraction(const std::string& text, const std::string& where)
+{
+    return Number(text, where, 0, 1, "a screen fraction 0..1");
 }
 } // namespace
 
@@ -128,13 +136,17 @@ std::vector<UIScriptStep> UIScript::Parse(const std::string& text, const std::st
         if (!info)
             throw std::invalid_argument(
                 where + ": unknown step '" + step.verb +
-                "' (press, type, key, wait, wait-for, expect-text, expect-value, screenshot)");
+                "' (press, type, key, wait, wait-for, expect-text, expect-value, screenshot, "
+                "finger-down, finger-move, finger-up)");
         if (step.args.size() < info->minArgs || step.args.size() > info->maxArgs)
             throw std::invalid_argument(where + ": wrong number of arguments for '" + step.verb + "'");
         if (step.verb == "wait" || (step.verb == "wait-for" && step.args.size() == 2))
             Seconds(step.args.back(), where);
         if (step.verb == "expect-value")
-            Number(step.args[1], where);
+            AnyNumber(step.args[1], where);
+        if (step.verb == "finger-down" || step.verb == "finger-move")
+            for (const std::string& arg : step.args)
+                Fraction(arg, where);
         if (step.verb == "key" && step.args[0] != "escape")
             throw std::invalid_argument(where + ": unknown key '" + step.args[0] + "' (escape)");
         steps.push_back(std::move(step));
@@ -200,6 +212,8 @@ bool UIScript::Run(Engine::World& world, const UIScriptStep& step)
         return ExpectText(world, step);
     if (step.verb == "expect-value")
         return ExpectValue(world, step);
+    if (step.verb.starts_with("finger-"))
+        return Finger(world, step);
     Engine::Render::CaptureScreenshot(step.args[0]);
     return true;
 }
@@ -268,6 +282,30 @@ bool UIScript::Key(Engine::World& world, const UIScriptStep&)
     return !m_KeyHeld; // done once released
 }
 
+bool UIScript::Finger(Engine::World& world, const UIScriptStep& step)
+{
+    auto& input = world.System<Engine::InputSystem>();
+    if (step.verb == "finger-up")
+    {
+        if (m_FingerDown)
+            input.InjectTouch(SCRIPT_POINTER, Engine::TouchAction::Up, m_FingerAt);
+        m_FingerDown = false;
+        return true;
+    }
+    m_FingerAt = {Fraction(step.args[0], m_FileName) * static_cast<float>(Engine::Screen::width()),
+                  Fraction(step.args[1], m_FileName) * static_cast<float>(Engine::Screen::height())};
+    const bool down = step.verb == "finger-down";
+    if (down == m_FingerDown)
+    {
+        Fail(step, down ? "the finger is already down" : "no finger is down");
+        return false;
+    }
+    input.InjectTouch(SCRIPT_POINTER, down ? Engine::TouchAction::Down : Engine::TouchAction::Move,
+                      m_FingerAt);
+    m_FingerDown = true;
+    return true;
+}
+
 bool UIScript::WaitFor(Engine::World& world, const UIScriptStep& step)
 {
     if (world.Find(step.args[0]))
@@ -299,7 +337,7 @@ bool UIScript::ExpectText(Engine::World& world, const UIScriptStep& step)
 bool UIScript::ExpectValue(Engine::World& world, const UIScriptStep& step)
 {
     Engine::GameObject* target = world.Find(step.args[0]);
-    const float expected = Number(step.args[1], m_FileName);
+    const float expected = AnyNumber(step.args[1], m_FileName);
     float actual = 0;
     if (auto* slider = target ? target->GetComponent<Engine::UI::Slider>() : nullptr)
         actual = slider->value();

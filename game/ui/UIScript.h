@@ -10,8 +10,13 @@
 //   expect-text PATH "TEXT" the text at PATH (or the first text below it) reads TEXT
 //   expect-value PATH V     the slider at PATH holds V (within 0.01), or the toggle is V (1 on, 0 off)
 //   screenshot FILE         write the next drawn frame as PNG (skipped without a window)
+//   finger-down X Y         put the script's finger on the screen at fractions X, Y (y up)
+//   finger-move X Y         move it there (it stays down across steps)
+//   finger-up               lift it
 // Blank lines and lines starting with # are ignored. Quote arguments that hold spaces.
 #include "scene/WorldSystem.h"
+
+#include <glm/vec2.hpp>
 
 #include <optional>
 #include <string>
@@ -53,6 +58,7 @@ private:
     bool ExpectText(Engine::World& world, const UIScriptStep& step);
     // A slider's value, or a toggle as 1 (on) or 0 (off).
     bool ExpectValue(Engine::World& world, const UIScriptStep& step);
+    bool Finger(Engine::World& world, const UIScriptStep& step);
     void Fail(const UIScriptStep& step, const std::string& message);
 
     std::vector<UIScriptStep> m_Steps;
@@ -61,5 +67,7 @@ private:
     std::optional<std::string> m_Failure;
     double m_StepStarted = -1; // unscaled time the current waiting step began
     bool m_KeyHeld = false;
+    bool m_FingerDown = false;
+    glm::vec2 m_FingerAt{0.0f};
 };
 } // namespace Vostrel::UI

@@ -62,6 +62,11 @@ TEST(Arguments, JoinTakesAnOptionalDirectAddress)
     EXPECT_EQ(lan.net.lanPort, 40000);
     EXPECT_EQ(lan.net.match, "|FFA| Ada");
     EXPECT_EQ(Parse({"--host"}).net.lanPort, DEFAULT_LAN_PORT);
+    // Alone it moves the menus' discovery port, for windowed games side by side.
+    AppArguments windowed = Parse({"--lan-port", "5000", "--port", "0"});
+    EXPECT_EQ(windowed.net.role, NetRole::None);
+    EXPECT_EQ(windowed.net.lanPort, 5000);
+    EXPECT_EQ(windowed.net.port, 0);
 }
 
 TEST(Arguments, PlayerCountFollowsTheBots)
@@ -115,12 +120,13 @@ TEST(Arguments, BadValuesAreNamedInTheError)
         {{"--join", "a;rm -rf /"}, "--join takes ADDRESS or ADDRESS:PORT"},
         {{"--join", "10.0.0.1:"}, "--join takes ADDRESS or ADDRESS:PORT"},
         {{"--join", "--direct"}, "--direct is for --host, not --join"},
-        {{"--host", "--direct", "--matchmaker", "http://127.0.0.1:1"}, "--matchmaker does not go with a direct game"},
+        {{"--host", "--direct", "--matchmaker", "http://127.0.0.1:1"},
+         "--matchmaker does not go with a direct game"},
         {{"--join", "10.0.0.1", "--match", "x"}, "--match does not go with --join ADDRESS"},
         {{"--join", "10.0.0.1", "--lan"}, "--lan does not go with --join ADDRESS"},
         {{"--host", "--lan"}, "--lan is for --join, not --host"},
         {{"--join", "--lan-port", "0"}, "--lan-port takes a number from 1 to 65535, got '0'"},
-        {{"--lan-port", "5000"}, "--lan-port needs --host or --join"},
+        {{"--lan-port", "70000"}, "--lan-port takes a number from 1 to 65535, got '70000'"},
     };
     for (const Case& c : cases)
     {
@@ -140,9 +146,10 @@ TEST(Arguments, BadValuesAreNamedInTheError)
 TEST(Arguments, HelpListsEveryNetworkOption)
 {
     std::string usage = UsageText();
-    for (const char* option : {"--host", "--join", "--matchmaker URL", "--name NAME", "--mode ffa|lms|tdm",
-                               "--map ID", "--kill-limit N", "--players N", "--bots N", "--match NAME|ID",
-                               "--bot ", "--events FILE", "--port N", "--join ADDRESS[:PORT]", "--direct", "--lan ", "--lan-port N"})
+    for (const char* option :
+         {"--host", "--join", "--matchmaker URL", "--name NAME", "--mode ffa|lms|tdm", "--map ID",
+          "--kill-limit N", "--players N", "--bots N", "--match NAME|ID", "--bot ", "--events FILE",
+          "--port N", "--join ADDRESS[:PORT]", "--direct", "--lan ", "--lan-port N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 } // namespace

@@ -2,6 +2,7 @@
 // Whole network games across real processes on 127.0.0.1: the matchmaker and headless vostrel
 // devices, each with its own folder and event log, ended with the test.
 #include "networking/MatchEventLog.h"
+#include "support/FreePort.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
@@ -22,6 +23,13 @@ protected:
         std::string url = m_Matchmaker->WaitForMatch(R"(listening on (http://127\.0\.0\.1:\d+))", 5.0);
         EXPECT_FALSE(url.empty()) << m_Matchmaker->Output();
         return url;
+    }
+
+    // A matchmaker URL on a free port where nothing answers: a device given it never reaches
+    // the well-known local service, which another game on this machine may be running.
+    static std::string UnansweredMatchmaker()
+    {
+        return "http://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM));
     }
 
     // A headless vostrel with its own data folder and event log; name is the device's folder.

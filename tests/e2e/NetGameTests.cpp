@@ -31,12 +31,18 @@ protected:
 
 namespace
 {
+// A whole match to one kill takes 15-30 s on an idle machine; bots that keep missing and a
+// machine loaded by parallel builds can stretch it several times over. Each device's own
+// run limit stays above the test's wait, so a slow match fails here and not by a device quitting.
+constexpr double MATCH_SECONDS = 200;
+
 constexpr const char* BAIL_TEXT =
     "Everyone left the arena, press the pause / escape button to exit the game :O";
 
 TEST_F(NetGame, OnePlayerHostStartsItsMatchAlone)
 {
-    Process& host = Start("solo", {"--host", "--players", "1", "--port", "0"}, 4);
+    Process& host =
+        Start("solo", {"--host", "--players", "1", "--port", "0", "--matchmaker", UnansweredMatchmaker()}, 4);
     ASSERT_TRUE(WaitForEvent("solo", "RpcRoundPlaying", 10)) << host.Output();
     EXPECT_EQ(host.Wait(10), 0) << host.Output();
     EXPECT_TRUE(host.OutputContains("hosting a one-player game")) << host.Output();
@@ -107,7 +113,7 @@ TEST_F(NetGame, MatchmakerKilledMidLobbyIsReportedAndEveryoneKeepsRunning)
 TEST_F(NetGame, LoneHostServesItsOwnMatchmakerAndFillsTheMatchWithBotGuests)
 {
     // Nothing answers at this URL, so the host serves matches itself, on that same port.
-    std::string url = "http://127.0.0.1:" + std::to_string(FreeTcpPort());
+    std::string url = UnansweredMatchmaker();
     Process& host = Start("host", {"--host", "--matchmaker", url, "--bots", "2", "--port", "0"});
     EXPECT_TRUE(host.WaitForOutput("started one in this process on " + url, 10)) << host.Output();
     ASSERT_TRUE(WaitForEvent("host", "RpcRoundPlaying", 20)) << host.Output();
@@ -133,19 +139,21 @@ std::vector<std::string> Texts(const std::vector<Json>& events, const std::strin
 TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
 {
     std::string url = StartMatchmaker();
-    Process& host = Start(
-        "host",
-        {"--host", "--matchmaker", url, "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
+    Process& host =
+        Start("host",
+              {"--host", "--matchmaker", url, "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"},
+              MATCH_SECONDS);
     ASSERT_TRUE(WaitForEvent("host", "MatchCreated", 10)) << host.Output();
     const std::string name = Only(Events("host"), "MatchCreated").at(0)["name"];
     EXPECT_EQ(name, "|FFA| host");
-    Process& first = Start("guest1", {"--join", "--matchmaker", url, "--match", name, "--bot"}, 90);
-    Process& second = Start("guest2", {"--join", "--matchmaker", url, "--bot"}, 90);
+    Process& first =
+        Start("guest1", {"--join", "--matchmaker", url, "--match", name, "--bot"}, MATCH_SECONDS);
+    Process& second = Start("guest2", {"--join", "--matchmaker", url, "--bot"}, MATCH_SECONDS);
 
     // Played, ranked, back in the lobby and listed again; then everyone leaves on their own.
-    ASSERT_EQ(host.Wait(80), 0) << host.Output();
-    EXPECT_EQ(first.Wait(10), 0) << first.Output();
-    EXPECT_EQ(second.Wait(10), 0) << second.Output();
+    ASSERT_EQ(host.Wait(MATCH_SECONDS - 10), 0) << host.Output();
+    EXPECT_EQ(first.Wait(20), 0) << first.Output();
+    EXPECT_EQ(second.Wait(20), 0) << second.Output();
     EXPECT_TRUE(host.OutputContains("-- match over --")) << host.Output();
 
     const std::vector<Json> hostEvents = Events("host");
@@ -185,18 +193,19 @@ TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
 
 TEST_F(NetGame, DirectHostAndTwoBotGuestsPlayAFreeForAllWithoutAMatchmaker)
 {
-    // Nothing listens on the default matchmaker port in this test's eyes: no service is started.
-    Process& host = Start(
-        "host", {"--host", "--direct", "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"}, 90);
+    // A direct game asks no matchmaker: none is started or given.
+    Process& host =
+        Start("host", {"--host", "--direct", "--players", "3", "--kill-limit", "1", "--bot", "--port", "0"},
+              MATCH_SECONDS);
     ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
     const Json hosted = Only(Events("host"), "DirectHosted").at(0);
     const std::string address = "127.0.0.1:" + std::to_string(hosted["port"].get<int>());
-    Process& first = Start("guest1", {"--join", address, "--bot"}, 90);
-    Process& second = Start("guest2", {"--join", address, "--bot"}, 90);
+    Process& first = Start("guest1", {"--join", address, "--bot"}, MATCH_SECONDS);
+    Process& second = Start("guest2", {"--join", address, "--bot"}, MATCH_SECONDS);
 
-    ASSERT_EQ(host.Wait(80), 0) << host.Output();
-    EXPECT_EQ(first.Wait(10), 0) << first.Output();
-    EXPECT_EQ(second.Wait(10), 0) << second.Output();
+    ASSERT_EQ(host.Wait(MATCH_SECONDS - 10), 0) << host.Output();
+    EXPECT_EQ(first.Wait(20), 0) << first.Output();
+    EXPECT_EQ(second.Wait(20), 0) << second.Output();
     EXPECT_FALSE(host.OutputContains("matchmaker")) << host.Output();
 
     const std::vector<Json> hostEvents = Events("host");
@@ -235,7 +244,8 @@ TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndJoinsItsLobby)
     Process& host = Start("host", {"--host", "--direct", "--players", "3", "--port", "0", "--lan-port", lan});
     ASSERT_TRUE(WaitForEvent("host", "DirectHosted", 10)) << host.Output();
     const int port = Only(Events("host"), "DirectHosted").at(0)["port"];
-    Process& guest = Start("guest", {"--join", "--lan", "--lan-port", lan});
+    Process& guest =
+        Start("guest", {"--join", "--lan", "--lan-port", lan, "--matchmaker", UnansweredMatchmaker()});
     EXPECT_TRUE(guest.WaitForOutput("found '|FFA| host' (ffa on dunes, 1/3 players) on the local network at "
                                     "127.0.0.1:" +
                                         std::to_string(port),
@@ -244,7 +254,8 @@ TEST_F(NetGame, LanGuestFindsADirectHostOnTheLocalNetworkAndJoinsItsLobby)
     ASSERT_TRUE(WaitForEvent("guest", "RpcSetGameSettings", 10)) << guest.Output() << host.Output();
     EXPECT_EQ(Only(Events("guest"), "LanMatchFound").at(0)["port"], port);
     // A second listing device now hears of two players in the lobby.
-    Process& second = Start("second", {"--join", "--lan", "--lan-port", lan});
+    Process& second =
+        Start("second", {"--join", "--lan", "--lan-port", lan, "--matchmaker", UnansweredMatchmaker()});
     EXPECT_TRUE(second.WaitForOutput("(ffa on dunes, 2/3 players)", 10)) << second.Output();
 }
 

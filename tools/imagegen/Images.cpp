@@ -1,5 +1,7 @@
 #include "Images.h"
 
+#include "Shapes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,41 +41,7 @@ float Fbm(float x, float y)
     return sum;
 }
 
-namespace
-{
-constexpr float kPi = 3.14159265358979f;
-
-float Smooth(float edge0, float edge1, float x)
-{
-    float t = Clamp01((x - edge0) / (edge1 - edge0));
-    return t * t * (3 - 2 * t);
-}
-// Coverage of a shape whose signed distance is d (negative inside), with a soft edge of w.
-float Fill(float d, float w = 0.02f)
-{
-    return 1.0f - Smooth(-w, w, d);
-}
-
-float Box(float x, float y, float hx, float hy)
-{
-    float dx = std::abs(x) - hx, dy = std::abs(y) - hy;
-    return std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f);
-}
-// Distance to a star with `points` tips of outer radius r1 and inner r0 (approximate).
-float Star(float x, float y, int points, float r0, float r1)
-{
-    float angle = std::atan2(y, x), radius = std::hypot(x, y);
-    float sector = 2 * kPi / points;
-    float t = std::abs(std::fmod(angle + kPi * 2 + kPi / 2, sector) / sector * 2 - 1); // 0 at a tip
-    float edge = r1 + (r0 - r1) * t;
-    return radius - edge;
-}
-
-Rgba White(float a)
-{
-    return {1, 1, 1, Clamp01(a)};
-}
-} // namespace
+using namespace Shapes;
 
 const std::vector<ImageSpec>& Catalogue()
 {
@@ -182,6 +150,8 @@ const std::vector<ImageSpec>& Catalogue()
         std::vector<ImageSpec> all = s_Catalogue;
         for (ImageSpec& preview : PreviewImages())
             all.push_back(std::move(preview));
+        for (ImageSpec& icon : IconImages())
+            all.push_back(std::move(icon));
         return all;
     }();
     return s_All;

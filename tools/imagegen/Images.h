@@ -31,6 +31,8 @@ float Fbm(float x, float y);
 
 // The arena pictures of the selectors (part of the catalogue).
 std::vector<ImageSpec> PreviewImages();
+// The icons of the HUD, the match overlay and the result screens (part of the catalogue).
+std::vector<ImageSpec> IconImages();
 // Draws with 4x4 supersampling; rows from the top, RGBA bytes.
 std::vector<uint8_t> Draw(const ImageSpec& desc);
 } // namespace ImageGen

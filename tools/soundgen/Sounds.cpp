@@ -324,6 +324,49 @@ Signal Coin()
                 });
 }
 
+// A short wooden tick for each step of a counting number.
+Signal CountTick()
+{
+    return Clip(0.05, 0.45f,
+                [](Signal& s, double seconds)
+                {
+                    AddTone(s, {.duration = seconds,
+                                .fromHz = 2400,
+                                .toHz = 1500,
+                                .amplitude = 0.5f,
+                                .wave = Wave::Triangle,
+                                .envelope = {0.0005, 0.008, 0.01}});
+                });
+}
+
+// A bright two-note chime with a shimmer, for a medal or star landing.
+Signal Medal()
+{
+    return Clip(0.9, 0.65f,
+                [](Signal& s, double)
+                {
+                    AddTone(s, {.duration = 0.5,
+                                .fromHz = NoteHz(88),
+                                .amplitude = 0.35f,
+                                .envelope = {0.002, 0.18, 0.05}});
+                    AddTone(s, {.start = 0.09,
+                                .duration = 0.8,
+                                .fromHz = NoteHz(95),
+                                .amplitude = 0.35f,
+                                .envelope = {0.002, 0.3, 0.1},
+                                .vibratoHz = 7,
+                                .vibratoDepth = 0.003});
+                    Rng rng(47);
+                    AddNoise(s,
+                             {.start = 0.09,
+                              .duration = 0.4,
+                              .amplitude = 0.08f,
+                              .envelope = {0.002, 0.1, 0.05},
+                              .highPassHz = 6000},
+                             rng);
+                });
+}
+
 Signal Victory()
 {
     return Clip(
@@ -561,6 +604,8 @@ const std::vector<SoundSpec>& Catalogue()
         Mono("ShellBounce", 0.35, false, ShellBounce),
         Mono("UIClick", 0.06, false, UIClick),
         Mono("Coin", 0.45, false, Coin),
+        Mono("CountTick", 0.05, false, CountTick),
+        Mono("Medal", 0.9, false, Medal),
         Mono("Victory", 2.2, false, Victory),
         Mono("Failure", 2.2, false, Failure),
         Mono("RoundStart", 1.5, false, RoundStart),

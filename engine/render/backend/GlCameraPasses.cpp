@@ -185,11 +185,13 @@ void GlRenderer::CollectItems(RenderSystem& system, CameraView& view)
 
 GlProgram& GlRenderer::UseLit(CameraView& view, const LightSetup& light, const DrawItem& item)
 {
-    bool unlit = IsUnlit(item.material);
-    bool shadow = !unlit && light.shadow && item.renderer->receiveShadows();
-    bool local = !unlit && light.localCount > 0;
-    int variant = LitVariant(unlit, shadow, local);
-    GlProgram& p = LitProgram(variant);
+    Shaders::LitFeatures features;
+    features.unlit = IsUnlit(item.material);
+    features.textured = item.material && item.material->mainTexture();
+    features.shadow = !features.unlit && light.shadow && item.renderer->receiveShadows();
+    features.localLights = features.unlit ? 0 : light.localCount;
+    const int variant = LitVariant(features);
+    GlProgram& p = LitProgram(features);
     p.Use();
     if (view.litPrepared & (1u << variant))
         return p;
@@ -201,7 +203,6 @@ GlProgram& GlRenderer::UseLit(CameraView& view, const LightSetup& light, const D
     p.Set("uLightColor", light.color);
     p.Set("uShadowStrength", light.shadowStrength);
     p.Set("uShadowTexel", glm::vec2(1.0f / m_ShadowSize));
-    p.Set("uLocalCount", light.localCount);
     if (light.localCount > 0)
     {
         glUniform3fv(p.Location("uLocalPosition"), light.localCount, &light.localPosition[0].x);

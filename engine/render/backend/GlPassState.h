@@ -29,11 +29,11 @@ struct GlRenderer::LightSetup
     float shadowStrength = 1.0f;
     glm::mat4 lightViewProjection{1.0f};
     int localCount = 0;
-    glm::vec3 localPosition[4]{};
-    glm::vec3 localColor[4]{};
-    float localRange[4]{};
-    glm::vec3 localDirection[4]{};
-    float localCosOuter[4]{};
+    glm::vec3 localPosition[Shaders::kMaxLocalLights]{};
+    glm::vec3 localColor[Shaders::kMaxLocalLights]{};
+    float localRange[Shaders::kMaxLocalLights]{};
+    glm::vec3 localDirection[Shaders::kMaxLocalLights]{};
+    float localCosOuter[Shaders::kMaxLocalLights]{};
 };
 
 struct GlRenderer::DrawItem

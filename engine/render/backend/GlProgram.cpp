@@ -143,7 +143,8 @@ void main()
 )";
 
 // Compiled in variants (see LitVariantSource): under a software renderer a branch on a uniform
-// still costs its work, so what a picture does not use is left out of its program.
+// still costs its work, so what a picture does not use is left out of its program: the texture of
+// an untextured surface, the shadow, and the local lights beyond those in the scene.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -157,7 +158,6 @@ uniform vec3 uLightColor;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
-uniform int uLocalCount;
 uniform vec3 uLocalPosition[4];
 uniform vec3 uLocalColor[4];
 uniform float uLocalRange[4];
@@ -184,7 +184,11 @@ float Shadow(vec3 n, vec3 l)
 
 void main()
 {
+#if TEXTURED
     vec4 base = uColor * texture(uMainTex, vUv);
+#else
+    vec4 base = uColor;
+#endif
 #if UNLIT
     fragColor = base;
 #else
@@ -199,13 +203,16 @@ void main()
     float shadow = 1.0;
 #endif
     vec3 light = uAmbient + uLightColor * diffuse * shadow;
-#if LOCAL_LIGHTS
-    for (int i = 0; i < uLocalCount; ++i)
+#if LOCAL_LIGHTS > 0
+    for (int i = 0; i < LOCAL_LIGHTS; ++i)
     {
         vec3 toLight = uLocalPosition[i] - vWorld;
         float d = length(toLight);
+        // Out of range it adds nothing, and a block of pixels all out of range skips the rest.
+        if (d >= uLocalRange[i])
+            continue;
         vec3 dir = toLight / max(d, 1e-4);
-        float fall = clamp(1.0 - d / uLocalRange[i], 0.0, 1.0);
+        float fall = 1.0 - d / uLocalRange[i];
         float k = fall * fall * max(dot(n, dir), 0.0);
         if (uLocalCosOuter[i] > -1.5)
             k *= smoothstep(uLocalCosOuter[i], uLocalCosOuter[i] + 0.05, dot(-dir, uLocalDirection[i]));
@@ -217,14 +224,15 @@ void main()
 }
 )";
 
-std::string LitVariantSource(const char* source, bool unlit, bool shadow, bool localLights)
+std::string LitVariantSource(const char* source, const LitFeatures& features)
 {
     std::string_view text = source;
     size_t body = text.find('\n') + 1; // after #version
     std::string out(text.substr(0, body));
-    out += unlit ? "#define UNLIT 1\n" : "#define UNLIT 0\n";
-    out += shadow ? "#define SHADOW 1\n" : "#define SHADOW 0\n";
-    out += localLights ? "#define LOCAL_LIGHTS 1\n" : "#define LOCAL_LIGHTS 0\n";
+    out += "#define UNLIT " + std::to_string(features.unlit ? 1 : 0) + "\n";
+    out += "#define TEXTURED " + std::to_string(features.textured ? 1 : 0) + "\n";
+    out += "#define SHADOW " + std::to_string(features.shadow ? 1 : 0) + "\n";
+    out += "#define LOCAL_LIGHTS " + std::to_string(features.localLights) + "\n";
     out += text.substr(body);
     return out;
 }

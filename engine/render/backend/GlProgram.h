@@ -42,8 +42,17 @@ namespace Shaders
 {
 extern const char* kLitVertex;
 extern const char* kLitFragment;
+// What one variant of the lit fragment shader computes.
+struct LitFeatures
+{
+    bool unlit = false;
+    bool textured = true;
+    bool shadow = false;
+    int localLights = 0; // 0..kMaxLocalLights
+};
+constexpr int kMaxLocalLights = 4;
 // The lit fragment shader with its optional parts switched in or out.
-std::string LitVariantSource(const char* source, bool unlit, bool shadow, bool localLights);
+std::string LitVariantSource(const char* source, const LitFeatures& features);
 extern const char* kShadowVertex;
 extern const char* kShadowFragment;
 extern const char* kOutlineVertex;

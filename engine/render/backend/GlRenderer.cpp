@@ -78,7 +78,7 @@ GlRenderer::~GlRenderer()
 bool GlRenderer::Init()
 {
     m_Window->MakeCurrent();
-    if (!LitProgram(LitVariant(false, false, false)).id() ||
+    if (!LitProgram(Shaders::LitFeatures{}).id() ||
         !m_Shadow.Build("Shadow", Shaders::kShadowVertex, Shaders::kShadowFragment) ||
         !m_Outline.Build("Outline", Shaders::kOutlineVertex, Shaders::kOutlineFragment) ||
         !m_Sprite.Build("Sprite", Shaders::kSpriteVertex, Shaders::kSpriteFragment))
@@ -240,20 +240,22 @@ void GlRenderer::EnsureShadowMap(int size)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-int GlRenderer::LitVariant(bool unlit, bool shadow, bool localLights)
+int GlRenderer::LitVariant(const Shaders::LitFeatures& f)
 {
-    return unlit ? 4 : (shadow ? 2 : 0) + (localLights ? 1 : 0);
+    const int textured = f.textured ? 1 : 0;
+    if (f.unlit)
+        return kLitVariants - 2 + textured;
+    return ((f.shadow ? Shaders::kMaxLocalLights + 1 : 0) + f.localLights) * 2 + textured;
 }
 
-GlProgram& GlRenderer::LitProgram(int variant)
+GlProgram& GlRenderer::LitProgram(const Shaders::LitFeatures& features)
 {
+    const int variant = LitVariant(features);
     GlProgram& p = m_LitVariants[variant];
     if (!m_LitTried[variant])
     {
         m_LitTried[variant] = true;
-        bool unlit = variant == 4, shadow = variant == 2 || variant == 3,
-             local = variant == 1 || variant == 3;
-        std::string fragment = Shaders::LitVariantSource(Shaders::kLitFragment, unlit, shadow, local);
+        std::string fragment = Shaders::LitVariantSource(Shaders::kLitFragment, features);
         if (!p.Build("Lit", Shaders::kLitVertex, fragment.c_str()))
             p.Release();
     }
@@ -496,7 +498,7 @@ GlRenderer::LightSetup GlRenderer::GatherLights(RenderSystem& system)
             if (!sun || l->intensity() > sun->intensity())
                 sun = l;
         }
-        else if (light.localCount < 4)
+        else if (light.localCount < Shaders::kMaxLocalLights)
         {
             int i = light.localCount++;
             light.localPosition[i] = l->transform().position();

@@ -81,9 +81,10 @@ private:
     GlProgram& UseLit(CameraView& view, const LightSetup& light, const DrawItem& item);
     void DrawLit(CameraView& view, const LightSetup& light, const DrawItem& item);
     void DrawSprites(const std::vector<float>& vertices, const Material* material, bool softDisc);
-    // Lit shader variants, built on first use: unlit, or lit with or without shadow and local lights.
-    static int LitVariant(bool unlit, bool shadow, bool localLights);
-    GlProgram& LitProgram(int variant);
+    // Lit shader variants, built on first use: unlit, or lit with or without the shadow and with as
+    // many local lights as the scene has; each with or without a texture.
+    static int LitVariant(const Shaders::LitFeatures& features);
+    GlProgram& LitProgram(const Shaders::LitFeatures& features);
     // Where the window's cameras draw: the frame itself, or a smaller buffer at the render scale.
     void EnsureScene(glm::ivec2 size);
     uint32_t SceneFramebuffer() const { return m_SceneFbo ? m_SceneFbo : m_FrameFbo; }
@@ -93,7 +94,8 @@ private:
 
     std::unique_ptr<Window> m_Window;
     uint32_t m_Generation = 0;
-    static constexpr int kLitVariants = 5;
+    static constexpr int kLitVariants = 2 * 2 * (Shaders::kMaxLocalLights + 1) + 2;
+    static_assert(kLitVariants <= 32, "a camera view marks the variants it prepared in 32 bits");
     GlProgram m_LitVariants[kLitVariants];
     bool m_LitTried[kLitVariants] = {};
     GlProgram m_Shadow, m_Outline, m_Sprite;

@@ -87,6 +87,18 @@ void TankRotator::LoadModelForTankIndex(int definitionIndex)
         ChangeTankModel(*tank.displayTemplate);
 }
 
+namespace
+{
+// The stage's layer is the one only the preview camera draws.
+void SetLayerOfHierarchy(Engine::GameObject& object, int layer)
+{
+    object.SetLayer(layer);
+    Engine::Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i)
+        SetLayerOfHierarchy(t.GetChild(i).gameObject(), layer);
+}
+} // namespace
+
 void TankRotator::ChangeTankModel(const Engine::GameObject& modelTemplate)
 {
     if (transform().childCount() > 0)
@@ -100,6 +112,7 @@ void TankRotator::ChangeTankModel(const Engine::GameObject& modelTemplate)
         world().Instantiate(modelTemplate, transform().position(), transform().rotation());
     model.transform().SetLocalScale(transform().localScale());
     model.transform().SetParent(&transform(), true);
+    SetLayerOfHierarchy(model, gameObject().layer());
     m_CurrentTankDisplay = model.GetComponent<TankControllers::TankDisplay>();
     if (m_CurrentTankDisplay)
         m_CurrentTankDisplay->HideShadow();

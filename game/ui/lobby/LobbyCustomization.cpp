@@ -9,6 +9,7 @@
 #include "scene/World.h"
 #include "ui/UIEvent.h"
 #include "ui/customization/TankRotator.h"
+#include "ui/lobby/LobbyPlayer.h"
 #include "ui/lobby/MenuPopup.h"
 
 ENGINE_REGISTER_COMPONENT(Vostrel::UI::LobbyCustomization, "LobbyCustomization");
@@ -36,6 +37,8 @@ void LobbyCustomization::Reflect(Engine::Fields<LobbyCustomization>& f)
 void LobbyCustomization::OnEnable()
 {
     TankSelector::OnEnable();
+    if (m_PlayerNameInput)
+        m_PlayerNameInput->SetCharacterLimit(LobbyPlayer::NAME_CHARACTER_LIMIT);
     if (const PlayerDataManager* profile = PlayerDataManager::s_Instance(); profile && m_PlayerNameInput)
         m_PlayerNameInput->SetText(profile->playerName());
     RefreshColourSelector();

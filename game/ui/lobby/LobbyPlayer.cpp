@@ -9,8 +9,8 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
+#include "ui/MainMenuUI.h"
 #include "ui/UIEvent.h"
-#include "ui/customization/TankCustomizationModal.h"
 #include "ui/lobby/LobbyPlayerList.h"
 
 #include <algorithm>
@@ -87,7 +87,11 @@ void LobbyPlayer::Init(NetworkPlayer& netPlayer)
     if (m_NetManager && m_NetManager->isSinglePlayer())
         return;
 
-    if (LobbyPlayerList* list = LobbyPlayerList::s_Instance.Get())
+    // Before the lobby panel first shows, its list is asleep: the menu knows it anyway.
+    LobbyPlayerList* list = LobbyPlayerList::s_Instance.Get();
+    if (MainMenuUI* menu = MainMenuUI::s_Instance(); !list && menu)
+        list = menu->playerList();
+    if (list)
     {
         list->AddPlayer(*this);
         list->DisplayDirectServerWarning(NetworkManager::s_IsServer && m_NetManager &&
@@ -145,6 +149,8 @@ void LobbyPlayer::UpdateValues()
 {
     if (!m_NetPlayer)
         return;
+    // Each row by its player, so scripts and logs can tell the rows apart.
+    gameObject().SetName("Player" + std::to_string(m_NetPlayer->playerId()));
     if (m_NameInput)
         m_NameInput->SetTextWithoutNotify(m_NetPlayer->playerName());
     if (m_ColorTag)
@@ -252,8 +258,8 @@ void LobbyPlayer::OnTankClicked()
 {
     if (!owned())
         return;
-    if (auto* modal = world().FindObjectOfType<TankCustomizationModal>(true))
-        modal->Open(*m_NetPlayer);
+    if (MainMenuUI* menu = MainMenuUI::s_Instance())
+        menu->ShowTankSelectModal(*m_NetPlayer);
 }
 
 void LobbyPlayer::ChangeReadyButtonColor(const Engine::Color& colour)

@@ -4,6 +4,7 @@
 #include "core/Color.h"
 #include "core/Event.h"
 #include "core/Fields.h"
+#include "networking/NetworkPlayer.h"
 #include "scene/Behaviour.h"
 #include "scene/Ref.h"
 #include "scene/RefFields.h"
@@ -17,7 +18,6 @@
 namespace Vostrel::Networking
 {
 class NetworkManager;
-class NetworkPlayer;
 } // namespace Vostrel::Networking
 
 namespace Vostrel::UI
@@ -25,8 +25,8 @@ namespace Vostrel::UI
 class LobbyPlayer : public Engine::Behaviour
 {
 public:
-    // Names are typed freely on every device; both name inputs keep to this many characters.
-    static constexpr int NAME_CHARACTER_LIMIT = 16;
+    // Names are typed freely on every device; both name inputs keep to the host's limit.
+    static constexpr int NAME_CHARACTER_LIMIT = Networking::NetworkPlayer::NAME_CHARACTER_LIMIT;
     // Shown for a tank index the library does not hold (a record whose tank the host refused).
     static inline const std::string UNKNOWN_TANK = "?";
 

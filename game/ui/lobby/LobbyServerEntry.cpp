@@ -105,9 +105,14 @@ void LobbyServerEntry::OnJoined(Engine::World& menu, Engine::Ref<Networking::Net
         return;
     }
     MenuPopup::Show(menu, "Entering lobby...", false);
+    OpenLobbyWhenDetailsArrive(menu, net);
+}
+
+void LobbyServerEntry::OpenLobbyWhenDetailsArrive(Engine::World& menu,
+                                                  Engine::Ref<Networking::NetworkManager> net)
+{
     if (!net)
         return;
-    // The lobby opens once this device's own player has the map and mode.
     auto handle = std::make_shared<Engine::EventHandle>(0);
     *handle = net->gameModeUpdated.Add(
         [&menu, net, handle]

@@ -37,6 +37,9 @@ public:
     // A listed name "|MODE| Name" as (mode, name with its spaces removed). Any client may list
     // any name: one that does not split into two pieces shows whole, with no mode.
     static std::pair<std::string, std::string> SplitMatchName(const std::string& listedName);
+    // "Entering lobby..." gives way to the lobby panel once this device's own player has the
+    // match's map and mode.
+    static void OpenLobbyWhenDetailsArrive(Engine::World& menu, Engine::Ref<Networking::NetworkManager> net);
 
 protected:
     void OnEnable() override;

@@ -41,34 +41,12 @@ void LobbyServerList::OnEnable()
     if (m_NoServerFound)
         m_NoServerFound->SetActive(false);
     m_NextRefreshTime = Engine::Time::time();
-    if (!m_NetManager)
-        return;
-    m_Handlers = {
-        m_NetManager->clientDisconnected.Add([this](auto&) { LeaveWith("Host left the lobby :("); }),
-        m_NetManager->clientError.Add([this](auto&, int) { LeaveWith("A connection error occurred"); }),
-        m_NetManager->serverError.Add([this](auto&, int) { LeaveWith("A connection error occurred"); }),
-        m_NetManager->matchDropped.Add([this] { LeaveWith("Host left the lobby :("); }),
-    };
+    m_Trouble.Start(m_NetManager.Get(), gameObject());
 }
 
 void LobbyServerList::OnDisable()
 {
-    if (m_NetManager && m_Handlers.size() == 4)
-    {
-        m_NetManager->clientDisconnected.Remove(m_Handlers[0]);
-        m_NetManager->clientError.Remove(m_Handlers[1]);
-        m_NetManager->serverError.Remove(m_Handlers[2]);
-        m_NetManager->matchDropped.Remove(m_Handlers[3]);
-    }
-    m_Handlers.clear();
-}
-
-void LobbyServerList::LeaveWith(const std::string& message)
-{
-    MenuPopup::ShowDefaultPanel(gameObject());
-    MenuPopup::Show(world(), message, true);
-    if (m_NetManager)
-        m_NetManager->Disconnect();
+    m_Trouble.Stop();
 }
 
 void LobbyServerList::Update()

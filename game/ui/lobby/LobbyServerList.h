@@ -9,6 +9,7 @@
 #include "scene/RefFields.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
+#include "ui/lobby/NetworkTroubleWatch.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +56,6 @@ protected:
 
 private:
     void ClearRows();
-    void LeaveWith(const std::string& message);
 
     double m_NextRefreshTime = 0;
     int m_CurrentPage = 0;
@@ -65,6 +65,6 @@ private:
     int m_LatestRequest = 0;
     int m_AnsweredRequest = 0;
     Engine::Ref<Networking::NetworkManager> m_NetManager;
-    std::vector<Engine::EventHandle> m_Handlers;
+    NetworkTroubleWatch m_Trouble;
 };
 } // namespace Vostrel::UI

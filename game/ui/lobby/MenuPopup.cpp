@@ -52,4 +52,13 @@ void ShowDefaultPanel(Engine::GameObject& closing)
     else
         closing.SetActive(false);
 }
+
+void LeaveNetworkGame(Engine::GameObject& closing, const std::string& message)
+{
+    Engine::World& world = closing.world();
+    ShowDefaultPanel(closing);
+    Show(world, message, true);
+    if (Networking::NetworkManager* net = Networking::NetworkManager::s_Instance())
+        net->Disconnect();
+}
 } // namespace Vostrel::UI::MenuPopup

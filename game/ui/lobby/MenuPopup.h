@@ -17,4 +17,7 @@ void Hide(Engine::World& world);
 void ShowConnecting(Engine::World& world, bool reconnectMatchmakingClient);
 // The main menu's default page; without a menu, `closing` is hidden.
 void ShowDefaultPanel(Engine::GameObject& closing);
+// Network trouble while a lobby screen shows: the default page, the message with its close
+// button, then the network game ends.
+void LeaveNetworkGame(Engine::GameObject& closing, const std::string& message);
 } // namespace Vostrel::UI::MenuPopup

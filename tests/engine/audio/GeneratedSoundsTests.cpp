@@ -37,6 +37,8 @@ const Expected SOUNDS[] = {
     {"Pickup", 0.45f, false, 1},
     {"UIClick", 0.06f, false, 1},
     {"Coin", 0.45f, false, 1},
+    {"CountTick", 0.05f, false, 1},
+    {"Medal", 0.9f, false, 1},
     {"Victory", 2.2f, false, 1},
     {"Failure", 2.2f, false, 1},
     {"RoundStart", 1.5f, false, 1},

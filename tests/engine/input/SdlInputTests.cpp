@@ -3,6 +3,7 @@
 #include "input/Input.h"
 #include "input/InputSystem.h"
 #include "input/SdlEvents.h"
+#include "input/VirtualController.h"
 #include "scene/World.h"
 #include "support/TempDir.h"
 
@@ -205,7 +206,11 @@ TEST_F(SdlInputTest, VirtualControllerReportsBothSticksAndTriggersAndIsPluggedWh
         {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 32767, 0, Input::Stick::Right, {1, 0}},
         {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 0, -32768, Input::Stick::Right, {0, 1}},
         {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, 3000, 0, Input::Stick::Right, {0.0916f, 0}},
-        {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, -32768, 32767, Input::Stick::Left,
+        {SDL_CONTROLLER_AXIS_LEFTX,
+         SDL_CONTROLLER_AXIS_LEFTY,
+         -32768,
+         32767,
+         Input::Stick::Left,
          {-0.7071f, -0.7071f}},
     };
     for (const Case& c : cases)
@@ -294,4 +299,54 @@ TEST_F(SdlInputTest, VirtualControllerDrivesAxesAndButtons)
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape)); // a pulled controller lets go of everything
     EXPECT_FALSE(Input::GetKey(KeyCode::JoystickButton0));
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
+}
+
+// A headless world (a test's or a tool's) reads a controller once asked to, with no video at
+// all; the software controller drives it as a pad in the hand would.
+TEST(HeadlessSdlInput, ReadsAVirtualControllerWhenAskedAndKeepsKeyboardAxesApart)
+{
+    Testing::TempDir content;
+    World world(WorldOptions{content.path(), true});
+    World::Scope scope(world);
+    InputSystem& input = world.System<InputSystem>();
+    auto frame = [&] { world.Step(1.0f / 60); };
+    Input::VirtualController pad;
+    ASSERT_TRUE(pad.Attach()) << pad.error();
+    frame();
+    EXPECT_FALSE(input.pumpsSdl()) << "headless worlds leave SDL's queue alone by default";
+    EXPECT_EQ(Input::controllerCount(), 0);
+
+    input.ReadSdlEvents();
+    frame();
+    ASSERT_TRUE(input.pumpsSdl());
+    EXPECT_EQ(Input::controllerCount(), 1) << "a pad plugged in before is picked up";
+
+    pad.SetStick(Input::Stick::Left, {1, 0});
+    pad.SetStick(Input::Stick::Right, {0, -0.5f});
+    pad.SetTrigger(Input::Trigger::Right, 0.75f);
+    pad.SetButton(KeyCode::JoystickButton11, true); // d-pad up
+    input.InjectKey(KeyCode::A, true);
+    frame();
+    EXPECT_NEAR(Input::GetStick(Input::Stick::Left).x, 1.0f, 2e-3f);
+    EXPECT_NEAR(Input::GetStick(Input::Stick::Right).y, -0.5f, 2e-3f) << "up is positive both ways";
+    EXPECT_NEAR(Input::GetTrigger(Input::Trigger::Right), 0.75f, 2e-3f);
+    EXPECT_EQ(Input::GetTrigger(Input::Trigger::Left), 0.0f);
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 1.0f) << "the d-pad counts for the shared axis";
+    EXPECT_EQ(Input::GetKeyboardAxisRaw("Vertical"), 0.0f) << "but not for the keyboard's";
+    EXPECT_EQ(Input::GetKeyboardAxisRaw("Horizontal"), -1.0f);
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), -1.0f) << "a key wins over the stick";
+    input.InjectKey(KeyCode::A, false);
+    frame();
+    EXPECT_EQ(Input::GetKeyboardAxisRaw("Horizontal"), 0.0f);
+    EXPECT_NEAR(Input::GetAxisRaw("Horizontal"), 1.0f, 2e-3f);
+
+    pad.Detach();
+    frame();
+    EXPECT_EQ(Input::controllerCount(), 0) << "pulled out while running";
+    EXPECT_FALSE(Input::GetKey(KeyCode::JoystickButton11));
+    EXPECT_EQ(Input::GetTrigger(Input::Trigger::Right), 0.0f);
+    ASSERT_TRUE(pad.Attach()) << pad.error();
+    frame();
+    EXPECT_EQ(Input::controllerCount(), 1) << "and plugged in again";
+    world.Shutdown();
 }

@@ -155,6 +155,24 @@ TEST_F(ContentLoading, AnInstanceMayHoldAnotherInstanceOfItsTemplate)
     EXPECT_EQ(outer->transform().GetChild(0).gameObject().GetComponent<Probe>()->m_Label, "part");
 }
 
+TEST_F(ContentLoading, AnInstanceUnderAParentResolvesItsPathsFromItsOwnRoot)
+{
+    WriteTemplate("units/Unit", R"({"name": "Unit", "components": [{"type": "Probe", "m_Label": "root",
+        "m_Peer": {"path": "Turret"}, "m_Target": ""}],
+        "children": [{"name": "Turret", "components": [{"type": "Probe", "m_Peer": {"path": "", "component": "Probe"}}]}]})");
+    WriteScene(
+        "Nested",
+        R"({"objects": [{"name": "Base", "children": [{"template": "units/Unit", "name": "Placed"}]}]})");
+    Load("Nested");
+    GameObject* placed = world().Find("Base/Placed");
+    ASSERT_NE(placed, nullptr);
+    Probe* root = placed->GetComponent<Probe>();
+    ASSERT_TRUE(root->m_Peer);
+    EXPECT_EQ(&root->m_Peer->gameObject(), &placed->transform().GetChild(0).gameObject());
+    EXPECT_EQ(root->m_Target.Get(), placed) << "the empty path is the template's root";
+    EXPECT_EQ(root->m_Peer->m_Peer.Get(), root);
+}
+
 TEST_F(ContentLoading, CopyPointsTransformReferencesAtItsOwnTransforms)
 {
     WriteTemplate("units/Gun",

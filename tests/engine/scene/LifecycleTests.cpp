@@ -219,15 +219,21 @@ TEST_F(Lifecycle, ChildReleasedInOnDestroyOutlivesItsParent)
 
 namespace
 {
-// Runs one action in its first Update, before the components created after it update.
+// Runs one action in its first Update, before the components created after it update, and another
+// in its LateUpdate, after they all have.
 class Director : public Behaviour
 {
 public:
-    std::function<void()> action;
+    std::function<void()> action, late;
     void Update() override
     {
         if (action)
             std::exchange(action, nullptr)();
+    }
+    void LateUpdate() override
+    {
+        if (late)
+            std::exchange(late, nullptr)();
     }
 };
 } // namespace
@@ -251,14 +257,21 @@ TEST_F(Lifecycle, DestroyedParentStopsWhatIsBelowItNowForTheRestOfTheFrame)
         leaving.transform().SetParent(nullptr);
         joining.transform().SetParent(&staying.transform());
     };
+    // The destroyed probes are freed with the frame, so their counts are read before it ends.
+    int stayingUpdates = -1, joiningUpdates = -1;
+    director->late = [&]
+    {
+        stayingUpdates = stayingProbe.updates;
+        joiningUpdates = joiningProbe.updates;
+    };
     Ref<GameObject> leavingRef(leaving), stayingRef(staying), joiningRef(joining);
     RunFrames(1);
     EXPECT_EQ(leavingProbe.updates, 2);
     EXPECT_TRUE(leavingRef);
     EXPECT_FALSE(stayingRef);
     EXPECT_FALSE(joiningRef);
-    EXPECT_EQ(stayingProbe.updates, 1);
-    EXPECT_EQ(joiningProbe.updates, 1);
+    EXPECT_EQ(stayingUpdates, 1);
+    EXPECT_EQ(joiningUpdates, 1);
 }
 
 // Destruction is batched per frame: objects and lone components of one frame go together, and
@@ -293,6 +306,45 @@ TEST_F(Lifecycle, ManyDestroyedInOneFrameLeaveTheRestRunning)
     EXPECT_EQ(world().Find("p1")->GetComponent<Probe>(), nullptr) << "a lone component leaves its object";
     EXPECT_EQ(world().Find("p0"), nullptr);
     EXPECT_EQ(world().RootObjects().size(), 8u);
+}
+
+namespace
+{
+// Loads another scene at once from its OnDestroy, inside the frame's destruction.
+class LoadsSceneWhenDestroyed : public Behaviour
+{
+public:
+    void OnDestroy() override { world().LoadSceneNow("Next"); }
+};
+} // namespace
+
+// The scene load destroys, and may free, objects still waiting later in the same batch; the batch
+// must carry on over them without touching freed memory (the sanitizer build sees it if it does).
+TEST_F(Lifecycle, SceneLoadedAtOnceFromOnDestroyLeavesTheBatchWhole)
+{
+    WriteScene("First", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "m_Label": "a"}]},
+                                        {"name": "b", "components": [{"type": "Probe", "m_Label": "b"}]}]})");
+    WriteScene("Next", R"({"objects": [{"name": "next"}]})");
+    Load("First");
+    GameObject& loader = world().CreateGameObject("loader");
+    loader.AddComponent<LoadsSceneWhenDestroyed>();
+    DontDestroyOnLoad(loader);
+    RunFrames(1);
+    Ref<GameObject> a(world().Find("a")), b(world().Find("b"));
+    world().Destroy(loader);
+    world().Destroy(*a);
+    world().Destroy(*b);
+    Journal().clear();
+    RunFrames(1);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(Steps("a"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(Steps("b"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(world().activeSceneName(), "Next");
+    ASSERT_EQ(world().RootObjects().size(), 1u);
+    EXPECT_EQ(world().RootObjects()[0]->name(), "next");
+    RunFrames(1);
+    EXPECT_EQ(world().RootObjects().size(), 1u);
 }
 
 TEST_F(Lifecycle, UpdateIsOptIn)

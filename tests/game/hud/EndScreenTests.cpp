@@ -18,6 +18,7 @@
 #include "ui/LeaderboardUIElement.h"
 #include "ui/MultiplayerEndGameModal.h"
 #include "ui/NumberDisplay.h"
+#include "ui/PauseButton.h"
 #include "ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,13 @@ TEST_F(FreeForAllScreens, RankThreeCountsItsAwardAfterTwoSecondsAndTheHostLeaves
     m_Host.Kill(1, m_Host.Tank(3));
     ASSERT_TRUE(m_Host.RunUntil([&] { return m_Host.Match().endGameModal()->activeSelf(); }, 3));
     m_Host.RunFrames(1);
+    UI::InGameNotificationManager* feed = UI::InGameNotificationManager::s_Instance();
+    EXPECT_EQ(feed->transform().childCount(), 0) << "the kill feed would draw over the result";
+    EXPECT_EQ(feed->Notify("late kill"), nullptr);
+    const std::vector<UI::PauseButton*> pauseButtons =
+        m_Host.world().FindObjectsOfType<UI::PauseButton>(true);
+    ASSERT_EQ(pauseButtons.size(), 1u);
+    EXPECT_FALSE(pauseButtons[0]->gameObject().activeInHierarchy()) << "no pausing over the result";
 
     auto& screen = *m_Host.Match().endGameModal()->GetComponent<UI::MultiplayerEndGameModal>();
     std::vector<UI::LeaderboardUIElement*> rows = Rows(*screen.m_Leaderboard);
@@ -189,6 +197,7 @@ TEST_F(FreeForAllScreens, RankThreeCountsItsAwardAfterTwoSecondsAndTheHostLeaves
     EXPECT_EQ(gears->text(), std::to_string(gearsBefore)) << "the count starts after 2 s";
     m_Host.RunFor(1.7f);
     EXPECT_EQ(gears->text(), std::to_string(gearsBefore + 25));
+    EXPECT_GT(screen.m_CurrencyDisplay->ticksPlayed(), 0) << "the count ticks as it runs";
     EXPECT_GE(Data::PlayerDataManager::s_Instance()->currency(), gearsBefore + 25) << "paid into the profile";
 
     EXPECT_EQ(m_Host.world().activeSceneName(), "Dunes");

@@ -12,6 +12,7 @@
 #include "ui/HUDController.h"
 #include "ui/HUDMultiplayerScore.h"
 #include "ui/Image.h"
+#include "ui/LoadingModal.h"
 #include "ui/Outline.h"
 #include "ui/Text.h"
 
@@ -53,6 +54,23 @@ TEST_F(HudInArena, BindsToTheLocalTankShowsAndSpawnsTheModesScorePanel)
     ann().health()->playerDeath();
     EXPECT_FALSE(hud().m_HudParent->activeSelf());
     ann().health()->playerReset();
+    EXPECT_TRUE(hud().m_HudParent->activeSelf());
+}
+
+TEST_F(HudInArena, InMultiplayerItShowsOnceTheLoadingScreenHasFadedOut)
+{
+    UI::LoadingModal* loading = UI::LoadingModal::s_Instance();
+    ASSERT_NE(loading, nullptr) << "kept from the menu scene";
+    // A round starting while the cover is still up, as after the scene change.
+    hud().SetHudEnabled(false);
+    loading->Show();
+    m_Host.Match().RpcRoundStarting(false);
+    EXPECT_FALSE(hud().m_HudParent->activeSelf()) << "not under the loading screen";
+    m_Host.RunFor(loading->m_FadeTime / 2);
+    EXPECT_FALSE(hud().m_HudParent->activeSelf()) << "nor while it fades";
+    m_Host.RunFor(loading->m_FadeTime);
+    EXPECT_FALSE(loading->gameObject().activeSelf());
+    EXPECT_TRUE(hud().hudEnabled());
     EXPECT_TRUE(hud().m_HudParent->activeSelf());
 }
 

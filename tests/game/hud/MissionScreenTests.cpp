@@ -1,4 +1,6 @@
 // The mission result screen and the mission part of the HUD, from the game's own templates.
+#include "audio/AudioSource.h"
+#include "audio/UIAudioManager.h"
 #include "core/Log.h"
 #include "data/PlayerDataManager.h"
 #include "game/support/HostMatch.h"
@@ -36,7 +38,10 @@ class Mission : public Rules::SinglePlayer::SinglePlayerRulesProcessor
 {
 public:
     // The screens read the live objectives; these stand where the level's copies would.
-    void Hold(Rules::SinglePlayer::Objectives::_Objective& objective) { m_ObjectiveInstances.emplace_back(&objective); }
+    void Hold(Rules::SinglePlayer::Objectives::_Objective& objective)
+    {
+        m_ObjectiveInstances.emplace_back(&objective);
+    }
     void End(bool failed)
     {
         m_MatchOver = true;
@@ -68,6 +73,15 @@ protected:
         return *screen.m_CurrencyAmountDisplay->GetComponent<Engine::UI::Text>();
     }
     int Profile() { return Data::PlayerDataManager::s_Instance()->currency(); }
+    // The jingle the result put on the interface's source (kept from the menu scene).
+    Engine::AudioClip* Sting()
+    {
+        auto* sounds = Audio::UIAudioManager::s_Instance();
+        Engine::AudioClip* clip =
+            sounds && sounds->buttonSource() ? sounds->buttonSource()->clip().Get() : nullptr;
+        EXPECT_NE(clip, nullptr) << "a jingle plays";
+        return clip;
+    }
 
     HostMatch m_Host;
     Mission* m_Mission = m_Host.world().CreateGameObject("Rules").AddComponent<Mission>();
@@ -85,6 +99,7 @@ TEST_F(MissionScreens, SuccessPaysTheNewObjectiveAndCountsItRowAfterRow)
     screen.Show();
 
     EXPECT_EQ(screen.m_TitleTextbox->text(), "MISSION SUCCESSFUL");
+    EXPECT_EQ(Sting(), Audio::UIAudioManager::s_Instance()->m_VictoryEffect.Get());
     EXPECT_EQ(Profile(), before + 100) << "paid at once, once";
     ASSERT_EQ(screen.rows().size(), 3u);
     EXPECT_EQ(&screen.rows()[0]->transform().root(), &screen.transform()) << "rows are the screen's own";
@@ -105,7 +120,9 @@ TEST_F(MissionScreens, SuccessPaysTheNewObjectiveAndCountsItRowAfterRow)
         EXPECT_EQ(row.textbox()->text(), expected[i].text);
         EXPECT_EQ(row.m_CurrencyTextbox->gameObject().activeSelf(), expected[i].coinsShown) << i;
         if (expected[i].coins)
+        {
             EXPECT_EQ(row.m_CurrencyTextbox->text(), expected[i].coins) << i;
+        }
         EXPECT_EQ(row.animator()->currentClip(), expected[i].clip) << i;
     }
     std::vector<std::string> headings;
@@ -132,6 +149,7 @@ TEST_F(MissionScreens, FailureListsOnlyTheMainObjectiveWithARedXAndPaysNothing)
     UI::SinglePlayerCompleteModal& screen = Screen();
     screen.Show();
     EXPECT_EQ(screen.m_TitleTextbox->text(), "MISSION FAILED");
+    EXPECT_EQ(Sting(), Audio::UIAudioManager::s_Instance()->m_FailureEffect.Get());
     EXPECT_EQ(screen.m_ContinueButtonPrompt->text(), "MENU");
     ASSERT_EQ(screen.rows().size(), 1u);
     EXPECT_TRUE(screen.rows()[0]->m_RedX->activeSelf());

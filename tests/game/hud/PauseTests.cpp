@@ -1,5 +1,6 @@
 // The pause overlay of the game's own arenas: the back key and the buttons, the controls it
 // takes away and the clock it stops in single player.
+#include "PlaySinglePlayer.h"
 #include "core/Log.h"
 #include "game/support/HostMatch.h"
 #include "input/InputSystem.h"
@@ -10,11 +11,13 @@
 #include "networking/NetworkPlayer.h"
 #include "scene/Clock.h"
 #include "scene/GameObject.h"
+#include "scene/Transform.h"
 #include "scene/World.h"
 #include "tank/TankHealth.h"
 #include "tank/TankInputModule.h"
 #include "tank/TankManager.h"
 #include "ui/InGameOptionsMenu.h"
+#include "ui/SettingsModal.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,36 @@ TEST(PauseInMultiplayer, EscapeOpensAndClosesItAndOnlyTheControlsStop)
     EXPECT_EQ(Modules(host.Tank(0)), annBefore) << "the bot module stays off";
 }
 
+TEST(PauseInMultiplayer, TheSettingsOpenOverThePanelAndEscapeClosesThemFirst)
+{
+    HostMatch host;
+    host.StartLobby({"Ann", "Bea"}, "ffa");
+    host.StartMatch("Dunes");
+    ASSERT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }));
+    PressEscape(host);
+    ASSERT_TRUE(Menu().gameObject().activeSelf());
+    Menu().ShowSettingsMenu();
+    host.RunFrames(1);
+    auto* settings = dynamic_cast<UI::SettingsModal*>(Menu().settingsModal());
+    ASSERT_NE(settings, nullptr) << "the overlay's settings screen";
+    EXPECT_TRUE(settings->gameObject().activeInHierarchy());
+    EXPECT_EQ(settings->transform().parent(), Menu().transform().parent());
+    EXPECT_GT(settings->transform().GetSiblingIndex(), Menu().transform().GetSiblingIndex())
+        << "drawn over the panel";
+    ASSERT_TRUE(settings->m_Master);
+
+    PressEscape(host);
+    EXPECT_FALSE(settings->gameObject().activeInHierarchy()) << "the settings close first";
+    EXPECT_TRUE(Menu().gameObject().activeSelf());
+    Menu().ShowSettingsMenu();
+    EXPECT_EQ(Menu().settingsModal(), settings) << "spawned once, shown again";
+    EXPECT_TRUE(settings->gameObject().activeInHierarchy());
+    PressEscape(host);
+    PressEscape(host);
+    EXPECT_FALSE(Menu().gameObject().activeSelf());
+    EXPECT_TRUE(ControlsOn(host.Tank(0)));
+}
+
 TEST(PauseInMultiplayer, LeavingFromTheHostEndsTheNetworkGame)
 {
     HostMatch host;
@@ -124,15 +157,7 @@ protected:
         m_Host.settings().SetMapIndex(0);
         const Rules::ModeDetails& ffa = (*m_Host.settings().m_ModeList)[0];
         m_Host.settings().SetupSinglePlayer(0, Rules::ModeDetails("Patrol", "A level", ffa.rulesProcessor()));
-        m_Host.net().SetNetworkPort(0);
-        m_Host.net().SetServerBindAddress("127.0.0.1");
-        m_Host.net().StartSinglePlayerMode(nullptr);
-        ASSERT_TRUE(m_Host.RunUntil(
-            [&] { return m_Host.Players().size() == 1 && m_Host.Players()[0]->m_Initialized; }));
-        m_Host.net().ProgressToGameScene();
-        ASSERT_TRUE(
-            m_Host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }));
-        ASSERT_TRUE(m_Host.RunUntil([&] { return m_Host.Match().state() == GameState::Playing; }, 3));
+        ASSERT_TRUE(VostrelTest::PlaySinglePlayer(m_Host));
     }
     void TearDown() override { Engine::Time::SetTimeScale(1); }
     HostMatch m_Host;

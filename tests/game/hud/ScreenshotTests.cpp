@@ -1,14 +1,18 @@
 // The in-game UI drawn in a real GL window (SDL's offscreen driver) over the game's own arena,
 // at the reference size and at a smaller one it scales to. Skipped where no GL window opens.
 #include "data/PlayerDataManager.h"
+#include "data/TankDecorationLibrary.h"
 #include "game/support/HostMatch.h"
 #include "input/InputSystem.h"
 #include "match/GameManager.h"
 #include "match/rules/FreeForAll.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
+#include "render/Material.h"
 #include "render/RenderSystem.h"
 #include "runtime/Runtime.h"
+#include "singleplayer/Crate.h"
+#include "singleplayer/rules/ShootingRangeRulesProcessor.h"
 #include "singleplayer/rules/SinglePlayerRulesProcessor.h"
 #include "support/TempDir.h"
 #include "tank/TankHealth.h"
@@ -22,6 +26,7 @@
 #include "ui/LeaderboardUIElement.h"
 #include "ui/MultiplayerEndGameModal.h"
 #include "ui/RectTransform.h"
+#include "ui/ShootingRangeEndGameModal.h"
 #include "ui/SinglePlayerCompleteModal.h"
 #include "ui/Text.h"
 
@@ -122,6 +127,18 @@ TEST_P(UiScreens, TheHudBarsAndThePadInItsCorner)
     EXPECT_TRUE(Near(At(frame, ScreenPoint(fill, 0.3f)), fill.color(), 0.06f)) << "the fill inside the bar";
     EXPECT_FALSE(Near(At(frame, ScreenPoint(fill, 0.9f)), fill.color(), 0.2f)) << "the bar past 70 %";
 
+    // The icons are pictures, not plain squares: the heart's corners and the gap between the
+    // pause bars show what lies behind them.
+    Engine::UI::Image& heart = *hud.m_HealthIcon;
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(heart, 0.5f, 0.45f)), heart.color(), 0.1f)) << "the heart";
+    EXPECT_FALSE(Near(At(frame, ScreenPoint(heart, 0.04f, 0.96f)), heart.color(), 0.25f)) << "its corner";
+    Engine::Transform* pause = hud.transform().Find("Canvas/PauseButton/Icon");
+    ASSERT_NE(pause, nullptr);
+    auto& pauseIcon = *pause->GetComponent<Engine::UI::Image>();
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(pauseIcon, 0.375f, 0.5f)), Engine::Color::white, 0.1f)) << "a bar";
+    EXPECT_FALSE(Near(At(frame, ScreenPoint(pauseIcon, 0.5f, 0.5f)), Engine::Color::white, 0.4f))
+        << "the gap";
+
     for (bool lefty : {false, true})
     {
         Data::PlayerDataManager::s_Instance()->SetLeftyMode(lefty);
@@ -149,6 +166,26 @@ TEST_P(UiScreens, ThePauseOverlaysPanel)
     ASSERT_NE(panel, nullptr);
     auto* image = panel->GetComponent<Engine::UI::Image>();
     EXPECT_TRUE(Near(At(frame, ScreenPoint(*image, 0.1f, 0.05f)), image->color(), 0.05f));
+}
+
+TEST_P(UiScreens, TheSettingsOpenOverThePauseOverlay)
+{
+    UI::InGameOptionsMenu& menu = *UI::InGameOptionsMenu::s_Instance();
+    menu.OnOptionsClicked();
+    menu.ShowSettingsMenu();
+    m_Host.RunFrames(2);
+    ASSERT_NE(menu.settingsModal(), nullptr);
+    Engine::Render::Image frame = Capture("settings");
+    Engine::Transform* card = menu.settingsModal()->transform().Find("Card");
+    ASSERT_NE(card, nullptr);
+    auto* cardImage = card->GetComponent<Engine::UI::Image>();
+    // Its left margin lies beyond the pause panel, over the overlay's dark shade.
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(*cardImage, 0.03f, 0.5f)), cardImage->color(), 0.04f));
+    auto* title = card->Find("Title")->GetComponent<Engine::UI::Text>();
+    int differing = 0;
+    for (float fx = 0.3f; fx < 0.7f; fx += 0.02f)
+        differing += !Near(At(frame, ScreenPoint(*title, fx, 0.5f)), cardImage->color(), 0.2f);
+    EXPECT_GT(differing, 5) << "the SETTINGS title is drawn on the card";
 }
 
 TEST_P(UiScreens, TheMultiplayerResultShowsFourRowsWithBadgesInThePlayersColours)
@@ -203,6 +240,32 @@ TEST_P(UiScreens, AFailedMissionsTitleStandsOutOfItsPanel)
     for (float fx = 0.1f; fx < 0.9f; fx += 0.02f)
         differing += !Near(At(frame, ScreenPoint(*screen.m_TitleTextbox, fx, 0.5f)), panel, 0.2f);
     EXPECT_GT(differing, 8) << "the title's letters across its middle";
+}
+
+TEST_P(UiScreens, TheRangeResultShowsThePrizeInItsColour)
+{
+    auto* rules = m_Host.world()
+                      .CreateGameObject("Range")
+                      .AddComponent<Rules::SinglePlayer::ShootingRangeRulesProcessor>();
+    auto* crate = m_Host.world().CreateGameObject("Crate").AddComponent<SinglePlayer::Crate>();
+    crate->SetupCrate(Data::TankDecorationLibrary::s_Instance()->GetDecorationForIndex(1));
+    crate->SetDecorationMaterialIndex(1);
+    rules->DestroyNpc(*crate);
+    Engine::GameObject& go = m_Host.world().InstantiateTemplate("ui/ShootingRangeResult");
+    auto& screen = *go.GetComponent<UI::ShootingRangeEndGameModal>();
+    screen.SetRulesProcessor(rules);
+    screen.Show();
+    m_Host.RunFor(1.2f); // the preview has grown in
+    Engine::Render::Image frame = Capture("range");
+    const Engine::Color swatch = crate->cratePrize().availableMaterials.at(1)->color();
+    EXPECT_EQ(screen.m_ColourSwatch->color(), swatch);
+    EXPECT_TRUE(Near(At(frame, ScreenPoint(*screen.m_ColourSwatch)), swatch, 0.06f)) << "the prize's colour";
+    const Engine::Color panel = screen.m_PanelGroup->GetComponent<Engine::UI::Image>()->color();
+    EXPECT_FALSE(Near(At(frame, ScreenPoint(*screen.m_PreviewImage)), panel, 0.2f)) << "the prize's picture";
+    int differing = 0;
+    for (float fx = 0.4f; fx < 0.6f; fx += 0.01f)
+        differing += !Near(At(frame, ScreenPoint(*screen.m_Label, fx, 0.5f)), panel, 0.2f);
+    EXPECT_GT(differing, 4) << "the prize's name, " << screen.m_Label->text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UiScreens, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(960, 540)),

@@ -8,6 +8,7 @@
 #include "tank/TankTouchInput.h"
 #include "ui/CanvasGroup.h"
 #include "ui/HUDController.h"
+#include "ui/UIScript.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,23 @@ TEST_F(TouchInArena, OneFingerSteersTheTankAnotherAimsAndFiresWhenLifted)
     EXPECT_NEAR(hud.m_VPadGroup->alpha(), 0.45f, 0.04f) << "back to 0.3 at 2 per second";
     m_Host.RunFor(0.15f);
     EXPECT_FLOAT_EQ(hud.m_VPadGroup->alpha(), 0.3f);
+}
+
+TEST_F(TouchInArena, TheUiScriptsFingerSteersThroughThePad)
+{
+    auto& script = m_Host.world().System<UI::UIScript>();
+    script.SetSteps(UI::UIScript::Parse("finger-down 0.1 0.2\n"
+                                        "finger-move 0.1 0.6\n"
+                                        "wait 0.5\n"
+                                        "finger-up\n",
+                                        "pad.ui"),
+                    "pad.ui");
+    const glm::vec3 start = m_Host.Tank(0).transform().position();
+    m_Host.RunFrames(3);
+    EXPECT_GE(touch().movementTouchId(), 0) << "the script's finger is the movement finger";
+    ASSERT_TRUE(m_Host.RunUntil([&] { return script.finished(); }, 2));
+    EXPECT_FALSE(script.failed()) << script.failure();
+    m_Host.RunFrames(1);
+    EXPECT_EQ(touch().movementTouchId(), -1) << "lifted";
+    EXPECT_GT(glm::length(m_Host.Tank(0).transform().position() - start), 0.3f);
 }

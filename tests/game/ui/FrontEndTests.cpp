@@ -221,7 +221,9 @@ TEST(UIScriptParsing, BadLinesAreNamed)
                               {"press\n", "x.ui:1: wrong number of arguments"},
                               {"expect-text A \"open\n", "x.ui:1: a quote is not closed"},
                               {"key enter\n", "x.ui:1: unknown key 'enter'"},
-                              {"expect-value A loud\n", "x.ui:1: expected a number, got 'loud'"}};
+                              {"expect-value A loud\n", "x.ui:1: expected a number, got 'loud'"},
+                              {"finger-down 0.5 1.5\n", "x.ui:1: expected a screen fraction 0..1, got '1.5'"},
+                              {"finger-up now\n", "x.ui:1: wrong number of arguments"}};
     for (const auto& c : cases)
     {
         try

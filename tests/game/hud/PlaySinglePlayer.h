@@ -21,6 +21,8 @@ inline ::testing::AssertionResult PlaySinglePlayer(HostMatch& host)
     host.net().ProgressToGameScene();
     if (!host.RunUntil([&] { return GameManager::s_Instance() && GameManager::Tanks().size() == 1; }))
         return ::testing::AssertionFailure() << "the level's tank never came";
+    if (host.Match().startGameModal() && !host.PressBriefingStart())
+        return ::testing::AssertionFailure() << "the briefing's START could not be pressed";
     if (!host.RunUntil([&] { return host.Match().state() == Vostrel::GameState::Playing; }, 5))
         return ::testing::AssertionFailure() << "the level never started playing";
     return ::testing::AssertionSuccess();

@@ -47,6 +47,8 @@ public:
     void FixedUpdate() override;
     void OnNetworkDestroy() override;
 
+    // Whether this object's poses go out at all, carrying its latest-wins fields.
+    bool sendsPoses() const { return m_Registered && m_SendRate > 0; }
     // Used by the networking layer: whether the pose goes out at this network tick.
     bool DueAtTick(uint64_t tick, double ticksPerSecond, double now);
     void WritePose(NetWriter& w) const;

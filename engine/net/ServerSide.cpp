@@ -9,6 +9,7 @@
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
 #include "net/PoseCodec.h"
+#include "net/PoseStream.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
@@ -506,13 +507,13 @@ void ServerSide::HandleCommand(NetworkConnection& conn, NetReader& body)
 
 void ServerSide::HandleClientTransform(NetworkConnection& conn, NetReader& body)
 {
-    // Poses of the objects this client simulates: [net id, pose] until the end.
+    // Poses of the objects this client simulates, with their latest-wins fields, until the end.
     while (!body.atEnd())
     {
-        uint32_t netId = body.ReadPackedUInt32();
-        NetPose pose;
-        if (body.failed() || !PoseCodec::Read(body, pose))
+        PoseStream::Entry entry;
+        if (!PoseStream::ReadEntry(body, entry))
             return void(BadMessage(conn, "malformed transform"));
+        const uint32_t netId = entry.netId;
         NetworkIdentity* identity = m_Net.m_Table.Find(netId);
         if (!identity)
             return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
@@ -522,7 +523,12 @@ void ServerSide::HandleClientTransform(NetworkConnection& conn, NetReader& body)
         if (!t)
             return void(BadMessage(conn, "transform for net id " + Id(netId) +
                                              ", which has no transform synchroniser"));
-        t->ReceivePose(pose, m_Net.m_World->clock().realtimeSinceStartup, m_Net.m_World->clock().time);
+        // The owner's values, as if it had set them here: hooks run, and they go on to the others.
+        if (entry.hasFields && !PoseStream::ApplyFields(*identity, entry.fields, m_Net.isHost(), true))
+            return void(BadMessage(conn, "transform with bad fields for net id " + Id(netId)));
+        if (m_Net.m_Table.Find(netId) == identity)
+            t->ReceivePose(entry.pose, m_Net.m_World->clock().realtimeSinceStartup,
+                           m_Net.m_World->clock().time);
     }
 }
 
@@ -834,9 +840,14 @@ void ServerSide::QueueFieldUpdates()
     {
         uint32_t netId = identity->m_NetId;
         std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+        // Latest-wins fields of an object with poses ride in them instead.
+        const NetworkTransform* t = identity->GetComponent<NetworkTransform>();
+        const bool posesCarry = t && t->sendsPoses();
+        auto reliableBits = [posesCarry](const NetworkBehaviour* b)
+        { return b->m_DirtyBits & (posesCarry ? ~b->networkSchema().unreliableMask() : ~0u); };
         uint32_t dirty = 0;
         for (NetworkBehaviour* b : behaviours)
-            dirty += b->m_DirtyBits != 0;
+            dirty += reliableBits(b) != 0;
         if (dirty == 0)
             continue;
         body.Clear();
@@ -845,7 +856,7 @@ void ServerSide::QueueFieldUpdates()
         for (size_t i = 0; i < behaviours.size(); ++i)
         {
             NetworkBehaviour* b = behaviours[i];
-            uint32_t mask = b->m_DirtyBits;
+            uint32_t mask = reliableBits(b);
             if (mask == 0)
                 continue;
             const auto& fields = b->networkSchema().fields();
@@ -857,7 +868,7 @@ void ServerSide::QueueFieldUpdates()
             body.WritePackedUInt32(static_cast<uint32_t>(i));
             body.WritePackedUInt32(static_cast<uint32_t>(block.size()));
             body.WriteBytes(block.span());
-            b->m_DirtyBits = 0;
+            b->m_DirtyBits &= ~mask;
         }
         SendToReady(static_cast<uint8_t>(MsgType::Update), body.span(), Channel::Reliable, nullptr, false);
     }
@@ -881,8 +892,8 @@ void ServerSide::QueueServerPoses()
             !t->DueAtTick(m_Net.m_Wire.ticks(), m_Net.m_Wire.tickRate(), m_Net.m_Wire.tickTime()))
             continue;
         size_t begin = poses.size();
-        poses.WritePackedUInt32(identity->m_NetId);
-        t->WritePose(poses);
+        PoseStream::WriteEntry(poses, *identity, *t);
+        PoseStream::ClearFieldsDirty(*identity);
         due.push_back({identity->m_OwnerConnectionId, begin, poses.size()});
     }
     if (due.empty())

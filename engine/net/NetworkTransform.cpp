@@ -187,10 +187,10 @@ bool NetworkTransform::DueAtTick(uint64_t tick, double ticksPerSecond, double no
     return true;
 }
 
-void NetworkTransform::WritePose(NetWriter& w) const
+void NetworkTransform::WritePose(NetWriter& w, bool followedByFields) const
 {
     const Transform& t = transform();
-    PoseCodec::Write(w, NetPose{t.position(), t.rotation(), m_Velocity});
+    PoseCodec::Write(w, NetPose{t.position(), t.rotation(), m_Velocity, followedByFields});
 }
 
 void NetworkTransform::ReceivePose(const NetPose& pose, double now, double gameNow)

@@ -6,47 +6,43 @@
 
 namespace Engine::Net
 {
-namespace
+bool PoseStream::HasFields(const NetworkIdentity& identity)
 {
-bool HasFields(const std::vector<NetworkBehaviour*>& behaviours)
-{
-    for (const NetworkBehaviour* b : behaviours)
+    for (const NetworkBehaviour* b : identity.behaviours())
         if (b->networkSchema().unreliableMask() != 0)
             return true;
     return false;
 }
-} // namespace
 
-void PoseStream::WriteEntry(NetWriter& w, NetworkIdentity& identity, const NetworkTransform& t)
+void PoseStream::WriteFields(NetWriter& w, const NetworkIdentity& identity)
 {
-    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
-    bool hasFields = HasFields(behaviours);
-    w.WritePackedUInt32(identity.netId() * 2 + (hasFields ? 1 : 0));
-    t.WritePose(w);
-    if (!hasFields)
-        return;
     NetWriter block;
-    for (const NetworkBehaviour* b : behaviours)
-    {
-        const auto& fields = b->networkSchema().fields();
-        for (const FieldEntry& f : fields)
+    for (const NetworkBehaviour* b : identity.behaviours())
+        for (const FieldEntry& f : b->networkSchema().fields())
             if (f.unreliable)
-                f.write(*b, block);
-    }
+                f.writeLatest(*b, block);
     w.WritePackedUInt32(static_cast<uint32_t>(block.size()));
     w.WriteBytes(block.span());
 }
 
+void PoseStream::WriteEntry(NetWriter& w, NetworkIdentity& identity, const NetworkTransform& t)
+{
+    const bool fields = HasFields(identity);
+    w.WritePackedUInt32(identity.netId());
+    t.WritePose(w, fields);
+    if (fields)
+        WriteFields(w, identity);
+}
+
 bool PoseStream::ReadEntry(NetReader& r, Entry& entry)
 {
-    uint32_t key = r.ReadPackedUInt32();
+    entry.netId = r.ReadPackedUInt32();
     if (r.failed() || !PoseCodec::Read(r, entry.pose))
     {
         r.Fail();
         return false;
     }
-    entry.netId = key / 2;
-    entry.hasFields = (key & 1) != 0;
+    entry.hasFields = entry.pose.followedByFields;
     entry.fields = NetReader();
     if (entry.hasFields)
     {

@@ -3,7 +3,7 @@
 // latest-wins fields (Schema's Unreliable) that ride with every one of its poses, so that a
 // lost datagram is mended by the next.
 //
-//   [packed net id * 2 + has fields][pose][when it has fields: packed length, then every
+//   [packed net id][pose][when the pose says fields follow: packed length, then every
 //    latest-wins field of every networked component, in component and declaration order]
 #include "net/NetReader.h"
 #include "net/NetWriter.h"
@@ -31,6 +31,9 @@ public:
     };
 
     static void WriteEntry(NetWriter& w, NetworkIdentity& identity, const NetworkTransform& t);
+    // An entry's field block (length first), written only where the object has such fields.
+    static bool HasFields(const NetworkIdentity& identity);
+    static void WriteFields(NetWriter& w, const NetworkIdentity& identity);
     // False (and the reader failed) on a malformed entry; its fields are checked by ApplyFields.
     static bool ReadEntry(NetReader& r, Entry& entry);
 

@@ -66,7 +66,32 @@ struct FieldEntry
     // A latest-wins value: decodes it (a non-finite number fails the reader) and, when apply is
     // set and it differs from the field, stores it or hands it to the hook. True when it differed.
     std::function<bool(NetworkBehaviour&, NetReader&, bool apply, bool runHook)> readLatest;
+    // The latest-wins wire form (the field's codec unless declared otherwise).
+    std::function<void(const NetworkBehaviour&, NetWriter&)> writeLatest;
+    // A float field's form as an angle in degrees: 16 bits of a turn (see Schema::Angle).
+    std::function<void(const NetworkBehaviour&, NetWriter&)> writeAngle;
+    std::function<bool(NetworkBehaviour&, NetReader&, bool apply, bool runHook)> readAngle;
 };
+
+// An angle in degrees as 16 bits of a turn, decoded into [0, 360).
+namespace AngleForm
+{
+inline constexpr float STEP_DEGREES = 360.0f / 65536.0f;
+inline void Write(NetWriter& w, float degrees)
+{
+    float turns = degrees / 360.0f;
+    turns -= std::floor(turns);
+    auto steps = static_cast<uint32_t>(std::lround(turns * 65536.0f)) & 0xFFFFu;
+    w.WriteByte(static_cast<uint8_t>(steps & 0xFF));
+    w.WriteByte(static_cast<uint8_t>(steps >> 8));
+}
+inline float Read(NetReader& r)
+{
+    uint32_t low = r.ReadByte();
+    uint32_t high = r.ReadByte();
+    return static_cast<float>(low | (high << 8)) * STEP_DEGREES;
+}
+} // namespace AngleForm
 
 // Whether every number of a value is finite (values without numbers always are).
 template <typename V> bool FiniteValue(const V& value)
@@ -134,6 +159,13 @@ protected:
         m_Fields.back().unreliable = true;
         m_UnreliableMask |= 1u << (m_Fields.size() - 1);
     }
+    void MarkLastAngle()
+    {
+        if (m_Fields.empty() || !m_Fields.back().unreliable || !m_Fields.back().writeAngle)
+            throw InvalidOperationError("[net] Angle() must follow Unreliable() on a float field");
+        m_Fields.back().writeLatest = m_Fields.back().writeAngle;
+        m_Fields.back().readLatest = m_Fields.back().readAngle;
+    }
     void Append(const SchemaBase& base)
     {
         for (const FieldEntry& f : base.m_Fields)
@@ -189,6 +221,7 @@ public:
                 store(b, value, runHook);
         };
         e.readLatest = MakeReadLatest(member, store);
+        AddAngleForm(e, member, store);
         AddField(std::move(e));
         return *this;
     }
@@ -197,6 +230,14 @@ public:
     Schema& Unreliable()
     {
         MarkLastUnreliable();
+        return *this;
+    }
+
+    // After Unreliable() on a float field of degrees: it rides in 16 bits of a turn (steps of
+    // 0.0055 degrees) and arrives in [0, 360), the same direction as sent.
+    Schema& Angle()
+    {
+        MarkLastAngle();
         return *this;
     }
 
@@ -242,9 +283,31 @@ private:
             if (!r.failed())
                 static_cast<C&>(static_cast<T&>(b)).*member = std::move(value);
         };
-        e.readLatest = MakeReadLatest(member, [member](NetworkBehaviour& b, V& value, bool)
-                                      { static_cast<C&>(static_cast<T&>(b)).*member = std::move(value); });
+        auto store = [member](NetworkBehaviour& b, V& value, bool)
+        { static_cast<C&>(static_cast<T&>(b)).*member = std::move(value); };
+        e.readLatest = MakeReadLatest(member, store);
+        e.writeLatest = e.write;
+        AddAngleForm(e, member, store);
         return e;
+    }
+
+    template <typename V, typename C, typename Store>
+    static void AddAngleForm(FieldEntry& e, V C::*member, Store store)
+    {
+        if constexpr (std::is_same_v<V, float>)
+        {
+            e.writeAngle = [member](const NetworkBehaviour& b, NetWriter& w)
+            { AngleForm::Write(w, static_cast<const C&>(static_cast<const T&>(b)).*member); };
+            e.readAngle = [member, store](NetworkBehaviour& b, NetReader& r, bool apply, bool runHook)
+            {
+                float value = AngleForm::Read(r);
+                if (r.failed() || static_cast<const C&>(static_cast<const T&>(b)).*member == value)
+                    return false;
+                if (apply)
+                    store(b, value, runHook);
+                return true;
+            };
+        }
     }
 
     template <typename V, typename C, typename Store> static auto MakeReadLatest(V C::*member, Store store)

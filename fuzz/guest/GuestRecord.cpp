@@ -15,6 +15,14 @@ void GuestRecord::OnHealth(int health)
     m_Health = std::clamp(health, 0, 1000);
 }
 
+void GuestRecord::OnTurret(float heading)
+{
+    // A game turns a model by it: the angle indexes a table of sixteen sectors.
+    static const int sectors[16] = {};
+    m_Turret = heading;
+    hits += sectors[static_cast<int>(heading / 22.5f) & 15];
+}
+
 void GuestRecord::RpcHit(glm::vec3 at, float damage, std::string by)
 {
     hits += static_cast<int>(by.size()) + (damage > 0 ? 1 : 0) + (at.y > 0 ? 1 : 0);

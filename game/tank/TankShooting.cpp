@@ -81,6 +81,7 @@ void TankShooting::DeclareNetwork(Engine::Net::Schema<TankShooting>& s)
     // from the device that drives the tank, rather than as a reliable update per change.
     s.Field("m_TurretHeading", &TankShooting::m_TurretHeading)
         .Unreliable()
+        .Angle()
         .Field("m_ShellIndex", &TankShooting::m_ShellIndex, &TankShooting::OnShellOverrideChanged)
         .Field("m_SpecialAmmoCount", &TankShooting::m_SpecialAmmoCount, &TankShooting::OnAmmoChanged)
         .Field("m_MeepIndex", &TankShooting::m_MeepIndex)

@@ -25,16 +25,21 @@ public:
             .Field("m_Heading", &TestTurret::m_Heading, &TestTurret::OnHeading)
             .Unreliable()
             .Field("m_Aim", &TestTurret::m_Aim)
-            .Unreliable();
+            .Unreliable()
+            .Field("m_Yaw", &TestTurret::m_Yaw)
+            .Unreliable()
+            .Angle();
     }
     std::string m_Label;
     float m_Heading = 0;
     glm::vec3 m_Aim{0.0f};
+    float m_Yaw = 0;
     std::vector<float> hooked;
 
     void SetHeading(float v) { SetSyncVar(&TestTurret::m_Heading, v); }
     void SetAim(glm::vec3 v) { SetSyncVar(&TestTurret::m_Aim, v); }
     void SetLabel(const std::string& v) { SetSyncVar(&TestTurret::m_Label, v); }
+    void SetYaw(float v) { SetSyncVar(&TestTurret::m_Yaw, v); }
     void OnHeading(float v)
     {
         hooked.push_back(v);
@@ -163,6 +168,50 @@ TEST_F(LatestFields, AStaleLocalCopyIsMendedByTheNextPoseAndWithoutPosesTheyGoRe
         << "the still object's refresh brings the latest value back";
 }
 
+TEST_F(LatestFields, AnglesTravelAsSixteenBitsOfATurnAndArriveInOneTurn)
+{
+    Device& host = AddHost();
+    Device& a = AddClient();
+    TestPlayer* spawned = SpawnOnHost(host, "items/Turret", "turret");
+    const uint32_t id = spawned->netId();
+    ASSERT_TRUE(PumpUntil([&] { return TurretOf(a, id) != nullptr; }));
+    const float step = AngleForm::STEP_DEGREES;
+    struct Case
+    {
+        float sent;
+        float arrives;
+    };
+    for (const Case c : {Case{-90, 270}, Case{725.5f, 5.5f}, Case{359.999f, 0}, Case{123.456f, 123.456f}})
+    {
+        {
+            World::Scope scope(host.world());
+            TurretOf(host, id)->SetYaw(c.sent);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return std::abs(TurretOf(a, id)->m_Yaw - c.arrives) <= step / 2; }))
+            << c.sent << " arrived as " << TurretOf(a, id)->m_Yaw;
+    }
+    // Two bytes in the pose: the heading's float, the aim's three and the yaw's two.
+    NetWriter entry;
+    {
+        World::Scope scope(host.world());
+        PoseStream::WriteEntry(entry, *spawned->identity(), *spawned->GetComponent<NetworkTransform>());
+    }
+    NetReader r(entry.span());
+    PoseStream::Entry read;
+    ASSERT_TRUE(PoseStream::ReadEntry(r, read));
+    EXPECT_EQ(read.fields.remaining(), 4u + 12u + 2u);
+
+    // Marks that follow nothing they can mark are refused when the schema is declared.
+    Schema<TestTurret> first;
+    EXPECT_THROW(first.Unreliable(), InvalidOperationError);
+    Schema<TestTurret> reliable;
+    reliable.Field("m_Yaw", &TestTurret::m_Yaw);
+    EXPECT_THROW(reliable.Angle(), InvalidOperationError);
+    Schema<TestTurret> text;
+    text.Field("m_Label", &TestTurret::m_Label).Unreliable();
+    EXPECT_THROW(text.Angle(), InvalidOperationError);
+}
+
 TEST_F(LatestFields, AnOwnersBadValuesAreRefusedAndChangeNothing)
 {
     Device& host = AddHost();
@@ -175,8 +224,8 @@ TEST_F(LatestFields, AnOwnersBadValuesAreRefusedAndChangeNothing)
     auto entry = [&](uint32_t netId, const std::function<void(NetWriter&)>& fields)
     {
         NetWriter entryBytes;
-        entryBytes.WritePackedUInt32(netId * 2 + 1);
-        PoseCodec::Write(entryBytes, NetPose{{1, 2, 3}, {1, 0, 0, 0}, {0, 0, 0}});
+        entryBytes.WritePackedUInt32(netId);
+        PoseCodec::Write(entryBytes, NetPose{{1, 2, 3}, {1, 0, 0, 0}, {0, 0, 0}, true});
         NetWriter block;
         fields(block);
         entryBytes.WritePackedUInt32(static_cast<uint32_t>(block.size()));
@@ -193,6 +242,7 @@ TEST_F(LatestFields, AnOwnersBadValuesAreRefusedAndChangeNothing)
         {
             w.WriteFloat(v);
             NetCodec<glm::vec3>::Write(w, aim);
+            AngleForm::Write(w, 0);
         };
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -206,6 +256,15 @@ TEST_F(LatestFields, AnOwnersBadValuesAreRefusedAndChangeNothing)
         {"a heading that is not a number", entry(aTurret->netId(), heading(nan, {0, 0, 0})), "bad fields"},
         {"an infinite aim", entry(aTurret->netId(), heading(5, {0, INFINITY, 0})), "bad fields"},
         {"a value cut short", entry(aTurret->netId(), [](NetWriter& w) { w.WriteFloat(5); }), "bad fields"},
+        {"an angle cut short",
+         entry(aTurret->netId(),
+               [](NetWriter& w)
+               {
+                   w.WriteFloat(5);
+                   NetCodec<glm::vec3>::Write(w, {0, 0, 0});
+                   w.WriteByte(0);
+               }),
+         "bad fields"},
         {"bytes left over",
          entry(aTurret->netId(),
                [&](NetWriter& w)

@@ -31,7 +31,7 @@ std::vector<uint8_t> CommandBody(uint32_t netId, uint32_t behaviour, uint32_t co
 std::vector<uint8_t> Pose(uint32_t netId)
 {
     NetWriter w;
-    w.WritePackedUInt32(netId * 2); // no latest-wins fields follow
+    w.WritePackedUInt32(netId);
     PoseCodec::Write(w, NetPose{{1, 2, 3}, {1, 0, 0, 0}, {0, 0, 0}});
     return w.buffer();
 }

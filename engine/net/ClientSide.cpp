@@ -571,10 +571,16 @@ void ClientSide::HandleTransform(NetReader& body)
         if (!PoseStream::ReadEntry(body, entry))
             return ClientBad("malformed pose");
         NetworkIdentity* identity = m_Net.m_Table.Find(entry.netId);
-        if (!identity || identity->m_HasAuthority)
+        if (!identity && entry.pose.followedByFields)
+            return; // fields of an object not known here: the rest cannot be told apart
+        if (!identity)
             continue;
-        if (entry.hasFields && !PoseStream::ApplyFields(*identity, entry.fields, true, false))
+        const bool follows = !identity->m_HasAuthority;
+        if (entry.pose.followedByFields && !(follows ? PoseStream::ApplyFields(*identity, body, true, false)
+                                                     : PoseStream::SkipFields(*identity, body)))
             return ClientBad("pose with bad fields for net id " + Id(entry.netId));
+        if (!follows)
+            continue;
         NetworkTransform* t = identity->GetComponent<NetworkTransform>();
         if (t && m_Net.m_Table.Find(entry.netId) == identity)
             t->ReceivePose(entry.pose, m_Net.m_World->clock().realtimeSinceStartup,

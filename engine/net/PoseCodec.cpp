@@ -8,9 +8,9 @@ namespace Engine::Net::PoseCodec
 {
 namespace
 {
-constexpr int POSITION_BITS = 15;
-constexpr int ROTATION_BITS = 10;
-constexpr int VELOCITY_BITS = 8;
+constexpr int POSITION_BITS = 14;
+constexpr int ROTATION_BITS = 9;
+constexpr int VELOCITY_BITS = 7;
 constexpr int FLAG_BITS = 5;
 // No component but the largest of a unit quaternion exceeds 1/sqrt(2); a little room keeps
 // that value itself inside the steps.

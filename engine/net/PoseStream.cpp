@@ -16,13 +16,10 @@ bool PoseStream::HasFields(const NetworkIdentity& identity)
 
 void PoseStream::WriteFields(NetWriter& w, const NetworkIdentity& identity)
 {
-    NetWriter block;
     for (const NetworkBehaviour* b : identity.behaviours())
         for (const FieldEntry& f : b->networkSchema().fields())
             if (f.unreliable)
-                f.writeLatest(*b, block);
-    w.WritePackedUInt32(static_cast<uint32_t>(block.size()));
-    w.WriteBytes(block.span());
+                f.writeLatest(*b, w);
 }
 
 void PoseStream::WriteEntry(NetWriter& w, NetworkIdentity& identity, const NetworkTransform& t)
@@ -42,19 +39,7 @@ bool PoseStream::ReadEntry(NetReader& r, Entry& entry)
         r.Fail();
         return false;
     }
-    entry.hasFields = entry.pose.followedByFields;
-    entry.fields = NetReader();
-    if (entry.hasFields)
-    {
-        uint32_t length = r.ReadPackedUInt32();
-        if (r.failed() || length > MAX_FIELD_BYTES || length > r.remaining())
-        {
-            r.Fail();
-            return false;
-        }
-        entry.fields = r.ReadBlock(length);
-    }
-    return !r.failed();
+    return true;
 }
 
 bool PoseStream::FieldsDirty(const NetworkIdentity& identity)
@@ -71,43 +56,53 @@ void PoseStream::ClearFieldsDirty(NetworkIdentity& identity)
         b->m_DirtyBits &= ~b->networkSchema().unreliableMask();
 }
 
-bool PoseStream::ApplyFields(NetworkIdentity& identity, NetReader fields, bool runHook, bool markDirty)
+bool PoseStream::ReadFields(NetworkIdentity& identity, NetReader& r, bool apply, bool runHook, bool markDirty)
 {
-    std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
-    for (int pass = 0; pass < 2; ++pass)
+    for (NetworkBehaviour* b : identity.behaviours())
     {
-        NetReader r = fields;
-        for (NetworkBehaviour* b : behaviours)
+        const auto& entries = b->networkSchema().fields();
+        for (size_t f = 0; f < entries.size(); ++f)
         {
-            const auto& entries = b->networkSchema().fields();
-            for (size_t f = 0; f < entries.size(); ++f)
+            if (!entries[f].unreliable)
+                continue;
+            const uint32_t bit = 1u << f;
+            // As in SetSyncVar: the hook storing through the setter does not run it again.
+            const bool guarded = (b->m_HookGuard & bit) != 0;
+            b->m_HookGuard |= bit;
+            bool changed = false;
+            try
             {
-                if (!entries[f].unreliable)
-                    continue;
-                const uint32_t bit = 1u << f;
-                // As in SetSyncVar: the hook storing through the setter does not run it again.
-                const bool guarded = (b->m_HookGuard & bit) != 0;
-                b->m_HookGuard |= bit;
-                bool changed = false;
-                try
-                {
-                    changed = entries[f].readLatest(*b, r, pass == 1, runHook && entries[f].hasHook);
-                }
-                catch (...)
-                {
-                    if (!guarded)
-                        b->m_HookGuard &= ~bit;
-                    throw;
-                }
+                changed = entries[f].readLatest(*b, r, apply, runHook && entries[f].hasHook);
+            }
+            catch (...)
+            {
                 if (!guarded)
                     b->m_HookGuard &= ~bit;
-                if (pass == 1 && changed && markDirty)
-                    b->m_DirtyBits |= bit;
+                throw;
             }
+            if (!guarded)
+                b->m_HookGuard &= ~bit;
+            if (apply && changed && markDirty)
+                b->m_DirtyBits |= bit;
         }
-        if (!r.finishedCleanly())
-            return false;
     }
-    return true;
+    return !r.failed();
+}
+
+bool PoseStream::SkipFields(NetworkIdentity& identity, NetReader& r)
+{
+    return ReadFields(identity, r, false, false, false);
+}
+
+bool PoseStream::ApplyFields(NetworkIdentity& identity, NetReader& r, bool runHook, bool markDirty)
+{
+    // Every value is checked before any is stored.
+    NetReader check = r;
+    if (!SkipFields(identity, check))
+    {
+        r.Fail();
+        return false;
+    }
+    return ReadFields(identity, r, true, runHook, markDirty);
 }
 } // namespace Engine::Net

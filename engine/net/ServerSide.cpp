@@ -524,7 +524,7 @@ void ServerSide::HandleClientTransform(NetworkConnection& conn, NetReader& body)
             return void(BadMessage(conn, "transform for net id " + Id(netId) +
                                              ", which has no transform synchroniser"));
         // The owner's values, as if it had set them here: hooks run, and they go on to the others.
-        if (entry.hasFields && !PoseStream::ApplyFields(*identity, entry.fields, m_Net.isHost(), true))
+        if (entry.pose.followedByFields && !PoseStream::ApplyFields(*identity, body, m_Net.isHost(), true))
             return void(BadMessage(conn, "transform with bad fields for net id " + Id(netId)));
         if (m_Net.m_Table.Find(netId) == identity)
             t->ReceivePose(entry.pose, m_Net.m_World->clock().realtimeSinceStartup,

@@ -190,7 +190,7 @@ TEST_F(LatestFields, AnglesTravelAsSixteenBitsOfATurnAndArriveInOneTurn)
         ASSERT_TRUE(PumpUntil([&] { return std::abs(TurretOf(a, id)->m_Yaw - c.arrives) <= step / 2; }))
             << c.sent << " arrived as " << TurretOf(a, id)->m_Yaw;
     }
-    // Two bytes in the pose: the heading's float, the aim's three and the yaw's two.
+    // After the pose: the heading's float, the aim's three and the yaw's two bytes.
     NetWriter entry;
     {
         World::Scope scope(host.world());
@@ -199,7 +199,8 @@ TEST_F(LatestFields, AnglesTravelAsSixteenBitsOfATurnAndArriveInOneTurn)
     NetReader r(entry.span());
     PoseStream::Entry read;
     ASSERT_TRUE(PoseStream::ReadEntry(r, read));
-    EXPECT_EQ(read.fields.remaining(), 4u + 12u + 2u);
+    ASSERT_TRUE(read.pose.followedByFields);
+    EXPECT_EQ(r.remaining(), 4u + 12u + 2u);
 
     // Marks that follow nothing they can mark are refused when the schema is declared.
     Schema<TestTurret> first;
@@ -226,10 +227,7 @@ TEST_F(LatestFields, AnOwnersBadValuesAreRefusedAndChangeNothing)
         NetWriter entryBytes;
         entryBytes.WritePackedUInt32(netId);
         PoseCodec::Write(entryBytes, NetPose{{1, 2, 3}, {1, 0, 0, 0}, {0, 0, 0}, true});
-        NetWriter block;
-        fields(block);
-        entryBytes.WritePackedUInt32(static_cast<uint32_t>(block.size()));
-        entryBytes.WriteBytes(block.span());
+        fields(entryBytes);
         NetWriter message;
         message.WriteByte(static_cast<uint8_t>(MsgType::ClientTransform));
         message.WritePackedUInt32(static_cast<uint32_t>(entryBytes.size()));
@@ -262,14 +260,6 @@ TEST_F(LatestFields, AnOwnersBadValuesAreRefusedAndChangeNothing)
                {
                    w.WriteFloat(5);
                    NetCodec<glm::vec3>::Write(w, {0, 0, 0});
-                   w.WriteByte(0);
-               }),
-         "bad fields"},
-        {"bytes left over",
-         entry(aTurret->netId(),
-               [&](NetWriter& w)
-               {
-                   heading(5, {0, 0, 0})(w);
                    w.WriteByte(0);
                }),
          "bad fields"},

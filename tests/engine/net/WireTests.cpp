@@ -264,17 +264,17 @@ TEST(PoseWire, QuantisedPosesRoundTripWithinTheStatedPrecision)
     RoundTrip({{10, 0, 10}, axis(30, {0, 1, 0}), {0, 0, 0}}, &still);
     RoundTrip({{10, 0, 10}, axis(30, {0, 1, 0}), {1, 0, 2}}, &moving);
     EXPECT_EQ(still, 10u);
-    EXPECT_EQ(moving, 13u);
+    EXPECT_EQ(moving, 12u);
 }
 
 TEST(PoseWire, APosesWireFormIsExact)
 {
-    // Five flag bits (velocity, w dropped), then 15-bit positions, 10-bit rotation and 8-bit
+    // Five flag bits (velocity, w dropped), then 14-bit positions, 9-bit rotation and 7-bit
     // velocity steps, low bits first; the fuzz corpus's "transform" seed carries these bytes.
     NetWriter w;
     PoseCodec::Write(w, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}});
-    EXPECT_EQ(w.buffer(), (std::vector<uint8_t>{0x0e, 0x10, 0x08, 0x10, 0x04, 0x0c, 0x02, 0x08, 0x20, 0x80,
-                                                0x84, 0x80, 0x80}));
+    EXPECT_EQ(w.buffer(),
+              (std::vector<uint8_t>{0x0e, 0x10, 0x04, 0x08, 0x01, 0x43, 0x80, 0x00, 0x01, 0x0a, 0x81, 0x40}));
     // An entry's fields flag is the fifth bit.
     NetWriter followed;
     PoseCodec::Write(followed, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}, true});
@@ -291,9 +291,9 @@ TEST(PoseWire, MalformedPosesAreRefused)
     PoseCodec::Write(good, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 1, 1}});
     std::vector<uint8_t> truncated(good.buffer().begin(), good.buffer().end() - 1);
     NetWriter outside;
-    PoseCodec::Write(outside, NetPose{{600, 2, 3}, glm::quat(1, 0, 0, 0), {0, 0, 0}});
+    PoseCodec::Write(outside, NetPose{{600, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}});
     std::vector<uint8_t> dirtyPadding = outside.buffer();
-    dirtyPadding.back() |= 0x80; // 17 bytes carry 131 bits: the top bits are padding
+    dirtyPadding.back() |= 0x80; // 19 bytes carry 149 bits: the top bits are padding
     NetWriter nan;
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
     PoseCodec::Write(nan, NetPose{{notANumber, notANumber, 0}, glm::quat(1, 0, 0, 0), {0, 0, 0}});

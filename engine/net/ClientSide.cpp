@@ -663,7 +663,6 @@ void ClientSide::FlushClient()
             continue;
         entry.Clear();
         PoseStream::WriteEntry(entry, *identity, *t);
-        PoseStream::ClearFieldsDirty(*identity);
         if (poses.size() + entry.size() > Limits::UNRELIABLE_PACKET_BYTES - 8)
         {
             m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),

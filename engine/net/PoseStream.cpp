@@ -4,19 +4,27 @@
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
 
+#include <algorithm>
+
 namespace Engine::Net
 {
+namespace
+{
+bool AnyFields(const std::vector<NetworkBehaviour*>& behaviours)
+{
+    return std::any_of(behaviours.begin(), behaviours.end(),
+                       [](const NetworkBehaviour* b) { return b->networkSchema().unreliableMask() != 0; });
+}
+} // namespace
+
 bool PoseStream::HasFields(const NetworkIdentity& identity)
 {
-    for (const NetworkBehaviour* b : identity.behaviours())
-        if (b->networkSchema().unreliableMask() != 0)
-            return true;
-    return false;
+    return AnyFields(identity.behaviours());
 }
 
-void PoseStream::WriteFields(NetWriter& w, const NetworkIdentity& identity)
+void PoseStream::WriteFields(NetWriter& w, const std::vector<NetworkBehaviour*>& behaviours)
 {
-    for (const NetworkBehaviour* b : identity.behaviours())
+    for (const NetworkBehaviour* b : behaviours)
         for (const FieldEntry& f : b->networkSchema().fields())
             if (f.unreliable)
                 f.writeLatest(*b, w);
@@ -24,11 +32,15 @@ void PoseStream::WriteFields(NetWriter& w, const NetworkIdentity& identity)
 
 void PoseStream::WriteEntry(NetWriter& w, NetworkIdentity& identity, const NetworkTransform& t)
 {
-    const bool fields = HasFields(identity);
+    const std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
+    const bool fields = AnyFields(behaviours);
     w.WritePackedUInt32(identity.netId());
     t.WritePose(w, fields);
-    if (fields)
-        WriteFields(w, identity);
+    if (!fields)
+        return;
+    WriteFields(w, behaviours);
+    for (NetworkBehaviour* b : behaviours)
+        b->m_DirtyBits &= ~b->networkSchema().unreliableMask();
 }
 
 bool PoseStream::ReadEntry(NetReader& r, Entry& entry)
@@ -48,12 +60,6 @@ bool PoseStream::FieldsDirty(const NetworkIdentity& identity)
         if (b->m_DirtyBits & b->networkSchema().unreliableMask())
             return true;
     return false;
-}
-
-void PoseStream::ClearFieldsDirty(NetworkIdentity& identity)
-{
-    for (NetworkBehaviour* b : identity.behaviours())
-        b->m_DirtyBits &= ~b->networkSchema().unreliableMask();
 }
 
 bool PoseStream::ReadFields(NetworkIdentity& identity, NetReader& r, bool apply, bool runHook, bool markDirty)

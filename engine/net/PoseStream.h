@@ -12,9 +12,11 @@
 #include "net/PoseCodec.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Engine::Net
 {
+class NetworkBehaviour;
 class NetworkIdentity;
 class NetworkTransform;
 
@@ -27,16 +29,16 @@ public:
         NetPose pose; // pose.followedByFields: the object's fields come next in the reader
     };
 
+    // The object's entry; its fields are no longer dirty once written.
     static void WriteEntry(NetWriter& w, NetworkIdentity& identity, const NetworkTransform& t);
     // An entry's fields, written only where the object has such fields.
     static bool HasFields(const NetworkIdentity& identity);
-    static void WriteFields(NetWriter& w, const NetworkIdentity& identity);
+    static void WriteFields(NetWriter& w, const std::vector<NetworkBehaviour*>& behaviours);
     // The net id and pose; false (and the reader failed) on a malformed one.
     static bool ReadEntry(NetReader& r, Entry& entry);
 
     // Whether the object has latest-wins fields that changed since its last pose went out.
     static bool FieldsDirty(const NetworkIdentity& identity);
-    static void ClearFieldsDirty(NetworkIdentity& identity);
     // Reads the object's fields after its pose, checking them all before applying those that
     // changed (through their hooks with runHook; marked for the next flush with markDirty, as
     // a server relaying an owner's values does). False, changing nothing, on bad values.

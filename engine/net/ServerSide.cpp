@@ -42,6 +42,7 @@ bool ServerSide::StartServer(World& world, const ServerSettings& settings)
     m_ServerEndpoint.LimitHandshakes(Limits::PENDING_PEERS_PER_ADDRESS, Limits::HANDSHAKE_TIMEOUT_MS);
     m_Settings = settings;
     m_ServerActive = true;
+    m_ExchangeDue = true;
     m_NextConnectionId = 1;
     m_ArrivedNodes.clear();
     Log::Debug("[net] server listening on port " + std::to_string(m_ServerEndpoint.port()));
@@ -160,6 +161,18 @@ NetworkConnection& ServerSide::AcceptDetachedConnection(const std::string& addre
 
 void ServerSide::PollServer()
 {
+    // As a client does: the socket is serviced once a tick, in the frame after it, so what the
+    // guests sent in between is taken in (and acknowledged) together.
+    if (m_ExchangeDue)
+        PollEndpoint();
+    m_ExchangeDue = false;
+    DropSilentConnections();
+    DropConnectionsWithoutHello();
+    m_Net.ProcessPendingDisconnects();
+}
+
+void ServerSide::PollEndpoint()
+{
     m_ServerEndpoint.Poll(
         [this](const EnetEvent& e)
         {
@@ -201,9 +214,6 @@ void ServerSide::PollServer()
             }
             }
         });
-    DropSilentConnections();
-    DropConnectionsWithoutHello();
-    m_Net.ProcessPendingDisconnects();
 }
 
 int ServerSide::UngreetedFrom(uint32_t addressHost) const
@@ -829,6 +839,7 @@ void ServerSide::FlushServer()
     for (auto& [id, conn] : m_Connections)
         if (conn->m_Peer && m_Net.SendPackets(*conn, m_ServerEndpoint))
             m_ServerEndpoint.FlushPeer(conn->m_Peer);
+    m_ExchangeDue = true;
 }
 
 void ServerSide::QueueFieldUpdates()
@@ -840,6 +851,9 @@ void ServerSide::QueueFieldUpdates()
     {
         uint32_t netId = identity->m_NetId;
         std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+        if (std::none_of(behaviours.begin(), behaviours.end(),
+                         [](const NetworkBehaviour* b) { return b->m_DirtyBits != 0; }))
+            continue;
         // Latest-wins fields of an object with poses ride in them instead.
         const NetworkTransform* t = identity->GetComponent<NetworkTransform>();
         const bool posesCarry = t && t->sendsPoses();
@@ -893,7 +907,6 @@ void ServerSide::QueueServerPoses()
             continue;
         size_t begin = poses.size();
         PoseStream::WriteEntry(poses, *identity, *t);
-        PoseStream::ClearFieldsDirty(*identity);
         due.push_back({identity->m_OwnerConnectionId, begin, poses.size()});
     }
     if (due.empty())

@@ -102,7 +102,7 @@ public:
         w.WritePackedUInt32(netId);
         go.GetComponent<NetworkTransform>()->WritePose(w, fields);
         if (fields)
-            PoseStream::WriteFields(w, identity);
+            PoseStream::WriteFields(w, identity.behaviours());
         return w.buffer();
     }
 

@@ -79,7 +79,7 @@ namespace AngleForm
 inline constexpr float STEP_DEGREES = 360.0f / 65536.0f;
 inline void Write(NetWriter& w, float degrees)
 {
-    float turns = degrees / 360.0f;
+    float turns = std::isfinite(degrees) ? degrees / 360.0f : 0.0f;
     turns -= std::floor(turns);
     auto steps = static_cast<uint32_t>(std::lround(turns * 65536.0f)) & 0xFFFFu;
     w.WriteByte(static_cast<uint8_t>(steps & 0xFF));

@@ -125,6 +125,20 @@ TEST(SinglePlayerMatch, WithNoOneToPressStartTheBriefingStartsTheLevelAtOnce)
     EXPECT_FALSE(host.Match().startGameModal()->activeSelf());
 }
 
+TEST(SinglePlayerMatch, ABriefingTemplateWithoutItsScreenLetsTheLevelPlay)
+{
+    Engine::LogCapture log;
+    HostMatch host;
+    const auto& level = (*host.settings().m_SinglePlayerMapList)[0];
+    auto* rules = dynamic_cast<Rules::SinglePlayer::OfflineRulesProcessor*>(level.rulesProcessor());
+    ASSERT_NE(rules, nullptr);
+    rules->m_StartGameModal = &host.world().content().Template("ui/BriefingHeading");
+    EnterLevel(host, level, 0);
+    EXPECT_TRUE(host.RunUntil([&] { return host.Match().state() == GameState::Playing; }, 5))
+        << "a level whose briefing cannot show would wait for ever";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "'BriefingHeading' has no StartGameModal"));
+}
+
 TEST(SinglePlayerMatch, TheRangeTankFiresUntilACrateBreaksAndTakingThePrizeSavesIt)
 {
     Engine::Testing::TempDir root;

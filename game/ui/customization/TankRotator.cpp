@@ -12,6 +12,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
+#include "tank/Decoration.h"
 #include "tank/TankDisplay.h"
 #include "ui/customization/TankSelector.h"
 
@@ -159,8 +160,13 @@ void TankRotator::LoadDecorationForIndex(int definitionIndex, int materialIndex)
             materialIndex = -1;
         }
     }
-    if (m_CurrentTankDisplay)
-        m_CurrentTankDisplay->SetTankDecoration(definitionIndex, materialIndex, true);
+    if (!m_CurrentTankDisplay)
+        return;
+    m_CurrentTankDisplay->SetTankDecoration(definitionIndex, materialIndex, true);
+    // The decoration comes on its template's layer, which the preview camera does not draw.
+    for (const auto& decoration : m_CurrentTankDisplay->attachedDecorations())
+        if (decoration)
+            SetLayerOfHierarchy(decoration->gameObject(), gameObject().layer());
 }
 
 float TankRotator::yRotation() const

@@ -122,6 +122,16 @@ void TankRotator::ChangeTankModel(const Engine::GameObject& modelTemplate)
                                profile->GetSelectedMaterialForDecoration(profile->selectedDecoration()));
 }
 
+void TankRotator::LoadProfileSelection()
+{
+    const PlayerDataManager* profile = PlayerDataManager::s_Instance();
+    if (!profile)
+        return;
+    LoadModelForTankIndex(profile->selectedTank());
+    LoadDecorationForIndex(profile->selectedDecoration(),
+                           profile->GetSelectedMaterialForDecoration(profile->selectedDecoration()));
+}
+
 void TankRotator::LoadDecorationForIndex(int definitionIndex, int materialIndex)
 {
     PlayerDataManager* profile = PlayerDataManager::s_Instance();

@@ -3,17 +3,22 @@
 // colour picker as it is pressed.
 #include "data/PlayerDataManager.h"
 #include "game/support/HostMatch.h"
+#include "networking/NetworkPlayer.h"
+#include "render/Camera.h"
 #include "render/ImageFile.h"
 #include "render/RenderSystem.h"
 #include "runtime/Runtime.h"
 #include "support/ImageShare.h"
 #include "support/TempDir.h"
+#include "tank/TankDisplay.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/MainMenuUI.h"
 #include "ui/RectTransform.h"
 #include "ui/customization/RenderTextureConsumer.h"
 #include "ui/customization/Skin.h"
 #include "ui/customization/SkinColour.h"
+#include "ui/customization/TankRotator.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,17 @@ constexpr int RED = 1;
 bool Red(const uint8_t* p)
 {
     return p[0] > 110 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+}
+
+// The stage's backdrop, (0.2, 0.24, 0.33).
+bool Backdrop(const uint8_t* p)
+{
+    return std::abs(p[0] - 51) <= 6 && std::abs(p[1] - 61) <= 6 && std::abs(p[2] - 84) <= 6;
+}
+
+bool LightHull(const uint8_t* p)
+{
+    return p[0] > 200 && p[1] > 200 && p[2] > 200;
 }
 
 class PreviewWindow : public ::testing::Test
@@ -131,4 +147,57 @@ TEST_F(PreviewWindow, TheTurntableWearsTheChosenDecorationAndFollowsTheColourPic
     Press("Menu/Panels/Customise/Card/Next");
     m_Host->RunFor(1.0f);
     EXPECT_GT(PreviewShare(Capture("next-tank"), Red), 0.01f);
+}
+
+TEST_F(PreviewWindow, TheLobbysTankChoiceShowsTheSharedPreviewAndLeavesNoUnconfirmedTank)
+{
+    m_Profile->SetTankUnlocked(1, true);
+    m_Host->StartLobby({"Ann", "Bea"}, "ffa");
+    UI::MainMenuUI::s_Instance()->ShowLobbyPanel();
+    m_Host->RunFor(0.5f);
+    UI::MainMenuUI::s_Instance()->ShowTankSelectModal(m_Host->Player(0));
+    m_Host->RunFor(2.0f);
+    Engine::GameObject* preview = m_Host->world().Find("Menu/Panels/Lobby/TankModal/Card/Preview");
+    ASSERT_NE(preview, nullptr);
+    const auto* image = preview->GetComponent<Engine::UI::Image>();
+    ASSERT_TRUE(image->texture());
+    EXPECT_EQ(image->texture(), UI::RenderTextureConsumer::currentTexture()) << "the one shared texture";
+    const Engine::Render::Image shot = Capture("modal");
+    const auto box = Box(*image, shot.height);
+    EXPECT_GT(Share(shot, box[0], box[1], box[2], box[3], Backdrop), 0.3f) << "the stage inside the image";
+    EXPECT_GT(Share(shot, box[0], box[1], box[2], box[3], LightHull), 0.05f) << "the tank inside the image";
+
+    // Stepped to another tank and cancelled: the turntable is back on the profile's tank.
+    auto* rotator = UI::TankRotator::s_Instance();
+    const std::string saved = rotator->currentTankDisplay()->gameObject().name();
+    Press("Menu/Panels/Lobby/TankModal/Card/Next");
+    m_Host->RunFrames(2);
+    EXPECT_NE(rotator->currentTankDisplay()->gameObject().name(), saved);
+    Press("Menu/Panels/Lobby/TankModal/Card/Cancel");
+    m_Host->RunFrames(2);
+    EXPECT_EQ(rotator->currentTankDisplay()->gameObject().name(), saved);
+}
+
+TEST_F(PreviewWindow, AConsumerEnabledFirstKeepsTheTextureWhenTheOtherGoes)
+{
+    m_Host->StartLobby({"Ann", "Bea"}, "ffa");
+    UI::MainMenuUI::s_Instance()->ShowLobbyPanel();
+    m_Host->RunFor(0.5f);
+    UI::MainMenuUI::s_Instance()->ShowTankSelectModal(m_Host->Player(0));
+    m_Host->RunFrames(2);
+    Engine::GameObject* modal = m_Host->world().Find("Menu/Panels/Lobby/TankModal");
+    ASSERT_NE(modal, nullptr);
+    // The customisation screen's image comes up before the modal goes.
+    Engine::GameObject* screen = m_Host->world().Find("Menu/Panels");
+    ASSERT_NE(screen, nullptr);
+    Engine::GameObject& customise = screen->transform().Find("Customise")->gameObject();
+    customise.SetActive(true);
+    m_Host->RunFrames(1);
+    modal->SetActive(false);
+    auto* image =
+        m_Host->world().Find("Menu/Panels/Customise/Card/Preview")->GetComponent<Engine::UI::Image>();
+    ASSERT_TRUE(UI::RenderTextureConsumer::currentTexture());
+    EXPECT_EQ(image->texture(), UI::RenderTextureConsumer::currentTexture());
+    const auto* camera = m_Host->world().Find("PreviewStage/Camera")->GetComponent<Engine::Camera>();
+    EXPECT_TRUE(camera->enabled()) << "the preview keeps drawing";
 }

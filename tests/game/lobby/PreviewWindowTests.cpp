@@ -94,6 +94,15 @@ protected:
         return Share(shot, box[0], box[1], box[2], box[3], test);
     }
 
+    // A direct host's lobby with two players, and the tank choice of the first one's row.
+    void OpenTankChoice()
+    {
+        m_Host->StartLobby({"Ann", "Bea"}, "ffa");
+        UI::MainMenuUI::s_Instance()->ShowLobbyPanel();
+        m_Host->RunFor(0.5f);
+        UI::MainMenuUI::s_Instance()->ShowTankSelectModal(m_Host->Player(0));
+    }
+
     void Press(const char* path)
     {
         Engine::GameObject* object = m_Host->world().Find(path);
@@ -152,10 +161,7 @@ TEST_F(PreviewWindow, TheTurntableWearsTheChosenDecorationAndFollowsTheColourPic
 TEST_F(PreviewWindow, TheLobbysTankChoiceShowsTheSharedPreviewAndLeavesNoUnconfirmedTank)
 {
     m_Profile->SetTankUnlocked(1, true);
-    m_Host->StartLobby({"Ann", "Bea"}, "ffa");
-    UI::MainMenuUI::s_Instance()->ShowLobbyPanel();
-    m_Host->RunFor(0.5f);
-    UI::MainMenuUI::s_Instance()->ShowTankSelectModal(m_Host->Player(0));
+    OpenTankChoice();
     m_Host->RunFor(2.0f);
     Engine::GameObject* preview = m_Host->world().Find("Menu/Panels/Lobby/TankModal/Card/Preview");
     ASSERT_NE(preview, nullptr);
@@ -180,10 +186,7 @@ TEST_F(PreviewWindow, TheLobbysTankChoiceShowsTheSharedPreviewAndLeavesNoUnconfi
 
 TEST_F(PreviewWindow, AConsumerEnabledFirstKeepsTheTextureWhenTheOtherGoes)
 {
-    m_Host->StartLobby({"Ann", "Bea"}, "ffa");
-    UI::MainMenuUI::s_Instance()->ShowLobbyPanel();
-    m_Host->RunFor(0.5f);
-    UI::MainMenuUI::s_Instance()->ShowTankSelectModal(m_Host->Player(0));
+    OpenTankChoice();
     m_Host->RunFrames(2);
     Engine::GameObject* modal = m_Host->world().Find("Menu/Panels/Lobby/TankModal");
     ASSERT_NE(modal, nullptr);

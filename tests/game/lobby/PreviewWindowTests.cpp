@@ -143,7 +143,7 @@ TEST_F(PreviewWindow, TheTurntableWearsTheChosenDecorationAndFollowsTheColourPic
     ASSERT_TRUE(PressRow<UI::Skin>(TOP_HAT));
     m_Host->RunFrames(2);
     ASSERT_TRUE(PressRow<UI::SkinColour>(RED));
-    m_Host->RunFor(2.0f); // the camera frames the tank with its hat
+    m_Host->RunFor(1.0f); // the camera frames the tank with its hat
     EXPECT_GT(PreviewShare(Capture("red"), Red), 0.01f) << "the red top hat on the preview";
 
     // The black swatch: the hat turns black at once, nothing red is left.
@@ -154,7 +154,7 @@ TEST_F(PreviewWindow, TheTurntableWearsTheChosenDecorationAndFollowsTheColourPic
     // Another tank keeps the decoration and its colour.
     ASSERT_TRUE(PressRow<UI::SkinColour>(RED));
     Press("Menu/Panels/Customise/Card/Next");
-    m_Host->RunFor(1.0f);
+    m_Host->RunFor(0.5f);
     EXPECT_GT(PreviewShare(Capture("next-tank"), Red), 0.01f);
 }
 
@@ -162,7 +162,7 @@ TEST_F(PreviewWindow, TheLobbysTankChoiceShowsTheSharedPreviewAndLeavesNoUnconfi
 {
     m_Profile->SetTankUnlocked(1, true);
     OpenTankChoice();
-    m_Host->RunFor(2.0f);
+    m_Host->RunFor(1.0f);
     Engine::GameObject* preview = m_Host->world().Find("Menu/Panels/Lobby/TankModal/Card/Preview");
     ASSERT_NE(preview, nullptr);
     const auto* image = preview->GetComponent<Engine::UI::Image>();

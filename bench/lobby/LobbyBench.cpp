@@ -8,38 +8,25 @@
 //   EmptyFrame         clear and present with only the menu camera left.
 //   ListAnswerToRows   ms from a six-match answer reaching the list to the frame that draws
 //                      its rows, against a frame of the same list already drawn (answer_ratio).
-#include "app/DataDirectory.h"
 #include "matchmaking/MatchInfoSnapshot.h"
 #include "networking/NetworkManager.h"
-#include "render/backend/GlRenderer.h"
-#include "render/backend/InstallRenderer.h"
-#include "runtime/Runtime.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
-#include "support/TempDir.h"
+#include "support/WindowBench.h"
 #include "ui/MainMenuUI.h"
 #include "ui/customization/RenderTextureConsumer.h"
 #include "ui/lobby/LobbyServerList.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <epoxy/gl.h>
-#include <memory>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<Engine::World> s_World;
-
-void Frame(Engine::World& world)
-{
-    world.Step(1.0f / 60.0f);
-    glFinish(); // count llvmpipe's work in the frame
-}
+using Bench::Frame;
+using Bench::TheWorld;
 
 double Ms(Clock::duration d)
 {
@@ -48,9 +35,9 @@ double Ms(Clock::duration d)
 
 Vostrel::UI::MainMenuUI& OpenMenu()
 {
-    s_World->LoadSceneNow("LobbyScene");
+    TheWorld().LoadSceneNow("LobbyScene");
     Vostrel::Networking::NetworkManager::s_Instance()->SetNetworkPort(0);
-    s_World->RunFor(1.0f); // past the cover's fade
+    TheWorld().RunFor(1.0f); // past the cover's fade
     return *Vostrel::UI::MainMenuUI::s_Instance();
 }
 
@@ -73,7 +60,7 @@ FrameCost MeasureFrames(benchmark::State& state)
     const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
     for (auto _ : state)
-        Frame(*s_World);
+        Frame(TheWorld());
     const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     const FrameCost cost{Ms(Clock::now() - start) / n, (ThreadCpuMs() - cpuStart) / n};
     state.counters["fps"] = 1000.0 / cost.wallMs;
@@ -86,21 +73,21 @@ FrameCost s_WithPreview;
 
 void CustomiseFrame(benchmark::State& state)
 {
-    Engine::World::Scope scope(*s_World);
+    Engine::World::Scope scope(TheWorld());
     OpenMenu().ShowCustomizePanel();
-    s_World->RunFor(2.0f); // the preview camera settles on the tank
+    TheWorld().RunFor(2.0f); // the preview camera settles on the tank
     s_WithPreview = MeasureFrames(state);
 }
 BENCHMARK(CustomiseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void CustomiseNoPreview(benchmark::State& state)
 {
-    Engine::World::Scope scope(*s_World);
+    Engine::World::Scope scope(TheWorld());
     OpenMenu().ShowCustomizePanel();
-    s_World->RunFor(2.0f);
+    TheWorld().RunFor(2.0f);
     // The consumer's camera and texture go; the screen's widgets stay.
-    s_World->FindObjectOfType<Vostrel::UI::RenderTextureConsumer>()->SetEnabled(false);
-    s_World->RunFrames(5);
+    TheWorld().FindObjectOfType<Vostrel::UI::RenderTextureConsumer>()->SetEnabled(false);
+    TheWorld().RunFrames(5);
     const FrameCost without = MeasureFrames(state);
     if (without.wallMs > 0 && s_WithPreview.wallMs > 0)
     {
@@ -113,12 +100,12 @@ BENCHMARK(CustomiseNoPreview)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseR
 
 void EmptyFrame(benchmark::State& state)
 {
-    Engine::World::Scope scope(*s_World);
+    Engine::World::Scope scope(TheWorld());
     OpenMenu();
-    for (Engine::GameObject* root : s_World->RootObjects())
+    for (Engine::GameObject* root : TheWorld().RootObjects())
         if (root->name() != "Main Camera")
             root->SetActive(false);
-    s_World->RunFrames(10);
+    TheWorld().RunFrames(10);
     const FrameCost empty = MeasureFrames(state);
     if (empty.wallMs > 0 && s_WithPreview.wallMs > 0)
         state.counters["customise_ratio_to_empty"] = s_WithPreview.wallMs / empty.wallMs;
@@ -127,10 +114,10 @@ BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime(
 
 void ListAnswerToRows(benchmark::State& state)
 {
-    Engine::World::Scope scope(*s_World);
+    Engine::World::Scope scope(TheWorld());
     OpenMenu().ShowServerListPanel();
-    s_World->RunFrames(2);
-    auto& list = *s_World->FindObjectOfType<Vostrel::UI::LobbyServerList>();
+    TheWorld().RunFrames(2);
+    auto& list = *TheWorld().FindObjectOfType<Vostrel::UI::LobbyServerList>();
     std::vector<Engine::Matchmaking::MatchInfoSnapshot> answer;
     for (int i = 0; i < 6; ++i)
         answer.push_back({"|FFA| Match " + std::to_string(i), 1 + i % 4, 4, static_cast<uint64_t>(100 + i)});
@@ -139,10 +126,10 @@ void ListAnswerToRows(benchmark::State& state)
     {
         const auto start = Clock::now();
         list.OnGuiMatchList(true, "", answer, 0);
-        Frame(*s_World); // builds, lays out and draws the six rows
+        Frame(TheWorld()); // builds, lays out and draws the six rows
         answeredMs += Ms(Clock::now() - start);
         const auto again = Clock::now();
-        Frame(*s_World); // the same rows, drawn again
+        Frame(TheWorld()); // the same rows, drawn again
         drawnMs += Ms(Clock::now() - again);
         state.SetIterationTime(Ms(again - start) / 1000.0);
     }
@@ -156,42 +143,10 @@ BENCHMARK(ListAnswerToRows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseMan
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "--help")
-    {
-        std::puts(
-            "lobby_bench: the customisation screen's frames per second at 1280x720 with and without\n"
-            "its live tank preview, against an empty frame, and the ms from a match list answer to\n"
-            "its six rows drawn. Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark\n"
-            "options apply.");
-        return 0;
-    }
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    Engine::Testing::TempDir data;
-    Engine::App::SetDataDirectory(data.path());
-    s_World = std::make_unique<Engine::World>(Engine::WorldOptions{{}, false});
-    {
-        Engine::World::Scope scope(*s_World);
-        Engine::Runtime::Options options;
-        options.display = true;
-        options.vsync = false;
-        options.width = 1280;
-        options.height = 720;
-        if (!Engine::Runtime::Install(*s_World, options))
-        {
-            std::puts("lobby_bench: skipped, no window could be opened (no display and no offscreen driver)");
-            return 0;
-        }
-        std::printf("lobby_bench: %s\n", Engine::Render::FindWindow(*s_World)->rendererName().c_str());
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    {
-        Engine::World::Scope scope(*s_World);
-        s_World->Shutdown();
-    }
-    s_World.reset();
-    return 0;
+    return Bench::RunInWindow(
+        argc, argv, "lobby_bench",
+        "lobby_bench: the customisation screen's frames per second at 1280x720 with and without\n"
+        "its live tank preview, against an empty frame, and the ms from a match list answer to\n"
+        "its six rows drawn. Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark\n"
+        "options apply.");
 }

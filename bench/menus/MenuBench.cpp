@@ -7,44 +7,31 @@
 //   StartToPlayable  seconds from pressing START on the first level to the first frame the
 //                    match plays (the loading screen's two fades alone take 1 s), less the time
 //                    the mission briefing waits for its own START.
-#include "app/DataDirectory.h"
 #include "game/support/Briefing.h"
 #include "match/GameManager.h"
 #include "match/GameState.h"
 #include "networking/NetworkManager.h"
-#include "render/backend/GlRenderer.h"
-#include "render/backend/InstallRenderer.h"
-#include "runtime/Runtime.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
-#include "support/TempDir.h"
+#include "support/WindowBench.h"
 #include "ui/LoadingModal.h"
 #include "ui/UIScript.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <epoxy/gl.h>
-#include <memory>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<Engine::World> s_World;
-
-void Frame(Engine::World& world)
-{
-    world.Step(1.0f / 60.0f);
-    glFinish(); // count llvmpipe's work in the frame
-}
+using Bench::Frame;
+using Bench::TheWorld;
 
 // Frames of the current scene: wall ms, CPU ms per frame.
 void MeasureFrames(benchmark::State& state, double& wallMs)
 {
-    Engine::World& world = *s_World;
+    Engine::World& world = TheWorld();
     Engine::World::Scope scope(world);
     const std::clock_t cpuStart = std::clock();
     const auto start = Clock::now();
@@ -63,9 +50,9 @@ double s_MenuFrameMs = 0;
 void MenuFrame(benchmark::State& state)
 {
     {
-        Engine::World::Scope scope(*s_World);
-        s_World->LoadSceneNow("LobbyScene");
-        s_World->RunFor(1.0f); // past the cover's fade
+        Engine::World::Scope scope(TheWorld());
+        TheWorld().LoadSceneNow("LobbyScene");
+        TheWorld().RunFor(1.0f); // past the cover's fade
     }
     MeasureFrames(state, s_MenuFrameMs);
 }
@@ -73,7 +60,7 @@ BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()
 
 void StartToPlayable(benchmark::State& state)
 {
-    Engine::World& world = *s_World;
+    Engine::World& world = TheWorld();
     Engine::World::Scope scope(world);
     for (auto _ : state)
     {
@@ -128,12 +115,12 @@ BENCHMARK(StartToPlayable)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTi
 void EmptyFrame(benchmark::State& state)
 {
     {
-        Engine::World::Scope scope(*s_World);
-        s_World->LoadSceneNow("LobbyScene");
-        for (Engine::GameObject* root : s_World->RootObjects())
+        Engine::World::Scope scope(TheWorld());
+        TheWorld().LoadSceneNow("LobbyScene");
+        for (Engine::GameObject* root : TheWorld().RootObjects())
             if (root->name() != "Main Camera")
                 root->SetActive(false);
-        s_World->RunFrames(10);
+        TheWorld().RunFrames(10);
     }
     double emptyMs = 0;
     MeasureFrames(state, emptyMs);
@@ -146,39 +133,9 @@ BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "--help")
-    {
-        std::puts(
-            "menu_bench: the main menu's frames per second and CPU ms per frame at 1280x720 against an\n"
-            "empty scene in the same window, and the seconds from START to a playable level.\n"
-            "Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark options apply.");
-        return 0;
-    }
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    Engine::Testing::TempDir data;
-    Engine::App::SetDataDirectory(data.path());
-    s_World = std::make_unique<Engine::World>(Engine::WorldOptions{{}, false});
-    {
-        Engine::World::Scope scope(*s_World);
-        Engine::Runtime::Options options;
-        options.display = true;
-        options.vsync = false;
-        if (!Engine::Runtime::Install(*s_World, options))
-        {
-            std::puts("menu_bench: skipped, no window could be opened (no display and no offscreen driver)");
-            return 0;
-        }
-        std::printf("menu_bench: %s\n", Engine::Render::FindWindow(*s_World)->rendererName().c_str());
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    {
-        Engine::World::Scope scope(*s_World);
-        s_World->Shutdown();
-    }
-    s_World.reset();
-    return 0;
+    return Bench::RunInWindow(
+        argc, argv, "menu_bench",
+        "menu_bench: the main menu's frames per second and CPU ms per frame at 1280x720 against an\n"
+        "empty scene in the same window, and the seconds from START to a playable level.\n"
+        "Uses $DISPLAY when set, else SDL's offscreen driver. Google Benchmark options apply.");
 }

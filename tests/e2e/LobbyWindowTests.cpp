@@ -5,6 +5,7 @@
 #include "match/rules/PlayerColorProvider.h"
 #include "matchmaking/MatchmakerClient.h"
 #include "render/ImageFile.h"
+#include "support/ImageShare.h"
 
 #include <cmath>
 #include <functional>
@@ -15,16 +16,7 @@ namespace
 {
 using Engine::Render::Image;
 
-// Share of the pixels in a box (from the top-left of the frame) that pass the test.
-float Share(const Image& image, int x0, int y0, int x1, int y1,
-            const std::function<bool(const uint8_t*)>& test)
-{
-    int hits = 0, all = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++all)
-            hits += test(image.At(x, y)) ? 1 : 0;
-    return all ? static_cast<float>(hits) / all : 0;
-}
+using Engine::Testing::Share;
 
 std::function<bool(const uint8_t*)> Near(int r, int g, int b, int tolerance = 4)
 {

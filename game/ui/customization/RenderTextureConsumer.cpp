@@ -29,6 +29,9 @@ void RenderTextureConsumer::OnDisable()
     if (m_Rect && m_SizeHandler)
         m_Rect->rectSizeChanged.Remove(m_SizeHandler);
     m_SizeHandler = 0;
+    // Another consumer enabled first has taken the texture and camera over: they stay its own.
+    if (s_CurrentRt && !(m_Image && m_Image->texture() == s_CurrentRt))
+        return;
     ReleaseShared(m_OffscreenCam.Get());
     if (m_OffscreenCam)
         m_OffscreenCam->SetEnabled(false);

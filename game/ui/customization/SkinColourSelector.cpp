@@ -39,6 +39,12 @@ void SkinColourSelector::RefreshAvailableColours()
         gameObject().SetActive(false);
         return;
     }
+    // Hidden while "none" was shown: coming back fills it through the enabling step.
+    if (!gameObject().activeSelf())
+    {
+        gameObject().SetActive(true);
+        return;
+    }
     const Data::DailyUnlockManager* daily = Data::DailyUnlockManager::s_Instance();
     const bool decorationOnTrial =
         daily && daily->IsItemTempUnlocked(library->GetDecorationForIndex(decoration).id);

@@ -20,5 +20,8 @@ public:
     void Open(Networking::NetworkPlayer& calledBy);
     void OKButton();
     void Close();
+
+protected:
+    void OnDisable() override;
 };
 } // namespace Vostrel::UI

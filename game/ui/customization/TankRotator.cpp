@@ -12,6 +12,7 @@
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
+#include "tank/Decoration.h"
 #include "tank/TankDisplay.h"
 #include "ui/customization/TankSelector.h"
 
@@ -121,6 +122,16 @@ void TankRotator::ChangeTankModel(const Engine::GameObject& modelTemplate)
                                profile->GetSelectedMaterialForDecoration(profile->selectedDecoration()));
 }
 
+void TankRotator::LoadProfileSelection()
+{
+    const PlayerDataManager* profile = PlayerDataManager::s_Instance();
+    if (!profile)
+        return;
+    LoadModelForTankIndex(profile->selectedTank());
+    LoadDecorationForIndex(profile->selectedDecoration(),
+                           profile->GetSelectedMaterialForDecoration(profile->selectedDecoration()));
+}
+
 void TankRotator::LoadDecorationForIndex(int definitionIndex, int materialIndex)
 {
     PlayerDataManager* profile = PlayerDataManager::s_Instance();
@@ -159,8 +170,13 @@ void TankRotator::LoadDecorationForIndex(int definitionIndex, int materialIndex)
             materialIndex = -1;
         }
     }
-    if (m_CurrentTankDisplay)
-        m_CurrentTankDisplay->SetTankDecoration(definitionIndex, materialIndex, true);
+    if (!m_CurrentTankDisplay)
+        return;
+    m_CurrentTankDisplay->SetTankDecoration(definitionIndex, materialIndex, true);
+    // The decoration comes on its template's layer, which the preview camera does not draw.
+    for (const auto& decoration : m_CurrentTankDisplay->attachedDecorations())
+        if (decoration)
+            SetLayerOfHierarchy(decoration->gameObject(), gameObject().layer());
 }
 
 float TankRotator::yRotation() const

@@ -38,6 +38,8 @@ public:
     void LoadModelForTankIndex(int definitionIndex);
     void LoadDecorationForIndex(int definitionIndex, int materialIndex);
     void ChangeTankModel(const Engine::GameObject& modelTemplate);
+    // The profile's tank, decoration and colour: what a screen leaves behind unconfirmed goes.
+    void LoadProfileSelection();
     void BeginDrag();
     void DragRotation(float startMouseX, float currentMouseX);
     void EndDrag(float startMouseX, float currentMouseX);

@@ -130,9 +130,14 @@ void TankSelector::ChangeTankButton(int direction)
     }
     m_CurrentIndex = index;
     UpdateTankStats(index);
+    ShowCurrentOnTurntable();
+}
+
+void TankSelector::ShowCurrentOnTurntable() const
+{
     if (TankRotator* rotator = TankRotator::s_Instance())
     {
-        rotator->LoadModelForTankIndex(index);
+        rotator->LoadModelForTankIndex(m_CurrentIndex);
         rotator->LoadDecorationForIndex(m_CurrentDecoration, m_CurrentDecorationMaterial);
     }
 }

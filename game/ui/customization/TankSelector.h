@@ -49,5 +49,7 @@ protected:
     void OnEnable() override;
     // Owned and not merely today's trial: a tank the owned-only filter steps to.
     static bool IsTankAvailable(int index);
+    // The turntable shows the current tank with the current decoration and colour.
+    void ShowCurrentOnTurntable() const;
 };
 } // namespace Vostrel::UI

@@ -47,13 +47,8 @@ void LobbyCustomization::OnEnable()
 void LobbyCustomization::OnDisable()
 {
     // An unconfirmed choice does not stay on the turntable.
-    const PlayerDataManager* profile = PlayerDataManager::s_Instance();
-    TankRotator* rotator = TankRotator::s_Instance();
-    if (!profile || !rotator)
-        return;
-    rotator->LoadModelForTankIndex(profile->selectedTank());
-    rotator->LoadDecorationForIndex(profile->selectedDecoration(),
-                                    profile->GetSelectedMaterialForDecoration(profile->selectedDecoration()));
+    if (TankRotator* rotator = TankRotator::s_Instance())
+        rotator->LoadProfileSelection();
 }
 
 void LobbyCustomization::RefreshColourSelector()

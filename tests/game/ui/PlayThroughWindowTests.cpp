@@ -2,6 +2,7 @@
 // for what a player must see.
 #include "game/support/Briefing.h"
 #include "render/ImageFile.h"
+#include "support/ImageShare.h"
 #include "support/TempDir.h"
 
 #include <array>
@@ -38,16 +39,7 @@ GameRun RunGame(const std::string& arguments)
     return run;
 }
 
-// Share of the pixels in a box (from the top-left, in a 1280x720 frame) that pass the test.
-float Share(const Engine::Render::Image& image, int x0, int y0, int x1, int y1,
-            const std::function<bool(const uint8_t*)>& test)
-{
-    int hits = 0, all = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++all)
-            hits += test(image.At(x, y)) ? 1 : 0;
-    return all ? static_cast<float>(hits) / all : 0;
-}
+using Engine::Testing::Share;
 
 bool Gold(const uint8_t* p)
 {

@@ -33,8 +33,7 @@ std::vector<std::string> BotGuests::ArgumentsFor(int number, const BotGuestSetti
         args.insert(args.end(), {"--matchmaker", settings.matchmakerUrl, "--match", settings.match});
     else
         args.push_back(settings.directAddress);
-    args.insert(args.end(),
-                {"--bot", "--name", "Bot " + std::to_string(number), "--data-dir", data.string()});
+    args.insert(args.end(), {"--bot", "--name", "Bot " + std::to_string(number), "--data-dir", data.string()});
     if (!settings.eventsFile.empty())
     {
         args.push_back("--events");

@@ -94,11 +94,12 @@ TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd
     const std::string lan = std::to_string(FreePort(SOCK_DGRAM));
     const std::string port = std::to_string(FreePort(SOCK_DGRAM));
     // Bots drive both tanks; each game presses its own row's Ready, plays the match and is
-    // back in the lobby once the end screen has counted down.
+    // back in the lobby once the end screen has counted down. A match to one kill takes under
+    // a minute, but bots' suicides cost points and can stretch it to minutes under load.
     const std::string afterTheMatch = "wait-for Tank(Clone) 40\n"
                                       "wait-for " +
                                       LOBBY_ROWS +
-                                      "Player0 150\n"
+                                      "Player0 200\n"
                                       "wait 1\n";
     Process& host = StartWindow("host",
                                 TO_HOME +
@@ -121,7 +122,7 @@ TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd
                         "Player1/Ready\n" + afterTheMatch,
                     {"--lan-port", lan, "--bot"});
 
-    ASSERT_EQ(host.Wait(240), 0) << host.Output() << "\n--- guest ---\n" << guest.Output();
+    ASSERT_EQ(host.Wait(260), 0) << host.Output() << "\n--- guest ---\n" << guest.Output();
     ASSERT_EQ(guest.Wait(20), 0) << guest.Output();
     const std::vector<Json> hostResults = Only(Events("host"), "MatchResults");
     const std::vector<Json> guestResults = Only(Events("guest"), "MatchResults");

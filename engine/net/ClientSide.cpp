@@ -9,6 +9,7 @@
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
 #include "net/PoseCodec.h"
+#include "net/PoseStream.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
@@ -562,18 +563,28 @@ void ClientSide::HandleTransform(NetReader& body)
 {
     if (m_LocalClientActive)
         return;
-    // [net id, pose] until the end; poses of objects this client does not know are skipped
+    // Pose entries until the end; those of objects this client does not know are skipped
     // (unreliable: they may overtake their spawn).
     while (!body.atEnd())
     {
-        uint32_t netId = body.ReadPackedUInt32();
-        NetPose pose;
-        if (body.failed() || !PoseCodec::Read(body, pose))
+        PoseStream::Entry entry;
+        if (!PoseStream::ReadEntry(body, entry))
             return ClientBad("malformed pose");
-        NetworkIdentity* identity = m_Net.m_Table.Find(netId);
-        NetworkTransform* t = identity ? identity->GetComponent<NetworkTransform>() : nullptr;
-        if (t && !identity->m_HasAuthority)
-            t->ReceivePose(pose, m_Net.m_World->clock().realtimeSinceStartup, m_Net.m_World->clock().time);
+        NetworkIdentity* identity = m_Net.m_Table.Find(entry.netId);
+        if (!identity && entry.pose.followedByFields)
+            return; // fields of an object not known here: the rest cannot be told apart
+        if (!identity)
+            continue;
+        const bool follows = !identity->m_HasAuthority;
+        if (entry.pose.followedByFields && !(follows ? PoseStream::ApplyFields(*identity, body, true, false)
+                                                     : PoseStream::SkipFields(*identity, body)))
+            return ClientBad("pose with bad fields for net id " + Id(entry.netId));
+        if (!follows)
+            continue;
+        NetworkTransform* t = identity->GetComponent<NetworkTransform>();
+        if (t && m_Net.m_Table.Find(entry.netId) == identity)
+            t->ReceivePose(entry.pose, m_Net.m_World->clock().realtimeSinceStartup,
+                           m_Net.m_World->clock().time);
     }
 }
 
@@ -643,20 +654,22 @@ void ClientSide::FlushClient()
     if (!m_ClientToServer)
         return;
     NetWriter poses;
+    NetWriter entry;
     for (NetworkTransform* t : m_Net.m_Table.transforms())
     {
         NetworkIdentity* identity = t->identity();
         if (!identity || !identity->m_IsClient || !identity->m_HasAuthority ||
             !t->DueAtTick(m_Net.m_Wire.ticks(), m_Net.m_Wire.tickRate(), m_Net.m_Wire.tickTime()))
             continue;
-        if (poses.size() + PoseCodec::MAX_BYTES + 5 > Limits::UNRELIABLE_PACKET_BYTES - 8)
+        entry.Clear();
+        PoseStream::WriteEntry(entry, *identity, *t);
+        if (poses.size() + entry.size() > Limits::UNRELIABLE_PACKET_BYTES - 8)
         {
             m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),
                                     poses.span());
             poses.Clear();
         }
-        poses.WritePackedUInt32(identity->m_NetId);
-        t->WritePose(poses);
+        poses.WriteBytes(entry.span());
     }
     if (poses.size() > 0)
         m_ClientToServer->Queue(Channel::Unreliable, static_cast<uint8_t>(MsgType::ClientTransform),

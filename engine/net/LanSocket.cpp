@@ -122,8 +122,8 @@ std::optional<Datagram> LanSocket::Receive(size_t keep)
     d.bytes.resize(keep);
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    ssize_t got = recvfrom(m_Fd, d.bytes.data(), d.bytes.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                           &length);
+    ssize_t got = recvfrom(m_Fd, d.bytes.data(), d.bytes.size(), MSG_TRUNC,
+                           reinterpret_cast<sockaddr*>(&from), &length);
     if (got < 0)
         return std::nullopt;
     d.size = static_cast<size_t>(got);

@@ -14,13 +14,13 @@ enum class MsgType : uint8_t
     Update = 4,           // netId, count, count x (behaviour index, length, dirty mask + fields)
     Rpc = 5,              // netId, behaviour index, rpc index, argument bytes
     NotReady = 6,         // none
-    Transform = 7,        // netId, pose (unreliable channel)
+    Transform = 7,        // count-free list of pose entries (PoseStream; unreliable channel)
                           // Client to server.
     Ready = 20,           // none
     AddPlayer = 21,       // controller id
     RemovePlayer = 22,    // controller id
     Command = 23,         // netId, behaviour index, command index, argument bytes
-    ClientTransform = 24, // count-free list of [netId, pose] (unreliable channel)
+    ClientTransform = 24, // count-free list of pose entries (PoseStream; unreliable channel)
     Hello = 25,           // magic "VSTL", protocol version, matchmaking node id: a client's first message
 };
 
@@ -50,7 +50,7 @@ inline constexpr int MIN_PEER_SLOTS = 256;
 
 // The hello: which game and which version of its wire forms.
 inline constexpr uint32_t HELLO_MAGIC = 0x4C545356; // "VSTL" little-endian
-inline constexpr uint32_t PROTOCOL_VERSION = 3;
+inline constexpr uint32_t PROTOCOL_VERSION = 4;
 
 enum SpawnFlags : uint8_t
 {

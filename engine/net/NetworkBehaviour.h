@@ -135,6 +135,7 @@ private:
     friend class NetworkSystem;
     friend class ServerSide;
     friend class NetworkIdentity;
+    friend class PoseStream;
 
     NetworkSystem* system() const;
     bool HostHooksActive() const;

@@ -4,6 +4,7 @@
 #include "net/NetworkIdentity.h"
 #include "net/NetworkSystem.h"
 #include "net/PoseCodec.h"
+#include "net/PoseStream.h"
 #include "physics/Rigidbody.h"
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
@@ -174,8 +175,10 @@ bool NetworkTransform::DueAtTick(uint64_t tick, double ticksPerSecond, double no
         m_Velocity = (position - m_LastSentPosition) / static_cast<float>(elapsed);
     bool moved = glm::length(position - m_LastSentPosition) > 1e-4f ||
                  std::abs(glm::dot(rotation, m_LastSentRotation)) < 1.0f - 1e-6f;
-    // A still object is only refreshed now and then, once it has told others it stopped.
-    if (!moved && elapsed < m_KeepAliveSeconds && m_SentVelocity == glm::vec3(0.0f))
+    // A still object is only refreshed now and then, once it has told others it stopped;
+    // a changed latest-wins field goes at once.
+    if (!moved && elapsed < m_KeepAliveSeconds && m_SentVelocity == glm::vec3(0.0f) &&
+        !(identity() && PoseStream::FieldsDirty(*identity())))
         return false;
     m_SentVelocity = m_Velocity;
     m_LastSendTime = now;
@@ -184,10 +187,10 @@ bool NetworkTransform::DueAtTick(uint64_t tick, double ticksPerSecond, double no
     return true;
 }
 
-void NetworkTransform::WritePose(NetWriter& w) const
+void NetworkTransform::WritePose(NetWriter& w, bool followedByFields) const
 {
     const Transform& t = transform();
-    PoseCodec::Write(w, NetPose{t.position(), t.rotation(), m_Velocity});
+    PoseCodec::Write(w, NetPose{t.position(), t.rotation(), m_Velocity, followedByFields});
 }
 
 void NetworkTransform::ReceivePose(const NetPose& pose, double now, double gameNow)

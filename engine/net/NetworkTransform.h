@@ -47,9 +47,11 @@ public:
     void FixedUpdate() override;
     void OnNetworkDestroy() override;
 
+    // Whether this object's poses go out at all, carrying its latest-wins fields.
+    bool sendsPoses() const { return m_Registered && m_SendRate > 0; }
     // Used by the networking layer: whether the pose goes out at this network tick.
     bool DueAtTick(uint64_t tick, double ticksPerSecond, double now);
-    void WritePose(NetWriter& w) const;
+    void WritePose(NetWriter& w, bool followedByFields = false) const;
     // now: real time since start; gameNow: game time (followers with bodies move in fixed steps).
     void ReceivePose(const NetPose& pose, double now, double gameNow);
     size_t bufferedPoses() const { return m_Buffer.size(); }

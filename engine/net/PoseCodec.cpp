@@ -8,9 +8,10 @@ namespace Engine::Net::PoseCodec
 {
 namespace
 {
-constexpr int POSITION_BITS = 17;
-constexpr int ROTATION_BITS = 10;
-constexpr int VELOCITY_BITS = 12;
+constexpr int POSITION_BITS = 14;
+constexpr int ROTATION_BITS = 9;
+constexpr int VELOCITY_BITS = 7;
+constexpr int FLAG_BITS = 5;
 // No component but the largest of a unit quaternion exceeds 1/sqrt(2); a little room keeps
 // that value itself inside the steps.
 constexpr float ROTATION_BOUND = 0.7072f;
@@ -20,7 +21,7 @@ enum Flags : uint8_t
     RawPosition = 1,  // outside the bounds: three floats
     HasVelocity = 2,  // absent: at rest
     DroppedShift = 2, // bits 2-3: which component of the rotation was dropped
-    KnownFlags = 0x0F,
+    FollowedByFields = 16,
 };
 
 // Bits, low first, into whole bytes.
@@ -130,10 +131,11 @@ void Write(NetWriter& w, const NetPose& pose)
     float sign = c[dropped] < 0 ? -1.0f : 1.0f;
     bool raw = !InBounds(pose.position);
     bool moving = pose.velocity != glm::vec3(0.0f);
-    uint8_t flags = static_cast<uint8_t>((raw ? RawPosition : 0) | (moving ? HasVelocity : 0) |
-                                         (dropped << DroppedShift));
-    w.WriteByte(flags);
+    uint8_t flags =
+        static_cast<uint8_t>((raw ? RawPosition : 0) | (moving ? HasVelocity : 0) |
+                             (dropped << DroppedShift) | (pose.followedByFields ? FollowedByFields : 0));
     BitWriter bits(w);
+    bits.Write(flags, FLAG_BITS);
     for (int axis = 0; axis < 3; ++axis)
     {
         if (raw)
@@ -151,14 +153,12 @@ void Write(NetWriter& w, const NetPose& pose)
 
 bool Read(NetReader& r, NetPose& pose)
 {
-    uint8_t flags = r.ReadByte();
-    if (r.failed() || (flags & ~KnownFlags) != 0)
-    {
-        r.Fail();
-        return false;
-    }
-    NetPose out;
     BitReader bits(r);
+    const uint32_t flags = bits.Read(FLAG_BITS);
+    if (r.failed())
+        return false;
+    NetPose out;
+    out.followedByFields = (flags & FollowedByFields) != 0;
     for (int axis = 0; axis < 3; ++axis)
         out.position[axis] = (flags & RawPosition)
                                  ? BitsFloat(bits.Read(32))

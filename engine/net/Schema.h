@@ -9,10 +9,16 @@
 //   }
 //
 // Field i has dirty bit 1 << i; commands and RPCs are numbered in declaration order.
+//
+// A field followed by .Unreliable() is latest-wins: on an object with a NetworkTransform its
+// value rides in every pose of the object instead of a reliable update, from the device that
+// simulates the object (a client-authority owner, else the server) to every other one. A lost
+// pose is mended by the next; hooks run on receivers when the value changes.
 #include "core/Errors.h"
 #include "net/NetCodec.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -49,6 +55,7 @@ struct FieldEntry
     std::string name;
     MemberKey key;
     bool hasHook = false;
+    bool unreliable = false;
     std::function<void(const NetworkBehaviour&, NetWriter&)> write;
     // Decodes into a temporary and drops it: checks a value without touching the object.
     std::function<void(NetReader&)> skip;
@@ -56,7 +63,56 @@ struct FieldEntry
     std::function<void(NetworkBehaviour&, NetReader&, bool runHook)> read;
     // Calls the hook with a value of the field's type.
     std::function<void(NetworkBehaviour&, const void*)> hook;
+    // A latest-wins value: decodes it (a non-finite number fails the reader) and, when apply is
+    // set and it differs from the field, stores it or hands it to the hook. True when it differed.
+    std::function<bool(NetworkBehaviour&, NetReader&, bool apply, bool runHook)> readLatest;
+    // The latest-wins wire form (the field's codec unless declared otherwise).
+    std::function<void(const NetworkBehaviour&, NetWriter&)> writeLatest;
+    // A float field's form as an angle in degrees: 16 bits of a turn (see Schema::Angle).
+    std::function<void(const NetworkBehaviour&, NetWriter&)> writeAngle;
+    std::function<bool(NetworkBehaviour&, NetReader&, bool apply, bool runHook)> readAngle;
 };
+
+// An angle in degrees as 16 bits of a turn, decoded into [0, 360).
+namespace AngleForm
+{
+inline constexpr float STEP_DEGREES = 360.0f / 65536.0f;
+inline void Write(NetWriter& w, float degrees)
+{
+    float turns = std::isfinite(degrees) ? degrees / 360.0f : 0.0f;
+    turns -= std::floor(turns);
+    auto steps = static_cast<uint32_t>(std::lround(turns * 65536.0f)) & 0xFFFFu;
+    w.WriteByte(static_cast<uint8_t>(steps & 0xFF));
+    w.WriteByte(static_cast<uint8_t>(steps >> 8));
+}
+inline float Read(NetReader& r)
+{
+    uint32_t low = r.ReadByte();
+    uint32_t high = r.ReadByte();
+    return static_cast<float>(low | (high << 8)) * STEP_DEGREES;
+}
+} // namespace AngleForm
+
+// Whether every number of a value is finite (values without numbers always are).
+template <typename V> bool FiniteValue(const V& value)
+{
+    if constexpr (std::is_floating_point_v<V>)
+        return std::isfinite(value);
+    else if constexpr (requires {
+                           typename V::value_type;
+                           value.length();
+                           value[0];
+                       })
+    {
+        if constexpr (std::is_floating_point_v<typename V::value_type>)
+            for (int i = 0; i < static_cast<int>(value.length()); ++i)
+                if (!std::isfinite(value[i]))
+                    return false;
+        return true;
+    }
+    else
+        return true;
+}
 
 struct CallEntry
 {
@@ -76,6 +132,8 @@ public:
     int FindCommand(const MemberKey& key) const { return Find(m_Commands, key); }
     int FindRpc(const MemberKey& key) const { return Find(m_Rpcs, key); }
     bool empty() const { return m_Fields.empty() && m_Commands.empty() && m_Rpcs.empty(); }
+    // The dirty bits of the latest-wins fields.
+    uint32_t unreliableMask() const { return m_UnreliableMask; }
 
 protected:
     template <typename E> static int Find(const std::vector<E>& entries, const MemberKey& key)
@@ -90,7 +148,23 @@ protected:
         if (m_Fields.size() >= MAX_SYNC_FIELDS)
             throw InvalidOperationError("[net] more than 32 replicated fields declared (at '" + entry.name +
                                         "')");
+        if (entry.unreliable)
+            m_UnreliableMask |= 1u << m_Fields.size();
         m_Fields.push_back(std::move(entry));
+    }
+    void MarkLastUnreliable()
+    {
+        if (m_Fields.empty())
+            throw InvalidOperationError("[net] Unreliable() must follow the field it marks");
+        m_Fields.back().unreliable = true;
+        m_UnreliableMask |= 1u << (m_Fields.size() - 1);
+    }
+    void MarkLastAngle()
+    {
+        if (m_Fields.empty() || !m_Fields.back().unreliable || !m_Fields.back().writeAngle)
+            throw InvalidOperationError("[net] Angle() must follow Unreliable() on a float field");
+        m_Fields.back().writeLatest = m_Fields.back().writeAngle;
+        m_Fields.back().readLatest = m_Fields.back().readAngle;
     }
     void Append(const SchemaBase& base)
     {
@@ -103,6 +177,7 @@ protected:
     std::vector<FieldEntry> m_Fields;
     std::vector<CallEntry> m_Commands;
     std::vector<CallEntry> m_Rpcs;
+    uint32_t m_UnreliableMask = 0;
 };
 
 template <typename T> const SchemaBase& SchemaFor();
@@ -130,19 +205,39 @@ public:
         e.hasHook = true;
         e.hook = [hook](NetworkBehaviour& b, const void* value)
         { (static_cast<H&>(static_cast<T&>(b)).*hook)(*static_cast<const V*>(value)); };
-        e.read = [member, hook](NetworkBehaviour& b, NetReader& r, bool runHook)
+        auto store = [member, hook](NetworkBehaviour& b, V& value, bool runHook)
         {
-            V value{};
-            NetCodec<V>::Read(r, value);
-            if (r.failed())
-                return;
             T& self = static_cast<T&>(b);
             if (runHook)
                 (static_cast<H&>(self).*hook)(value);
             else
                 static_cast<C&>(self).*member = std::move(value);
         };
+        e.read = [store](NetworkBehaviour& b, NetReader& r, bool runHook)
+        {
+            V value{};
+            NetCodec<V>::Read(r, value);
+            if (!r.failed())
+                store(b, value, runHook);
+        };
+        e.readLatest = MakeReadLatest(member, store);
+        AddAngleForm(e, member, store);
         AddField(std::move(e));
+        return *this;
+    }
+
+    // Marks the field declared just before as latest-wins (see above).
+    Schema& Unreliable()
+    {
+        MarkLastUnreliable();
+        return *this;
+    }
+
+    // After Unreliable() on a float field of degrees: it rides in 16 bits of a turn (steps of
+    // 0.0055 degrees) and arrives in [0, 360), the same direction as sent.
+    Schema& Angle()
+    {
+        MarkLastAngle();
         return *this;
     }
 
@@ -188,7 +283,50 @@ private:
             if (!r.failed())
                 static_cast<C&>(static_cast<T&>(b)).*member = std::move(value);
         };
+        auto store = [member](NetworkBehaviour& b, V& value, bool)
+        { static_cast<C&>(static_cast<T&>(b)).*member = std::move(value); };
+        e.readLatest = MakeReadLatest(member, store);
+        e.writeLatest = e.write;
+        AddAngleForm(e, member, store);
         return e;
+    }
+
+    template <typename V, typename C, typename Store>
+    static void AddAngleForm(FieldEntry& e, V C::*member, Store store)
+    {
+        if constexpr (std::is_same_v<V, float>)
+        {
+            e.writeAngle = [member](const NetworkBehaviour& b, NetWriter& w)
+            { AngleForm::Write(w, static_cast<const C&>(static_cast<const T&>(b)).*member); };
+            e.readAngle = [member, store](NetworkBehaviour& b, NetReader& r, bool apply, bool runHook)
+            {
+                float value = AngleForm::Read(r);
+                if (r.failed() || static_cast<const C&>(static_cast<const T&>(b)).*member == value)
+                    return false;
+                if (apply)
+                    store(b, value, runHook);
+                return true;
+            };
+        }
+    }
+
+    template <typename V, typename C, typename Store> static auto MakeReadLatest(V C::*member, Store store)
+    {
+        return [member, store](NetworkBehaviour& b, NetReader& r, bool apply, bool runHook)
+        {
+            V value{};
+            NetCodec<V>::Read(r, value);
+            if (r.failed() || !FiniteValue(value))
+            {
+                r.Fail();
+                return false;
+            }
+            if (static_cast<const C&>(static_cast<const T&>(b)).*member == value)
+                return false;
+            if (apply)
+                store(b, value, runHook);
+            return true;
+        };
     }
 
     template <typename C, typename... P>

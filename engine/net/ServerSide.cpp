@@ -9,6 +9,7 @@
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
 #include "net/PoseCodec.h"
+#include "net/PoseStream.h"
 #include "scene/Content.h"
 #include "scene/GameObject.h"
 #include "scene/World.h"
@@ -41,6 +42,7 @@ bool ServerSide::StartServer(World& world, const ServerSettings& settings)
     m_ServerEndpoint.LimitHandshakes(Limits::PENDING_PEERS_PER_ADDRESS, Limits::HANDSHAKE_TIMEOUT_MS);
     m_Settings = settings;
     m_ServerActive = true;
+    m_ExchangeDue = true;
     m_NextConnectionId = 1;
     m_ArrivedNodes.clear();
     Log::Debug("[net] server listening on port " + std::to_string(m_ServerEndpoint.port()));
@@ -159,6 +161,18 @@ NetworkConnection& ServerSide::AcceptDetachedConnection(const std::string& addre
 
 void ServerSide::PollServer()
 {
+    // As a client does: the socket is serviced once a tick, in the frame after it, so what the
+    // guests sent in between is taken in (and acknowledged) together.
+    if (m_ExchangeDue)
+        PollEndpoint();
+    m_ExchangeDue = false;
+    DropSilentConnections();
+    DropConnectionsWithoutHello();
+    m_Net.ProcessPendingDisconnects();
+}
+
+void ServerSide::PollEndpoint()
+{
     m_ServerEndpoint.Poll(
         [this](const EnetEvent& e)
         {
@@ -200,9 +214,6 @@ void ServerSide::PollServer()
             }
             }
         });
-    DropSilentConnections();
-    DropConnectionsWithoutHello();
-    m_Net.ProcessPendingDisconnects();
 }
 
 int ServerSide::UngreetedFrom(uint32_t addressHost) const
@@ -506,13 +517,13 @@ void ServerSide::HandleCommand(NetworkConnection& conn, NetReader& body)
 
 void ServerSide::HandleClientTransform(NetworkConnection& conn, NetReader& body)
 {
-    // Poses of the objects this client simulates: [net id, pose] until the end.
+    // Poses of the objects this client simulates, with their latest-wins fields, until the end.
     while (!body.atEnd())
     {
-        uint32_t netId = body.ReadPackedUInt32();
-        NetPose pose;
-        if (body.failed() || !PoseCodec::Read(body, pose))
+        PoseStream::Entry entry;
+        if (!PoseStream::ReadEntry(body, entry))
             return void(BadMessage(conn, "malformed transform"));
+        const uint32_t netId = entry.netId;
         NetworkIdentity* identity = m_Net.m_Table.Find(netId);
         if (!identity)
             return void(BadMessage(conn, "transform for unknown net id " + Id(netId)));
@@ -522,7 +533,12 @@ void ServerSide::HandleClientTransform(NetworkConnection& conn, NetReader& body)
         if (!t)
             return void(BadMessage(conn, "transform for net id " + Id(netId) +
                                              ", which has no transform synchroniser"));
-        t->ReceivePose(pose, m_Net.m_World->clock().realtimeSinceStartup, m_Net.m_World->clock().time);
+        // The owner's values, as if it had set them here: hooks run, and they go on to the others.
+        if (entry.pose.followedByFields && !PoseStream::ApplyFields(*identity, body, m_Net.isHost(), true))
+            return void(BadMessage(conn, "transform with bad fields for net id " + Id(netId)));
+        if (m_Net.m_Table.Find(netId) == identity)
+            t->ReceivePose(entry.pose, m_Net.m_World->clock().realtimeSinceStartup,
+                           m_Net.m_World->clock().time);
     }
 }
 
@@ -823,6 +839,7 @@ void ServerSide::FlushServer()
     for (auto& [id, conn] : m_Connections)
         if (conn->m_Peer && m_Net.SendPackets(*conn, m_ServerEndpoint))
             m_ServerEndpoint.FlushPeer(conn->m_Peer);
+    m_ExchangeDue = true;
 }
 
 void ServerSide::QueueFieldUpdates()
@@ -834,9 +851,17 @@ void ServerSide::QueueFieldUpdates()
     {
         uint32_t netId = identity->m_NetId;
         std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+        if (std::none_of(behaviours.begin(), behaviours.end(),
+                         [](const NetworkBehaviour* b) { return b->m_DirtyBits != 0; }))
+            continue;
+        // Latest-wins fields of an object with poses ride in them instead.
+        const NetworkTransform* t = identity->GetComponent<NetworkTransform>();
+        const bool posesCarry = t && t->sendsPoses();
+        auto reliableBits = [posesCarry](const NetworkBehaviour* b)
+        { return b->m_DirtyBits & (posesCarry ? ~b->networkSchema().unreliableMask() : ~0u); };
         uint32_t dirty = 0;
         for (NetworkBehaviour* b : behaviours)
-            dirty += b->m_DirtyBits != 0;
+            dirty += reliableBits(b) != 0;
         if (dirty == 0)
             continue;
         body.Clear();
@@ -845,7 +870,7 @@ void ServerSide::QueueFieldUpdates()
         for (size_t i = 0; i < behaviours.size(); ++i)
         {
             NetworkBehaviour* b = behaviours[i];
-            uint32_t mask = b->m_DirtyBits;
+            uint32_t mask = reliableBits(b);
             if (mask == 0)
                 continue;
             const auto& fields = b->networkSchema().fields();
@@ -857,7 +882,7 @@ void ServerSide::QueueFieldUpdates()
             body.WritePackedUInt32(static_cast<uint32_t>(i));
             body.WritePackedUInt32(static_cast<uint32_t>(block.size()));
             body.WriteBytes(block.span());
-            b->m_DirtyBits = 0;
+            b->m_DirtyBits &= ~mask;
         }
         SendToReady(static_cast<uint8_t>(MsgType::Update), body.span(), Channel::Reliable, nullptr, false);
     }
@@ -881,8 +906,7 @@ void ServerSide::QueueServerPoses()
             !t->DueAtTick(m_Net.m_Wire.ticks(), m_Net.m_Wire.tickRate(), m_Net.m_Wire.tickTime()))
             continue;
         size_t begin = poses.size();
-        poses.WritePackedUInt32(identity->m_NetId);
-        t->WritePose(poses);
+        PoseStream::WriteEntry(poses, *identity, *t);
         due.push_back({identity->m_OwnerConnectionId, begin, poses.size()});
     }
     if (due.empty())

@@ -86,6 +86,7 @@ public:
     static uint8_t SpawnFlagsFor(const NetworkIdentity& identity, const NetworkConnection& conn);
 
 private:
+    void PollEndpoint();
     void DropSilentConnections();
     void DropConnectionsWithoutHello();
     int UngreetedFrom(uint32_t addressHost) const;
@@ -113,5 +114,7 @@ private:
     int m_MaxPlayersPerConnection = 1;
     std::string m_ServerPendingScene;
     std::vector<int> m_ReadyAfterLoad;
+    // The socket is serviced once a tick, in the frame after it (see PollServer).
+    bool m_ExchangeDue = true;
 };
 } // namespace Engine::Net

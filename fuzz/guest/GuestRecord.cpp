@@ -5,6 +5,7 @@
 #include "scene/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 ENGINE_REGISTER_COMPONENT(Engine::Fuzz::GuestRecord, "GuestRecord");
 
@@ -13,6 +14,16 @@ namespace Engine::Fuzz
 void GuestRecord::OnHealth(int health)
 {
     m_Health = std::clamp(health, 0, 1000);
+}
+
+void GuestRecord::OnTurret(float heading)
+{
+    // A game turns a model by it: the angle indexes a table of sixteen sectors. In a pose it
+    // arrives inside one turn; a reliable update may bring any number.
+    static const int sectors[16] = {};
+    m_Turret = heading;
+    if (std::isfinite(heading))
+        hits += sectors[static_cast<int>(std::fmod(std::abs(heading), 360.0f) / 22.5f) & 15];
 }
 
 void GuestRecord::RpcHit(glm::vec3 at, float damage, std::string by)

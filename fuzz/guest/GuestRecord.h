@@ -24,6 +24,11 @@ public:
             .Field("m_Waypoints", &GuestRecord::m_Waypoints)
             .Field("m_Heading", &GuestRecord::m_Heading)
             .Field("m_Score", &GuestRecord::m_Score)
+            .Field("m_Turret", &GuestRecord::m_Turret, &GuestRecord::OnTurret)
+            .Unreliable()
+            .Angle()
+            .Field("m_Aim", &GuestRecord::m_Aim)
+            .Unreliable()
             .Rpc("RpcHit", &GuestRecord::RpcHit)
             .Rpc("RpcTrail", &GuestRecord::RpcTrail)
             .Rpc("RpcVanish", &GuestRecord::RpcVanish)
@@ -36,9 +41,12 @@ public:
     std::vector<glm::vec3> m_Waypoints;
     glm::quat m_Heading{1, 0, 0, 0};
     int64_t m_Score = 0;
+    float m_Turret = 0;       // latest-wins: rides in the poses
+    glm::vec3 m_Aim{0, 0, 1}; // latest-wins
 
     // What the game would do with values a host sends: index by them, divide by them.
     void OnHealth(int health);
+    void OnTurret(float heading);
     void RpcHit(glm::vec3 at, float damage, std::string by);
     void RpcTrail(std::vector<glm::vec3> points, Color colour);
     void RpcVanish();
@@ -58,6 +66,8 @@ enum Field : uint32_t
     WAYPOINTS,
     HEADING,
     SCORE,
+    TURRET,
+    AIM,
     FIELD_COUNT
 };
 enum Rpc : uint32_t

@@ -16,12 +16,15 @@ public:
     {
         s.Field("m_Name", &FuzzRecord::m_Name)
             .Field("m_Value", &FuzzRecord::m_Value)
+            .Field("m_Aim", &FuzzRecord::m_Aim)
+            .Unreliable()
             .Command("CmdSet", &FuzzRecord::CmdSet)
             .Command("CmdMany", &FuzzRecord::CmdMany)
             .Rpc("RpcNothing", &FuzzRecord::RpcNothing);
     }
     std::string m_Name = "record";
     int m_Value = 0;
+    glm::vec3 m_Aim{0.0f}; // latest-wins: an owner's poses carry it
     void CmdSet(int value, std::string name)
     {
         SetSyncVar(&FuzzRecord::m_Value, value);

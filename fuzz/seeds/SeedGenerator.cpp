@@ -15,6 +15,7 @@
 #include "net/NetWriter.h"
 #include "net/NetworkIdentity.h"
 #include "net/NetworkTransform.h"
+#include "net/PoseStream.h"
 #include "scene/World.h"
 
 #include <cstring>
@@ -94,9 +95,14 @@ public:
 
     static Bytes Pose(GameObject& go, uint32_t netId)
     {
+        // As PoseStream writes an entry, under the net id the seed gives the object.
         NetWriter w;
+        const NetworkIdentity& identity = *go.GetComponent<NetworkIdentity>();
+        const bool fields = PoseStream::HasFields(identity);
         w.WritePackedUInt32(netId);
-        go.GetComponent<NetworkTransform>()->WritePose(w);
+        go.GetComponent<NetworkTransform>()->WritePose(w, fields);
+        if (fields)
+            PoseStream::WriteFields(w, identity.behaviours());
         return w.buffer();
     }
 
@@ -227,6 +233,8 @@ SeedSet GuestSeeds()
     record.m_Waypoints = {{0, 0, 0}, {5, 0, 5}, {10, 0, 0}};
     record.m_Heading = glm::angleAxis(0.3f, glm::vec3(0, 1, 0));
     record.m_Score = 1234567890123LL;
+    record.m_Turret = 200;
+    record.m_Aim = {0.5f, 0, 0.5f};
     const uint32_t all = (1u << FIELD_COUNT) - 1;
     const uint8_t mine = SpawnHasAuthority | SpawnIsLocalPlayer;
     NetWriter empty;

@@ -77,7 +77,11 @@ void TankShooting::Reflect(Engine::Fields<TankShooting>& f)
 
 void TankShooting::DeclareNetwork(Engine::Net::Schema<TankShooting>& s)
 {
+    // The heading changes nearly every frame while a player aims: it rides in the tank's poses,
+    // from the device that drives the tank, rather than as a reliable update per change.
     s.Field("m_TurretHeading", &TankShooting::m_TurretHeading)
+        .Unreliable()
+        .Angle()
         .Field("m_ShellIndex", &TankShooting::m_ShellIndex, &TankShooting::OnShellOverrideChanged)
         .Field("m_SpecialAmmoCount", &TankShooting::m_SpecialAmmoCount, &TankShooting::OnAmmoChanged)
         .Field("m_MeepIndex", &TankShooting::m_MeepIndex)
@@ -86,11 +90,6 @@ void TankShooting::DeclareNetwork(Engine::Net::Schema<TankShooting>& s)
         .Command("CmdFireMeep", &TankShooting::CmdFireMeep)
         .Rpc("RpcFire", &TankShooting::RpcFire)
         .Rpc("RpcMeep", &TankShooting::RpcMeep);
-}
-
-void TankShooting::Awake()
-{
-    m_LastLookUpdate = Engine::Time::realtimeSinceStartup();
 }
 
 void TankShooting::Start()
@@ -160,7 +159,6 @@ void TankShooting::SetDesiredFirePosition(const glm::vec3& target)
     m_TargetFirePosition = target;
     glm::vec3 offset = target - transform().position();
     SetSyncVar(&TankShooting::m_TurretHeading, 90.0f - std::atan2(offset.z, offset.x) * 57.29578f);
-    SendLookIfDue();
     TurnTurret(m_TurretHeading);
     m_SqrTargetRange = glm::dot(offset, offset);
 }
@@ -168,17 +166,7 @@ void TankShooting::SetDesiredFirePosition(const glm::vec3& target)
 void TankShooting::SetLookDirection(const glm::vec2& direction)
 {
     SetSyncVar(&TankShooting::m_TurretHeading, 90.0f - std::atan2(direction.y, direction.x) * 57.29578f);
-    SendLookIfDue();
     TurnTurret(m_TurretHeading);
-}
-
-void TankShooting::SendLookIfDue()
-{
-    float now = Engine::Time::realtimeSinceStartup();
-    if (now - m_LastLookUpdate < m_LookDirTickInterval)
-        return;
-    SendCommand(&TankShooting::CmdSetLook, m_TurretHeading);
-    m_LastLookUpdate = now;
 }
 
 void TankShooting::TurnTurret(float heading)

@@ -48,7 +48,7 @@ public:
     Engine::Ref<Engine::AudioSource> m_HooterAudio;
     Engine::Ref<Engine::AudioClip> m_ChargingClip;
     std::vector<Engine::Ref<Engine::AudioClip>> m_FireClip;
-    float m_LookDirTickInterval = 0.1f;
+    float m_LookDirTickInterval = 0.1f; // authored; unused since the heading rides in every pose
     float m_LookDirInterpolate = 0.1f;
     float m_ShootShakeMinMagnitude = 0;
     float m_ShootShakeMaxMagnitude = 0;
@@ -102,13 +102,14 @@ public:
     void OnShellOverrideChanged(int newShell);
     void OnAmmoChanged(int newAmmo);
 
+    // The heading of a tank a guest drives reaches the host in the tank's poses; a device that
+    // has no poses of its own can still set it here.
     void CmdSetLook(float turretHeading);
     void CmdFire(glm::vec3 shotVector, glm::vec3 position, int randSeed);
     void CmdFireMeep();
     void RpcFire(int playerId, glm::vec3 shotVector, glm::vec3 position, int randSeed);
     void RpcMeep();
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
@@ -124,7 +125,6 @@ private:
     void AnimateTurret();
     void FollowReplicatedHeading();
     void TurnTurret(float heading);
-    void SendLookIfDue();
     void UpdateAimGauge();
 
     Engine::Ref<Engine::Transform> m_FireTransform;
@@ -148,7 +148,6 @@ private:
     bool m_WasFireInput = false;
     float m_ReloadTime = 0;
     int m_MeepIndex = 0;
-    float m_LastLookUpdate = 0;
     bool m_Initialized = false;
     bool m_CanShoot = false;
     static inline Engine::Ref<TankShooting> s_localTank;

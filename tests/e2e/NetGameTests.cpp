@@ -31,10 +31,11 @@ protected:
 
 namespace
 {
-// A whole match to one kill takes 15-30 s on an idle machine; bots that keep missing and a
-// machine loaded by parallel builds can stretch it several times over. Each device's own
-// run limit stays above the test's wait, so a slow match fails here and not by a device quitting.
-constexpr double MATCH_SECONDS = 200;
+// A whole match to one kill takes 15-30 s on an idle machine, but a suicide costs a point, so
+// bots that keep blowing themselves up can stretch it to minutes (84 s and over 190 s were seen
+// under load). Each device's own run limit stays above the test's wait, so a slow match fails
+// here and not by a device quitting; the whole test stays inside ctest's 300 s.
+constexpr double MATCH_SECONDS = 250;
 
 constexpr const char* BAIL_TEXT =
     "Everyone left the arena, press the pause / escape button to exit the game :O";

@@ -117,7 +117,14 @@ TEST(LanMessages, MalformedMessagesAreRefused)
         {"oversized query", EncodeQuery({5, MAX_QUERY + 1}), true},
         {"an answer as a query", answer, true},
         {"truncated answer", std::vector<uint8_t>(answer.begin(), answer.end() - 1), false},
-        {"answer with a trailing byte", [&] { auto b = answer; b.push_back(0); return b; }(), false},
+        {"answer with a trailing byte",
+         [&]
+         {
+             auto b = answer;
+             b.push_back(0);
+             return b;
+         }(),
+         false},
         {"a query as an answer", query, false},
     };
     for (const Case& c : cases)
@@ -134,7 +141,7 @@ TEST(LanMessages, MalformedMessagesAreRefused)
         size_t at;
         uint8_t value;
     } edits[] = {
-        {"wrong magic", 0, 0x00}, {"unknown version", 4, 2},      {"zero game port", 14, 0},
+        {"wrong magic", 0, 0x00}, {"unknown version", 4, 2},         {"zero game port", 14, 0},
         {"no seats", 25, 0},      {"a control character", 28, 0x07},
     };
     for (const Edit& e : edits)

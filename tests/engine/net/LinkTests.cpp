@@ -182,7 +182,9 @@ TEST_F(Link, EachDirectionCarriesOneDatagramPerTick)
         EXPECT_LE(down, ticks * c.downPerTick * 1.1 + 2) << c.what << ": down, in " << ticks << " ticks";
         EXPECT_EQ(LocalPlayer(guest)->said.size(), static_cast<size_t>(frames)) << c.what;
         if (c.guestSendsCommands)
+        {
             EXPECT_EQ(record->m_Score, frames - 1) << c.what;
+        }
         EXPECT_NEAR(owned->transform().position().z, (frames - 1) * 0.05f, 0.1f) << c.what;
     }
 }

@@ -249,8 +249,9 @@ TEST(PoseWire, QuantisedPosesRoundTripWithinTheStatedPrecision)
     const std::vector<Velocity> velocities = {
         {{12.34f, -0.01f, 5.5f}, {12.34f, -0.01f, 5.5f}, PoseCodec::VELOCITY_PRECISION},
         {{3, 0, -1.5f}, {3, 0, -1.5f}, 0},
-        {{-V, V - 0.02f, 0}, {-V, V - 0.02f, 0}, PoseCodec::VELOCITY_PRECISION},
-        {{100, -100, 0}, {V, -V, 0}, 1.0f / 32}, // clamped to the bound
+        {{-V, V - PoseCodec::VELOCITY_STEP, 0}, {-V, V - PoseCodec::VELOCITY_STEP, 0}, 0}, // the last steps
+        {{-V + 0.1f, V - 0.3f, 0.06f}, {-V + 0.1f, V - 0.3f, 0.06f}, PoseCodec::VELOCITY_PRECISION},
+        {{100, -100, 0}, {V, -V, 0}, PoseCodec::VELOCITY_STEP}, // clamped to the bound
     };
     for (const Velocity& v : velocities)
     {
@@ -262,37 +263,43 @@ TEST(PoseWire, QuantisedPosesRoundTripWithinTheStatedPrecision)
     size_t still = 0, moving = 0;
     RoundTrip({{10, 0, 10}, axis(30, {0, 1, 0}), {0, 0, 0}}, &still);
     RoundTrip({{10, 0, 10}, axis(30, {0, 1, 0}), {1, 0, 2}}, &moving);
-    EXPECT_EQ(still, 12u);
-    EXPECT_EQ(moving, 16u);
+    EXPECT_EQ(still, 10u);
+    EXPECT_EQ(moving, 12u);
 }
 
 TEST(PoseWire, APosesWireFormIsExact)
 {
-    // Flags (velocity, w dropped), then 17-bit positions, 10-bit rotation and 12-bit velocity
-    // steps, low bits first; the fuzz corpus's "transform" seed carries these bytes.
+    // Five flag bits (velocity, w dropped), then 14-bit positions, 9-bit rotation and 7-bit
+    // velocity steps, low bits first; the fuzz corpus's "transform" seed carries these bytes.
     NetWriter w;
     PoseCodec::Write(w, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}});
-    EXPECT_EQ(w.buffer(), (std::vector<uint8_t>{0x0e, 0x80, 0x00, 0x01, 0x02, 0x02, 0x06, 0x04, 0x10, 0x40,
-                                                0x00, 0x41, 0x10, 0x00, 0x01, 0x10}));
+    EXPECT_EQ(w.buffer(),
+              (std::vector<uint8_t>{0x0e, 0x10, 0x04, 0x08, 0x01, 0x43, 0x80, 0x00, 0x01, 0x0a, 0x81, 0x40}));
+    // An entry's fields flag is the fifth bit.
+    NetWriter followed;
+    PoseCodec::Write(followed, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}, true});
+    EXPECT_EQ(followed.buffer()[0], 0x1e);
+    NetReader r(followed.span());
+    NetPose back;
+    ASSERT_TRUE(PoseCodec::Read(r, back));
+    EXPECT_TRUE(back.followedByFields);
 }
 
 TEST(PoseWire, MalformedPosesAreRefused)
 {
     NetWriter good;
     PoseCodec::Write(good, NetPose{{1, 2, 3}, glm::quat(1, 0, 0, 0), {1, 1, 1}});
-    std::vector<uint8_t> unknownFlags = good.buffer();
-    unknownFlags[0] |= 0x40;
     std::vector<uint8_t> truncated(good.buffer().begin(), good.buffer().end() - 1);
-    std::vector<uint8_t> dirtyPadding = good.buffer();
-    dirtyPadding.back() |= 0x80; // 16 bytes carry 117 bits: the top bits are padding
+    NetWriter outside;
+    PoseCodec::Write(outside, NetPose{{600, 2, 3}, glm::quat(1, 0, 0, 0), {1, 0, 0}});
+    std::vector<uint8_t> dirtyPadding = outside.buffer();
+    dirtyPadding.back() |= 0x80; // 19 bytes carry 149 bits: the top bits are padding
     NetWriter nan;
-    nan.WriteByte(1); // raw position
-    for (int i = 0; i < 3; ++i)
-        nan.WriteFloat(std::numeric_limits<float>::quiet_NaN());
-    nan.WriteBytes(std::vector<uint8_t>(4, 0));
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    PoseCodec::Write(nan, NetPose{{notANumber, notANumber, 0}, glm::quat(1, 0, 0, 0), {0, 0, 0}});
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"empty", {}},
-        {"unknown flag bits", unknownFlags},
+        {"one byte", {0x00}},
         {"truncated", truncated},
         {"padding bits set", dirtyPadding},
         {"raw position that is not a number", nan.buffer()},

@@ -112,15 +112,14 @@ TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd
                                     "Player0/Ready\n" + afterTheMatch,
                                 {"--port", port, "--lan-port", lan, "--bot", "--kill-limit", "1"});
     const std::string row = "Menu/Panels/ServerList/Local/Rows/LocalEntryRow(Clone)";
-    Process& guest =
-        StartWindow("guest",
-                    TO_HOME +
-                        "press Menu/Panels/Home/Buttons/FindGame\n"
-                        "wait-for " +
-                        row + "/Join 30\nexpect-text " + row + "/Name \"Ann\"\npress " + row +
-                        "/Join\nwait-for " + LOBBY_ROWS + "Player1/Ready 15\nwait 0.5\npress " + LOBBY_ROWS +
-                        "Player1/Ready\n" + afterTheMatch,
-                    {"--lan-port", lan, "--bot"});
+    Process& guest = StartWindow("guest",
+                                 TO_HOME +
+                                     "press Menu/Panels/Home/Buttons/FindGame\n"
+                                     "wait-for " +
+                                     row + "/Join 30\nexpect-text " + row + "/Name \"Ann\"\npress " + row +
+                                     "/Join\nwait-for " + LOBBY_ROWS + "Player1/Ready 15\nwait 0.5\npress " +
+                                     LOBBY_ROWS + "Player1/Ready\n" + afterTheMatch,
+                                 {"--lan-port", lan, "--bot"});
 
     ASSERT_EQ(host.Wait(260), 0) << host.Output() << "\n--- guest ---\n" << guest.Output();
     ASSERT_EQ(guest.Wait(20), 0) << guest.Output();
@@ -130,7 +129,9 @@ TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd
     ASSERT_EQ(guestResults.size(), 1u) << "the guest saw the match end once";
     const Json& table = hostResults[0]["players"];
     ASSERT_EQ(table.size(), 2u) << table.dump();
-    EXPECT_EQ(table[0]["score"], 1) << "the winner reached the kill limit: " << table.dump();
+    EXPECT_EQ(table[0]["rank"], 1) << table.dump();
+    // One blast can take the shooter with its victim, so the winner's score is not always 1.
+    EXPECT_FALSE(Only(Events("host"), "RpcAnnounceKill").empty()) << "the match ended on a kill";
     EXPECT_EQ(guestResults[0]["players"], table) << "both devices agree on the final scores";
     EXPECT_EQ(Only(Events("guest"), "RpcUpdateHudScore").back()["scores"],
               Only(Events("host"), "RpcUpdateHudScore").back()["scores"]);

@@ -89,6 +89,7 @@ TEST_F(LanWindow, TheServerListsLocalSectionFindsADirectHostAndJoinsItsLobby)
         << lister.Output() << window.Output();
     EXPECT_TRUE(window.Running()) << "the script failed: " << window.Output();
 }
+
 TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd)
 {
     const std::string lan = std::to_string(FreePort(SOCK_DGRAM));

@@ -168,11 +168,13 @@ const char* UsageText()
            "  --mode ffa|lms|tdm   host: free-for-all, last man standing or team deathmatch\n"
            "  --map ID             host: the arena (default: the mode's first)\n"
            "  --kill-limit N       host: kills (or round wins) that end the match\n"
+           "                       (alone: of the matches hosted from the menus)\n"
            "  --players N          host: players to wait for, the host included (default 2,\n"
            "                       or one more than --bots; at most 8)\n"
            "  --bots N             host: start N bot guests on this machine, ended with the host\n"
            "  --match NAME|ID      join: the match's listed name or network id\n"
-           "  --bot                this device's own tank drives itself\n"
+           "  --bot                this device's own tank drives itself (alone: in every\n"
+           "                       match played from the menus)\n"
            "  --events FILE        write one JSON line per match event this device saw\n"
            "                       (bot guests of a host write FILE with -bot1, -bot2, ... added)\n"
            "  --port N             host: game port (default 7777; 0 or a taken port picks a free one);\n"
@@ -265,15 +267,9 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
             given.network.push_back(arg);
         }
         else if (arg == "--bot")
-        {
-            n.bot = true;
-            given.network.push_back(arg);
-        }
+            n.bot = true; // alone: the tank of every match played from the menus
         else if (arg == "--events")
-        {
             n.eventsFile = NonEmpty(arg, ValueOf(args, i));
-            given.network.push_back(arg);
-        }
         else if (arg == "--mode")
         {
             n.mode = Mode(ValueOf(args, i));
@@ -286,8 +282,9 @@ AppArguments ParseArguments(const std::vector<std::string>& args)
         }
         else if (arg == "--kill-limit")
         {
+            // Alone, the limit of the matches the menus host.
             n.killLimit = Number<int>(arg, ValueOf(args, i), 1);
-            hostOnly(arg);
+            given.hostOnly.push_back(arg);
         }
         else if (arg == "--players")
         {

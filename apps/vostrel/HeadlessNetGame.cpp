@@ -1,4 +1,5 @@
 #include "HeadlessNetGame.h"
+#include "MatchSteering.h"
 
 #include "app/DataDirectory.h"
 #include "core/Format.h"
@@ -6,16 +7,12 @@
 #include "data/PlayerDataManager.h"
 #include "match/GameManager.h"
 #include "match/GameSettings.h"
-#include "match/rules/FreeForAll.h"
-#include "match/rules/LastManStanding.h"
-#include "match/rules/TeamDeathmatch.h"
 #include "net/NetworkSystem.h"
 #include "networking/LanSessionAnnouncer.h"
 #include "networking/MatchEventLog.h"
 #include "networking/NetworkManager.h"
 #include "networking/NetworkPlayer.h"
 #include "scene/World.h"
-#include "tank/TankBotInput.h"
 #include "tank/TankManager.h"
 
 #include <algorithm>
@@ -182,15 +179,8 @@ void HeadlessNetGame::ApplyMatchSettings()
     if (map < 0)
         throw std::runtime_error("--map '" + net.map + "' is not an arena; choose one of " + known);
     settings->SetMapIndex(map);
-    if (!net.killLimit)
-        return;
-    Vostrel::Rules::RulesProcessor* rules = settings->mode()->rulesProcessor();
-    if (auto* ffa = dynamic_cast<Vostrel::Rules::FreeForAll*>(rules))
-        ffa->m_KillLimit = *net.killLimit;
-    else if (auto* tdm = dynamic_cast<Vostrel::Rules::TeamDeathmatch*>(rules))
-        tdm->m_KillLimit = *net.killLimit;
-    else if (auto* lms = dynamic_cast<Vostrel::Rules::LastManStanding*>(rules))
-        lms->m_RoundsToWin = *net.killLimit;
+    if (net.killLimit)
+        MatchSteering::SetKillLimit(*settings, *net.killLimit);
 }
 
 void HeadlessNetGame::BeginHost()
@@ -505,7 +495,7 @@ void HeadlessNetGame::GameFrame()
     if (m_ResultsAt > 0 && Now() >= m_ResultsAt)
     {
         m_ResultsAt = 0;
-        ReportResults();
+        MatchSteering::ReportResults();
     }
     if (m_CompleteAt > 0 && Now() >= m_CompleteAt)
     {
@@ -519,45 +509,13 @@ void HeadlessNetGame::GameFrame()
 
 void HeadlessNetGame::DriveOwnTank()
 {
-    // Every copy of a tank carries the bot, switched off: a networked component added on one
-    // device only would make the tank's state differ between devices. The device that controls
-    // the tank switches its bot on once the tank is here.
     if (m_NoBot)
         return;
-    for (Vostrel::TankControllers::TankManager* tank : Vostrel::GameManager::Tanks())
+    if (MatchSteering::DriveOwnTanksByBot() < 0)
     {
-        auto* bot = tank->GetComponent<Vostrel::TankControllers::TankBotInput>();
-        if (!tank->hasAuthority() || (bot && bot->enabled()))
-            continue;
-        if (!bot)
-        {
-            Say("--bot: the tank template has no TankBotInput; the tank waits for orders");
-            m_NoBot = true;
-            return;
-        }
-        bot->SetEnabled(true);
-        Say(Engine::Format("a bot drives tank {0}", tank->playerNumber()));
+        Say("--bot: the tank template has no TankBotInput; the tank waits for orders");
+        m_NoBot = true;
     }
-}
-
-void HeadlessNetGame::ReportResults()
-{
-    std::vector<Vostrel::TankControllers::TankManager*> tanks = Vostrel::GameManager::Tanks();
-    std::sort(tanks.begin(), tanks.end(),
-              [](auto* a, auto* b)
-              {
-                  auto key = [](auto* t)
-                  { return std::make_pair(t->rank() < 0 ? 1 << 30 : t->rank(), t->playerNumber()); };
-                  return key(a) < key(b);
-              });
-    nlohmann::ordered_json players = nlohmann::ordered_json::array();
-    for (auto* tank : tanks)
-        players.push_back({{"playerNumber", tank->playerNumber()},
-                           {"name", tank->playerName()},
-                           {"score", tank->score()},
-                           {"rank", tank->rank()},
-                           {"award", tank->awardCurrency()}});
-    MatchEventLog::Report("MatchResults", "players", players);
 }
 
 void HeadlessNetGame::StartTrafficWindow()

@@ -67,7 +67,6 @@ private:
     void HostLobbyFrame();
     void GameFrame();
     void DriveOwnTank();
-    void ReportResults();
     // The host's traffic per guest while the match is played (from the first round on).
     void StartTrafficWindow();
     void ReportTraffic();

@@ -1,6 +1,7 @@
 // The game's entry point: parse options, boot a world, load the first scene, run frames.
 #include "Arguments.h"
 #include "HeadlessNetGame.h"
+#include "MenuMatchOptions.h"
 #include "app/Adverts.h"
 #include "app/DataDirectory.h"
 #include "app/Quit.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
         }
         else
         {
+            if (args.net.bot || !args.net.eventsFile.empty() || args.net.killLimit)
+                world.AddSystem(typeid(MenuMatchOptions), std::make_unique<MenuMatchOptions>(args.net));
             // The menus' service and game port, on the manager of whichever scene brings one.
             world.sceneLoaded.Add(
                 [url = args.net.matchmaker, port = args.net.port](const std::string&)

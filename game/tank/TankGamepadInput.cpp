@@ -127,6 +127,15 @@ bool TankGamepadInput::AimStep(const glm::vec2& drivingDirection)
         const glm::vec2 ahead = glm::normalize(drivingDirection) * m_MinAimDistance;
         m_AimOffset = glm::vec3(ahead.x, 0.0f, ahead.y);
     }
+    else if (!m_AimOffset)
+    {
+        // Neither aimed nor driven yet: a trigger pulled now shoots ahead of the tank, not at
+        // its own feet (which only honks).
+        glm::vec3 forward = transform().forward();
+        forward -= m_FloorPlaneNormal * glm::dot(forward, m_FloorPlaneNormal);
+        if (glm::dot(forward, forward) > 1e-8f)
+            m_AimOffset = glm::normalize(forward) * m_MinAimDistance;
+    }
     if (fromStick || isActiveModule())
         AimAtOffset();
     return fromStick.has_value();

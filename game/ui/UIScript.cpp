@@ -12,6 +12,7 @@
 #include "ui/InputField.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
+#include "ui/SelectionNavigator.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/Toggle.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -39,7 +41,26 @@ struct VerbInfo
 constexpr VerbInfo kVerbs[] = {{"press", 1, 1},        {"type", 2, 2},        {"key", 1, 1},
                                {"wait", 1, 1},         {"wait-for", 1, 2},    {"expect-text", 2, 2},
                                {"expect-value", 2, 2}, {"screenshot", 1, 1},  {"finger-down", 2, 2},
-                               {"finger-move", 2, 2},  {"finger-up", 0, 0}};
+                               {"finger-move", 2, 2},  {"finger-up", 0, 0},   {"pad-button", 1, 1},
+                               {"pad-stick", 3, 3},    {"pad-trigger", 2, 2}, {"expect-selected", 1, 1}};
+// In SDL's game-controller order, as the engine's joystick keys are.
+constexpr const char* kPadButtons[] = {"A",
+                                       "B",
+                                       "X",
+                                       "Y",
+                                       "BACK",
+                                       "GUIDE",
+                                       "START",
+                                       "LEFTSTICK",
+                                       "RIGHTSTICK",
+                                       "LEFTSHOULDER",
+                                       "RIGHTSHOULDER",
+                                       "DPAD_UP",
+                                       "DPAD_DOWN",
+                                       "DPAD_LEFT",
+                                       "DPAD_RIGHT"};
+// Time for the game to hear of the pad once it is plugged in.
+constexpr double PAD_PLUG_IN_SECONDS = 0.2;
 // How near a slider must be to the expected value (a click lands on a pixel, not a value).
 constexpr float VALUE_TOLERANCE = 0.01f;
 
@@ -103,10 +124,43 @@ float AnyNumber(const std::string& text, const std::string& where)
     return Number(text, where, -inf, inf, "a number");
 }
 
+int PadButton(const std::string& name, const std::string& where)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kPadButtons)); ++i)
+        if (name == kPadButtons[i])
+            return i;
+    throw std::invalid_argument(where + ": unknown pad button '" + name +
+                                "' (A, B, X, Y, BACK, GUIDE, START, LEFTSTICK, RIGHTSTICK, LEFTSHOULDER, "
+                                "RIGHTSHOULDER, DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT)");
+}
+
+bool IsLeft(const std::string& side, const std::string& where)
+{
+    if (side != "left" && side != "right")
+        throw std::invalid_argument(where + ": expected left or right, got '" + side + "'");
+    return side == "left";
+}
+
 // A screen fraction, x from the left, y from the bottom.
 float Fraction(const std::string& text, const std::string& where)
 {
     return Number(text, where, 0, 1, "a screen fraction 0..1");
+}
+void CheckPadStep(const UIScriptStep& step, const std::string& where)
+{
+    if (step.verb == "pad-button")
+        PadButton(step.args[0], where);
+    if (step.verb == "pad-stick")
+    {
+        IsLeft(step.args[0], where);
+        for (size_t i = 1; i < 3; ++i)
+            Number(step.args[i], where, -1, 1, "a stick position -1..1");
+    }
+    if (step.verb == "pad-trigger")
+    {
+        IsLeft(step.args[0], where);
+        Number(step.args[1], where, 0, 1, "a trigger position 0..1");
+    }
 }
 } // namespace
 
@@ -137,7 +191,7 @@ std::vector<UIScriptStep> UIScript::Parse(const std::string& text, const std::st
             throw std::invalid_argument(
                 where + ": unknown step '" + step.verb +
                 "' (press, type, key, wait, wait-for, expect-text, expect-value, screenshot, "
-                "finger-down, finger-move, finger-up)");
+                "finger-down, finger-move, finger-up, pad-button, pad-stick, pad-trigger, expect-selected)");
         if (step.args.size() < info->minArgs || step.args.size() > info->maxArgs)
             throw std::invalid_argument(where + ": wrong number of arguments for '" + step.verb + "'");
         if (step.verb == "wait" || (step.verb == "wait-for" && step.args.size() == 2))
@@ -147,6 +201,7 @@ std::vector<UIScriptStep> UIScript::Parse(const std::string& text, const std::st
         if (step.verb == "finger-down" || step.verb == "finger-move")
             for (const std::string& arg : step.args)
                 Fraction(arg, where);
+        CheckPadStep(step, where);
         if (step.verb == "key" && step.args[0] != "escape")
             throw std::invalid_argument(where + ": unknown key '" + step.args[0] + "' (escape)");
         steps.push_back(std::move(step));
@@ -214,6 +269,10 @@ bool UIScript::Run(Engine::World& world, const UIScriptStep& step)
         return ExpectValue(world, step);
     if (step.verb.starts_with("finger-"))
         return Finger(world, step);
+    if (step.verb.starts_with("pad-"))
+        return Pad(world, step);
+    if (step.verb == "expect-selected")
+        return ExpectSelected(world, step);
     Engine::Render::CaptureScreenshot(step.args[0]);
     return true;
 }
@@ -303,6 +362,53 @@ bool UIScript::Finger(Engine::World& world, const UIScriptStep& step)
     input.InjectTouch(SCRIPT_POINTER, down ? Engine::TouchAction::Down : Engine::TouchAction::Move,
                       m_FingerAt);
     m_FingerDown = true;
+    return true;
+}
+
+void UIScript::OnShutdown(Engine::World&)
+{
+    // Pulled out while SDL still runs.
+    m_Pad.reset();
+}
+
+bool UIScript::Pad(Engine::World& world, const UIScriptStep& step)
+{
+    const double now = world.clock().unscaledTime;
+    if (!m_Pad)
+    {
+        m_Pad = std::make_unique<Engine::Input::VirtualController>();
+        if (!m_Pad->Attach())
+        {
+            Fail(step, m_Pad->error());
+            return false;
+        }
+        m_PadPluggedAt = now;
+    }
+    if (now - m_PadPluggedAt < PAD_PLUG_IN_SECONDS)
+        return false;
+    if (step.verb == "pad-button")
+    {
+        // Down on one frame, up on the next, as a tap.
+        m_Pad->SetButton(Engine::JoystickKey(PadButton(step.args[0], m_FileName)), !m_PadButtonHeld);
+        m_PadButtonHeld = !m_PadButtonHeld;
+        return !m_PadButtonHeld;
+    }
+    const bool left = IsLeft(step.args[0], m_FileName);
+    if (step.verb == "pad-stick")
+        m_Pad->SetStick(left ? Engine::Input::Stick::Left : Engine::Input::Stick::Right,
+                        {AnyNumber(step.args[1], m_FileName), AnyNumber(step.args[2], m_FileName)});
+    else
+        m_Pad->SetTrigger(left ? Engine::Input::Trigger::Left : Engine::Input::Trigger::Right,
+                          AnyNumber(step.args[1], m_FileName));
+    return true;
+}
+
+bool UIScript::ExpectSelected(Engine::World& world, const UIScriptStep& step)
+{
+    const Engine::UI::Selectable* selected = Engine::UI::EventSystem::Of(world).navigator().selected();
+    const std::string path = selected ? selected->transform().Path() : std::string();
+    if (path != step.args[0])
+        Fail(step, selected ? "the selection is " + path : "nothing is selected");
     return true;
 }
 

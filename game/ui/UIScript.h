@@ -13,11 +13,20 @@
 //   finger-down X Y         put the script's finger on the screen at fractions X, Y (y up)
 //   finger-move X Y         move it there (it stays down across steps)
 //   finger-up               lift it
+//   pad-button NAME         press and release a button of the script's game pad: A, B, X, Y,
+//                           BACK, GUIDE, START, LEFTSTICK, RIGHTSTICK, LEFTSHOULDER,
+//                           RIGHTSHOULDER, DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT
+//   pad-stick left|right X Y   hold the stick there (-1..1, y up; 0 0 centres it)
+//   pad-trigger left|right V   hold the trigger there (0 released .. 1 fully pressed)
+//   expect-selected PATH    the pad's selection is the control at PATH
+// The pad is a real (virtual) controller, plugged in at the first pad step.
 // Blank lines and lines starting with # are ignored. Quote arguments that hold spaces.
+#include "input/VirtualController.h"
 #include "scene/WorldSystem.h"
 
 #include <glm/vec2.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +51,7 @@ public:
 
     int Order() const override { return -200; }
     void OnFrameBegin(Engine::World& world) override;
+    void OnShutdown(Engine::World& world) override;
 
     bool finished() const { return m_Next >= m_Steps.size() || m_Failure.has_value(); }
     bool failed() const { return m_Failure.has_value(); }
@@ -59,6 +69,8 @@ private:
     // A slider's value, or a toggle as 1 (on) or 0 (off).
     bool ExpectValue(Engine::World& world, const UIScriptStep& step);
     bool Finger(Engine::World& world, const UIScriptStep& step);
+    bool Pad(Engine::World& world, const UIScriptStep& step);
+    bool ExpectSelected(Engine::World& world, const UIScriptStep& step);
     void Fail(const UIScriptStep& step, const std::string& message);
 
     std::vector<UIScriptStep> m_Steps;
@@ -69,5 +81,8 @@ private:
     bool m_KeyHeld = false;
     bool m_FingerDown = false;
     glm::vec2 m_FingerAt{0.0f};
+    std::unique_ptr<Engine::Input::VirtualController> m_Pad;
+    double m_PadPluggedAt = -1; // unscaled time; the game picks the pad up a moment later
+    bool m_PadButtonHeld = false;
 };
 } // namespace Vostrel::UI

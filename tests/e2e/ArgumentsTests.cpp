@@ -32,6 +32,13 @@ TEST(Arguments, NetworkOptionsReachTheirFields)
     EXPECT_EQ(guest.net.role, NetRole::Join);
     EXPECT_EQ(guest.net.match, "|FFA| Ada");
     EXPECT_TRUE(guest.net.matchmaker.empty()) << "empty means the well-known local service";
+
+    // Alone, they steer the matches played from the menus.
+    AppArguments menus = Parse({"--bot", "--events", "menus.jsonl", "--kill-limit", "2"});
+    EXPECT_EQ(menus.net.role, NetRole::None);
+    EXPECT_TRUE(menus.net.bot);
+    EXPECT_EQ(menus.net.eventsFile, "menus.jsonl");
+    EXPECT_EQ(menus.net.killLimit, 2);
 }
 
 TEST(Arguments, JoinTakesAnOptionalDirectAddress)
@@ -110,9 +117,9 @@ TEST(Arguments, BadValuesAreNamedInTheError)
         {{"--host", "--events"}, "--events needs a value"},
         {{"--join", "--bots", "2"}, "--bots is for --host, not --join"},
         {{"--join", "--port", "7000"}, "--port is for --host, not --join"},
+        {{"--join", "--kill-limit", "2"}, "--kill-limit is for --host, not --join"},
         {{"--host", "--match", "42"}, "--match is for --join, not --host"},
-        {{"--bot"}, "--bot needs --host or --join"},
-        {{"--events", "x.jsonl"}, "--events needs --host or --join"},
+        {{"--name", "Ada"}, "--name needs --host or --join"},
         {{"--host", "--kick"}, "unknown option '--kick'"},
         {{"--join", "127.0.0.1:0"}, "--join takes a number from 1 to 65535, got '0'"},
         {{"--join", "127.0.0.1:99999"}, "--join takes a number from 1 to 65535, got '99999'"},

@@ -1,6 +1,6 @@
-// Two games on one machine with no matchmaking service: a headless Direct host, and a windowed
-// game (SDL's offscreen driver) whose menus, driven by a UI script, find the host in the server
-// list's local section and join its lobby from there.
+// Games on one machine with no matchmaking service, their menus in real windows (SDL's
+// offscreen driver) played by UI scripts: a windowed game finds a host in the server list's
+// local section and joins its lobby, and two windowed games play a whole match that way.
 #include "NetGameFixture.h"
 
 #include <fstream>
@@ -11,7 +11,38 @@ namespace
 {
 class LanWindow : public NetGameFixture
 {
+protected:
+    // A windowed vostrel under the UI script, with its own data folder and event log; the
+    // matchmaking service it is given never answers.
+    Process& StartWindow(const std::string& name, const std::string& script, std::vector<std::string> args)
+    {
+        const std::filesystem::path dir = m_Dir.path() / name;
+        m_Dir.Write(name + "/play.ui", script);
+        std::vector<std::string> argv{VostrelExe(),
+                                      "--window",
+                                      "1024x768",
+                                      "--data-dir",
+                                      (dir / "data").string(),
+                                      "--events",
+                                      EventsOf(name).string(),
+                                      "--ui-script",
+                                      (dir / "play.ui").string(),
+                                      "--matchmaker",
+                                      UnansweredMatchmaker(),
+                                      "--verbose"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_Devices.push_back(std::make_unique<Process>(argv, dir));
+        return *m_Devices.back();
+    }
 };
+
+// From the title screen to the home panel's buttons.
+const std::string TO_HOME = "wait-for Splash/Content/Title\n"
+                            "wait 2.2\n"
+                            "key escape\n"
+                            "wait-for Menu/Panels/Home/Buttons/FindGame 20\n"
+                            "wait 0.8\n";
+const std::string LOBBY_ROWS = "Menu/Panels/Lobby/Players/Content/";
 
 TEST_F(LanWindow, TheServerListsLocalSectionFindsADirectHostAndJoinsItsLobby)
 {
@@ -57,6 +88,54 @@ TEST_F(LanWindow, TheServerListsLocalSectionFindsADirectHostAndJoinsItsLobby)
     EXPECT_TRUE(lister.WaitForOutput("(ffa on dunes, 2/3 players)", 20))
         << lister.Output() << window.Output();
     EXPECT_TRUE(window.Running()) << "the script failed: " << window.Output();
+}
+
+TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd)
+{
+    const std::string lan = std::to_string(FreePort(SOCK_DGRAM));
+    const std::string port = std::to_string(FreePort(SOCK_DGRAM));
+    // Bots drive both tanks; each game presses its own row's Ready, plays the match and is
+    // back in the lobby once the end screen has counted down. A match to one kill takes under
+    // a minute, but bots' suicides cost points and can stretch it to minutes under load.
+    const std::string afterTheMatch = "wait-for Tank(Clone) 40\n"
+                                      "wait-for " +
+                                      LOBBY_ROWS +
+                                      "Player0 200\n"
+                                      "wait 1\n";
+    Process& host = StartWindow("host",
+                                TO_HOME +
+                                    "press Menu/Panels/Home/Buttons/CreateGame\n"
+                                    "wait 0.3\n"
+                                    "type Menu/Panels/CreateGame/MatchName/Input Ann\n"
+                                    "press Menu/Panels/CreateGame/HostOnNetwork\n"
+                                    "wait-for " +
+                                    LOBBY_ROWS + "Player1 40\nwait 0.5\npress " + LOBBY_ROWS +
+                                    "Player0/Ready\n" + afterTheMatch,
+                                {"--port", port, "--lan-port", lan, "--bot", "--kill-limit", "1"});
+    const std::string row = "Menu/Panels/ServerList/Local/Rows/LocalEntryRow(Clone)";
+    Process& guest = StartWindow("guest",
+                                 TO_HOME +
+                                     "press Menu/Panels/Home/Buttons/FindGame\n"
+                                     "wait-for " +
+                                     row + "/Join 30\nexpect-text " + row + "/Name \"Ann\"\npress " + row +
+                                     "/Join\nwait-for " + LOBBY_ROWS + "Player1/Ready 15\nwait 0.5\npress " +
+                                     LOBBY_ROWS + "Player1/Ready\n" + afterTheMatch,
+                                 {"--lan-port", lan, "--bot"});
+
+    ASSERT_EQ(host.Wait(260), 0) << host.Output() << "\n--- guest ---\n" << guest.Output();
+    ASSERT_EQ(guest.Wait(20), 0) << guest.Output();
+    const std::vector<Json> hostResults = Only(Events("host"), "MatchResults");
+    const std::vector<Json> guestResults = Only(Events("guest"), "MatchResults");
+    ASSERT_EQ(hostResults.size(), 1u) << "the host saw the match end once";
+    ASSERT_EQ(guestResults.size(), 1u) << "the guest saw the match end once";
+    const Json& table = hostResults[0]["players"];
+    ASSERT_EQ(table.size(), 2u) << table.dump();
+    EXPECT_EQ(table[0]["rank"], 1) << table.dump();
+    // One blast can take the shooter with its victim, so the winner's score is not always 1.
+    EXPECT_FALSE(Only(Events("host"), "RpcAnnounceKill").empty()) << "the match ended on a kill";
+    EXPECT_EQ(guestResults[0]["players"], table) << "both devices agree on the final scores";
+    EXPECT_EQ(Only(Events("guest"), "RpcUpdateHudScore").back()["scores"],
+              Only(Events("host"), "RpcUpdateHudScore").back()["scores"]);
 }
 } // namespace
 } // namespace Engine::Testing

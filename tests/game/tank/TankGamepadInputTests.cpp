@@ -188,6 +188,22 @@ TEST_F(TankGamepadTest, TheTriggerChargesWhileHeldAndFiresOnReleaseAndYSoundsThe
     EXPECT_EQ(Shells().size(), before + 1);
 }
 
+TEST_F(TankGamepadTest, ATriggerPulledBeforeAnyStickFiresAheadOfTheTank)
+{
+    const size_t before = Shells().size();
+    m_Pad.SetTrigger(Trigger::Right, 1.0f);
+    host().RunFor(0.3f);
+    m_Pad.SetTrigger(Trigger::Right, 0.0f);
+    host().RunFrames(2);
+    std::vector<Vostrel::Shells::Shell*> shells = Shells();
+    ASSERT_EQ(shells.size(), before + 1) << "a shot, not the horn of a tank aiming at itself";
+    const glm::vec3 v = shells.back()->GetComponent<Engine::Rigidbody>()->velocity();
+    const glm::vec3 ahead = Tank(0).transform().forward();
+    EXPECT_GT(glm::dot(glm::normalize(glm::vec2(v.x, v.z)), glm::normalize(glm::vec2(ahead.x, ahead.z))),
+              0.95f)
+        << "the way the tank faces";
+}
+
 TEST_F(TankGamepadTest, TheActiveModuleFollowsTheDeviceUsedLast)
 {
     auto* keyboard = Tank(0).GetComponent<TankKeyboardInput>();

@@ -216,14 +216,24 @@ TEST(FrontEndContent, TheFirstLevelNeedsNoMedalsAndALockedLevelExplainsItself)
 
 TEST(UIScriptParsing, BadLinesAreNamed)
 {
-    const char* cases[][2] = {{"jump now\n", "x.ui:1: unknown step 'jump'"},
-                              {"\nwait soon\n", "x.ui:2: expected seconds"},
-                              {"press\n", "x.ui:1: wrong number of arguments"},
-                              {"expect-text A \"open\n", "x.ui:1: a quote is not closed"},
-                              {"key enter\n", "x.ui:1: unknown key 'enter'"},
-                              {"expect-value A loud\n", "x.ui:1: expected a number, got 'loud'"},
-                              {"finger-down 0.5 1.5\n", "x.ui:1: expected a screen fraction 0..1, got '1.5'"},
-                              {"finger-up now\n", "x.ui:1: wrong number of arguments"}};
+    const char* cases[][2] = {
+        {"jump now\n", "x.ui:1: unknown step 'jump'"},
+        {"\nwait soon\n", "x.ui:2: expected seconds"},
+        {"press\n", "x.ui:1: wrong number of arguments"},
+        {"expect-text A \"open\n", "x.ui:1: a quote is not closed"},
+        {"key enter\n", "x.ui:1: unknown key 'enter'"},
+        {"expect-value A loud\n", "x.ui:1: expected a number, got 'loud'"},
+        {"finger-down 0.5 1.5\n", "x.ui:1: expected a screen fraction 0..1, got '1.5'"},
+        {"finger-up now\n", "x.ui:1: wrong number of arguments"},
+        {"pad-button Z\n", "x.ui:1: unknown pad button 'Z'"},
+        {"pad-button a\n", "x.ui:1: unknown pad button 'a'"},
+        {"pad-button\n", "x.ui:1: wrong number of arguments"},
+        {"pad-stick middle 0 1\n", "x.ui:1: expected left or right, got 'middle'"},
+        {"pad-stick left 0\n", "x.ui:1: wrong number of arguments"},
+        {"pad-stick right 0 -1.5\n", "x.ui:1: expected a stick position -1..1, got '-1.5'"},
+        {"pad-stick left up 0\n", "x.ui:1: expected a stick position -1..1, got 'up'"},
+        {"pad-trigger right 2\n", "x.ui:1: expected a trigger position 0..1, got '2'"},
+        {"pad-trigger top 1\n", "x.ui:1: expected left or right, got 'top'"}};
     for (const auto& c : cases)
     {
         try

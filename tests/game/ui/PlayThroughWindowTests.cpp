@@ -168,3 +168,87 @@ TEST(SettingsAcrossRuns, ConfirmedVolumesSurviveARestartAndCancelledOnesDoNot)
     const GameRun second = RunGame(common + "/second.ui");
     EXPECT_EQ(second.status, 0) << second.output;
 }
+
+namespace
+{
+// Not the level's sand nor the spawn ring on it: the player's tank, whatever its colour.
+bool NotSand(const uint8_t* p)
+{
+    return !(p[0] > 230 && p[1] > 180 && p[2] < 170);
+}
+
+// The mean height on screen (from the top) of the pixels that are sand in `sand` and not in
+// `other`: where the tank stands in `other` and not in `sand`.
+float MeanHeightOfChange(const Engine::Render::Image& sand, const Engine::Render::Image& other)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 100; y < sand.height; ++y) // below the HUD
+        for (int x = 0; x < sand.width; ++x)
+            if (!NotSand(sand.At(x, y)) && NotSand(other.At(x, y)))
+            {
+                sum += y;
+                ++count;
+            }
+    return count ? static_cast<float>(sum / count) : -1;
+}
+} // namespace
+
+// The script's game pad alone (SDL's virtual controller, plugged into the windowed game) takes
+// the player from the title screen to the first level, drives the tank and fires.
+TEST(PlayThroughWindow, APadAloneReachesTheFirstLevelDrivesAndFires)
+{
+    Engine::Testing::TempDir dir;
+    const std::string shots = dir.path().string();
+    dir.Write("pad.ui", "wait-for Splash/Content/Title\n"
+                        "wait 2.2\n"
+                        "pad-button A\n"
+                        "wait-for Menu/Panels/Home/Buttons/SinglePlayer 20\n"
+                        "wait 0.8\n"
+                        "pad-button DPAD_DOWN\n" // the selection appears
+                        "wait 0.3\n"
+                        "pad-button DPAD_UP\n"
+                        "wait 0.3\n"
+                        "pad-button DPAD_UP\n"
+                        "wait 0.3\n"
+                        "expect-selected Menu/Panels/Home/Buttons/SinglePlayer\n"
+                        "pad-button A\n"
+                        "wait-for Menu/Panels/SinglePlayer 5\n"
+                        "wait 1\n"
+                        "expect-selected Menu/Panels/SinglePlayer/Card/Start\n"
+                        "pad-button A\n"
+                        "wait-for Tank(Clone) 30\n"
+                        "wait 4\n" // the round starts
+                        "screenshot " +
+                            shots +
+                            "/parked.png\n"
+                            "pad-stick left 0 1\n"
+                            "wait 1\n"
+                            "pad-stick left 0 0\n"
+                            "wait 0.3\n"
+                            "screenshot " +
+                            shots +
+                            "/driven.png\n"
+                            // No enemy shoots on this level: a shell is the player's.
+                            "pad-trigger right 1\n"
+                            "wait 0.6\n"
+                            "pad-trigger right 0\n"
+                            "wait-for StandardShell(Clone) 3\n");
+    const GameRun run = RunGame("--window 1280x720 --data-dir " + shots + "/data --ui-script " + shots +
+                                "/pad.ui --matchmaker http://127.0.0.1:1");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The tank starts on the ring at the bottom centre and drives up the screen.
+    using Engine::Render::ReadPng;
+    const auto parked = ReadPng(dir.path() / "parked.png");
+    const auto driven = ReadPng(dir.path() / "driven.png");
+    const float onRingBefore = Share(parked, 605, 525, 675, 595, NotSand);
+    const float onRingAfter = Share(driven, 605, 525, 675, 595, NotSand);
+    EXPECT_GT(onRingBefore, 0.3f) << "the tank waits on its spawn ring";
+    EXPECT_LT(onRingAfter, onRingBefore / 2) << "the stick pushed up drove it off the ring";
+    const float left = MeanHeightOfChange(driven, parked);
+    const float reached = MeanHeightOfChange(parked, driven);
+    ASSERT_GT(left, 0);
+    ASSERT_GT(reached, 0);
+    EXPECT_LT(reached, left - 40) << "and up the screen";
+}

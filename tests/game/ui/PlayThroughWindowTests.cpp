@@ -217,6 +217,10 @@ TEST(PlayThroughWindow, APadAloneReachesTheFirstLevelDrivesAndFires)
                         "wait 1\n"
                         "expect-selected Menu/Panels/SinglePlayer/Card/Start\n"
                         "pad-button A\n"
+                        "wait-for " + VostrelTest::BRIEFING_START + " 30\n"
+                        "wait 1.2\n" // the cover lifts off the briefing
+                        "expect-selected " + VostrelTest::BRIEFING_START + "\n"
+                        "pad-button A\n"
                         "wait-for Tank(Clone) 30\n"
                         "wait 4\n" // the round starts
                         "screenshot " +

@@ -1,8 +1,9 @@
 #include "RawEnetAnchor.h"
 
+#include "net/HandlerClock.h"
+
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <enet/enet.h>
 #include <thread>
 #include <vector>
@@ -12,15 +13,9 @@ namespace Bench
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using Engine::Net::ThreadCpuSeconds;
 // ENet's own header and one unreliable send command, which the counted bytes hold.
 constexpr double ENET_OVERHEAD_BYTES = 16.0;
-
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 void SendOne(ENetPeer* peer, double bytes)
 {

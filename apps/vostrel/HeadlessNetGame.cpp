@@ -526,6 +526,7 @@ void HeadlessNetGame::StartTrafficWindow()
     m_Traffic.open = true;
     m_Traffic.start = Now();
     m_Traffic.netSeconds = net->stats().frameSeconds;
+    m_Traffic.handlerSeconds = net->stats().handlerSeconds;
     m_Traffic.netFrames = net->stats().frames;
     m_Traffic.hostDatagrams = net->serverPacketsSent();
     for (Engine::Net::NetworkConnection* conn : net->connections())
@@ -557,13 +558,18 @@ void HeadlessNetGame::ReportTraffic()
                            {"up_datagrams_per_s", rate(now.datagramsReceived, was.datagramsReceived)}});
     }
     const uint64_t frames = net->stats().frames - m_Traffic.netFrames;
-    const double netMs = frames ? (net->stats().frameSeconds - m_Traffic.netSeconds) * 1000.0 / frames : 0.0;
+    auto perFrameMs = [frames](double total, double was)
+    { return frames ? (total - was) * 1000.0 / frames : 0.0; };
+    // CPU time of the network layer itself; the game handlers it ran are counted apart.
+    const double netMs = perFrameMs(net->stats().frameSeconds, m_Traffic.netSeconds);
+    const double handlersMs = perFrameMs(net->stats().handlerSeconds, m_Traffic.handlerSeconds);
     // The acknowledgements the host sends as it polls are in no client's figures, only in this total.
     const double hostDatagramsPerSecond =
         static_cast<double>(static_cast<uint32_t>(net->serverPacketsSent() - m_Traffic.hostDatagrams)) /
         seconds;
-    MatchEventLog::Report("Traffic", "seconds", seconds, "netMsPerFrame", netMs, "hostDatagramsPerSecond",
-                          hostDatagramsPerSecond, "clients", clients);
+    MatchEventLog::Report("Traffic", "seconds", seconds, "framesPerSecond",
+                          static_cast<double>(frames) / seconds, "netMsPerFrame", netMs, "handlersMsPerFrame",
+                          handlersMs, "hostDatagramsPerSecond", hostDatagramsPerSecond, "clients", clients);
 }
 
 void HeadlessNetGame::OnEvent(const std::string& event)

@@ -108,6 +108,7 @@ private:
         bool open = false;
         double start = 0;
         double netSeconds = 0;
+        double handlerSeconds = 0;
         uint64_t netFrames = 0;
         uint64_t hostDatagrams = 0; // every datagram the host's socket sent, to any peer
         std::map<int, Engine::Net::Traffic> links;

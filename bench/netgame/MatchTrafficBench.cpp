@@ -4,6 +4,11 @@
 // without UDP/IP headers, datagrams per second, and the host's time per frame in the
 // networking layer, and the host's datagrams no guest's figures hold. The ceiling is the
 // budget of 2,000 B/s per client each way (ratio_to_budget).
+//
+// The host's network time is its main thread's CPU time in the network layer per frame, the
+// game handlers the layer ran (RPC, command and hook bodies) counted apart; its anchor is raw
+// ENet on this machine serving the same datagrams at the same frame rate (ratio_to_raw_enet).
+#include "RawEnetAnchor.h"
 #include "networking/MatchEventLog.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
@@ -72,11 +77,28 @@ void BM_MatchTraffic(benchmark::State& state)
         const double guests = static_cast<double>(traffic["clients"].size());
         for (int i = 0; i < 6; ++i)
             state.counters[keys[i]] = sums[i] / guests;
-        state.counters["host_net_ms_per_frame"] = traffic["netMsPerFrame"].get<double>();
+        const double netMs = traffic["netMsPerFrame"].get<double>();
+        state.counters["host_net_ms_per_frame"] = netMs;
+        state.counters["host_handlers_ms_per_frame"] = traffic["handlersMsPerFrame"].get<double>();
         // Host datagrams no client's figures hold (acknowledgements sent as the host polls), per guest.
         state.counters["down_unattributed_datagrams_per_s"] =
             traffic["hostDatagramsPerSecond"].get<double>() / guests - sums[4] / guests;
         state.counters["ratio_to_budget"] = std::max(sums[2], sums[3]) / guests / BUDGET_BPS;
+        Bench::AnchorTraffic anchor;
+        anchor.guests = static_cast<int>(guests);
+        anchor.framesPerSecond = traffic["framesPerSecond"].get<double>();
+        anchor.downPerSecond = sums[4] / guests;
+        anchor.downBytes = sums[0] / std::max(1.0, sums[4]);
+        anchor.upPerSecond = sums[5] / guests;
+        anchor.upBytes = sums[1] / std::max(1.0, sums[5]);
+        const double rawMs = Bench::RawEnetMsPerFrame(anchor);
+        if (rawMs <= 0.0)
+        {
+            state.SkipWithError("raw ENet's guests did not connect on 127.0.0.1");
+            return;
+        }
+        state.counters["raw_enet_ms_per_frame"] = rawMs;
+        state.counters["ratio_to_raw_enet"] = netMs / rawMs;
         state.SetIterationTime(traffic["seconds"].get<double>());
     }
 }

@@ -315,11 +315,19 @@ void MatchmakerClient::Poll()
 
 void MatchmakerClient::Poll(double nowSeconds)
 {
+    if (m_HasAnswers.load(std::memory_order_acquire) && !DeliverAnswers())
+        return;
+    RefreshWhenDue(nowSeconds);
+}
+
+bool MatchmakerClient::DeliverAnswers()
+{
     std::shared_ptr<bool> alive = m_Alive;
     std::deque<std::function<void()>> ready;
     {
         std::lock_guard lock(m_AnswersMutex);
         ready.swap(m_Answers);
+        m_HasAnswers.store(false, std::memory_order_relaxed);
     }
     while (!ready.empty())
     {
@@ -338,13 +346,18 @@ void MatchmakerClient::Poll(double nowSeconds)
                 std::lock_guard lock(m_AnswersMutex);
                 m_Answers.insert(m_Answers.begin(), std::make_move_iterator(ready.begin()),
                                  std::make_move_iterator(ready.end()));
+                m_HasAnswers.store(!m_Answers.empty(), std::memory_order_release);
             }
             throw;
         }
         if (!*alive)
-            return;
+            return false;
     }
+    return true;
+}
 
+void MatchmakerClient::RefreshWhenDue(double nowSeconds)
+{
     if (!m_Refresh.active || m_Refresh.inFlight)
         return;
     if (m_Refresh.nextTime < 0.0)
@@ -420,6 +433,7 @@ void MatchmakerClient::WorkerLoop()
         }
         std::lock_guard lock(m_AnswersMutex);
         m_Answers.push_back(std::move(deliver));
+        m_HasAnswers.store(true, std::memory_order_release);
     }
 }
 

@@ -97,6 +97,9 @@ private:
     void Submit(Job job);
     void Send(const std::string& method, const std::string& path, std::string body, BasicCallback callback);
     void WorkerLoop();
+    // Runs the answers that have arrived; false when one of them destroyed the client.
+    bool DeliverAnswers();
+    void RefreshWhenDue(double nowSeconds);
     HttpAnswer Perform(const Job& job);
 
     std::string m_BaseUrl;
@@ -110,6 +113,8 @@ private:
 
     mutable std::mutex m_AnswersMutex;
     std::deque<std::function<void()>> m_Answers;
+    // Whether m_Answers holds any: a frame's poll with nothing to deliver takes no lock.
+    std::atomic<bool> m_HasAnswers{false};
     std::atomic<std::size_t> m_Pending{0};
 
     struct RefreshState

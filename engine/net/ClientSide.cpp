@@ -3,6 +3,7 @@
 #include "net/NetworkSystem.h"
 
 #include "core/Log.h"
+#include "net/HandlerClock.h"
 #include "net/NetCodec.h"
 #include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
@@ -383,6 +384,7 @@ void ClientSide::StartObjectOnClient(NetworkIdentity& identity, uint8_t flags)
     identity.m_IsLocalPlayer = localPlayer;
     uint32_t netId = identity.m_NetId;
     auto stillHere = [&] { return m_Net.m_Table.Find(netId) == &identity && identity.m_IsClient; };
+    HandlerScope timed;
     for (NetworkBehaviour* b : identity.behaviours())
         if (stillHere())
             b->OnStartClient();

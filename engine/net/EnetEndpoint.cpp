@@ -86,7 +86,8 @@ void EnetEndpoint::DropStaleHandshakes()
         ENetPeer* peer = &m_Host->peers[i];
         if (!HalfOpen(*peer))
         {
-            m_Handshakes.erase(peer);
+            if (!m_Handshakes.empty()) // the common case, checked each poll for every slot
+                m_Handshakes.erase(peer);
             continue;
         }
         auto [it, fresh] = m_Handshakes.try_emplace(peer, Handshake{peer->connectID, now});

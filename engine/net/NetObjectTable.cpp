@@ -1,6 +1,7 @@
 #include "net/NetObjectTable.h"
 
 #include "core/Log.h"
+#include "net/HandlerClock.h"
 #include "net/NetMessages.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
@@ -182,6 +183,7 @@ void NetObjectTable::RunDestroyCallbacks(NetworkIdentity& identity)
     if (identity.m_NetworkDestroyed)
         return;
     identity.m_NetworkDestroyed = true;
+    HandlerScope timed;
     for (NetworkBehaviour* b : identity.behaviours())
         b->OnNetworkDestroy();
 }

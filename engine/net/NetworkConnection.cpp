@@ -81,7 +81,7 @@ void NetworkConnection::Queue(Channel channel, uint8_t type, std::span<const uin
         channel == Channel::Reliable ? Limits::RELIABLE_PACKET_BYTES : Limits::UNRELIABLE_PACKET_BYTES;
     size_t size = body.size() + 6;
     if (packets.empty() || packets.back().size() + size > limit)
-        packets.emplace_back();
+        packets.push_back(FreshPacket());
     NetWriter& w = packets.back();
     size_t before = w.size();
     w.WriteByte(type);
@@ -89,5 +89,27 @@ void NetworkConnection::Queue(Channel channel, uint8_t type, std::span<const uin
     w.WriteBytes(body);
     m_BytesSent += w.size() - before;
     ++m_MessagesSent;
+}
+
+void NetworkConnection::RecyclePackets(std::vector<NetWriter>& packets)
+{
+    // A few datagram-sized buffers cover a tick; a rare large burst is not kept.
+    constexpr size_t KEEP = 8;
+    for (NetWriter& p : packets)
+        if (m_SparePackets.size() < KEEP && p.buffer().capacity() <= 2 * Limits::UNRELIABLE_PACKET_BYTES)
+        {
+            p.Clear();
+            m_SparePackets.push_back(std::move(p));
+        }
+    packets.clear();
+}
+
+NetWriter NetworkConnection::FreshPacket()
+{
+    if (m_SparePackets.empty())
+        return {};
+    NetWriter w = std::move(m_SparePackets.back());
+    m_SparePackets.pop_back();
+    return w;
 }
 } // namespace Engine::Net

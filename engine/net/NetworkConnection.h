@@ -87,6 +87,9 @@ private:
     friend class WireLink;
 
     void Queue(Channel channel, uint8_t type, std::span<const uint8_t> body);
+    // Sent packets keep their buffers for the next ticks, so a steady stream allocates nothing.
+    void RecyclePackets(std::vector<NetWriter>& packets);
+    NetWriter FreshPacket();
 
     NetworkSystem* m_System;
     int m_ConnectionId;
@@ -105,6 +108,7 @@ private:
     std::vector<int16_t> m_GrantedPlayerIds; // controller ids the server accepted, within its limit
     std::vector<NetWriter> m_ReliablePackets;
     std::vector<NetWriter> m_Unreliable; // each stays below one datagram
+    std::vector<NetWriter> m_SparePackets;
     uint64_t m_BytesSent = 0;
     uint64_t m_MessagesSent = 0;
     uint32_t m_BadMessages = 0;

@@ -37,9 +37,32 @@ NetworkConnection* NetworkIdentity::connectionToServer() const
     return s && m_IsClient ? s->connectionToServer() : nullptr;
 }
 
-std::vector<NetworkBehaviour*> NetworkIdentity::behaviours() const
+const std::vector<NetworkBehaviour*>& NetworkIdentity::networkBehaviours() const
 {
-    return gameObject().GetComponents<NetworkBehaviour>();
+    if (ComponentsUnchanged())
+        return m_Behaviours;
+    m_SeenComponents.clear();
+    for (const auto& c : gameObject().components())
+        m_SeenComponents.push_back({c.get(), &typeid(*c), c->isDestroyed()});
+    m_Behaviours = gameObject().GetComponents<NetworkBehaviour>();
+    m_BehavioursKnown = true;
+    return m_Behaviours;
+}
+
+bool NetworkIdentity::ComponentsUnchanged() const
+{
+    const auto& components = gameObject().components();
+    if (!m_BehavioursKnown || components.size() != m_SeenComponents.size())
+        return false;
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        // The type as well as the address: a freed component's address may come back.
+        const Component* c = components[i].get();
+        const SeenComponent& seen = m_SeenComponents[i];
+        if (c != seen.component || &typeid(*c) != seen.type || c->isDestroyed() != seen.destroyed)
+            return false;
+    }
+    return true;
 }
 
 void NetworkIdentity::Awake()

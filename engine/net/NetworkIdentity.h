@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Engine::Net
@@ -42,7 +43,10 @@ public:
     int16_t playerControllerId() const { return m_PlayerControllerId; }
 
     // The networked components of this object, in component order.
-    std::vector<NetworkBehaviour*> behaviours() const;
+    std::vector<NetworkBehaviour*> behaviours() const { return networkBehaviours(); }
+    // The same list without a copy: kept between calls and rebuilt when the object's components
+    // change, which ends the reference; a loop that runs game code iterates behaviours().
+    const std::vector<NetworkBehaviour*>& networkBehaviours() const;
 
     void Awake() override;
     void OnDestroy() override;
@@ -67,5 +71,18 @@ private:
     bool m_NetworkDestroyed = false;
     bool m_DeactivatedForSpawn = false;
     bool m_SceneIdAssigned = false;
+
+    // What networkBehaviours() was built from: each component with its type and whether it was
+    // destroyed, so an added, removed or destroyed one rebuilds the list.
+    struct SeenComponent
+    {
+        const Component* component;
+        const std::type_info* type;
+        bool destroyed;
+    };
+    bool ComponentsUnchanged() const;
+    mutable std::vector<SeenComponent> m_SeenComponents;
+    mutable std::vector<NetworkBehaviour*> m_Behaviours;
+    mutable bool m_BehavioursKnown = false;
 };
 } // namespace Engine::Net

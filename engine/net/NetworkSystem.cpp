@@ -1,6 +1,7 @@
 #include "net/NetworkSystem.h"
 
 #include "core/Log.h"
+#include "net/HandlerClock.h"
 #include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
 #include "net/NetworkIdentity.h"
@@ -9,7 +10,6 @@
 #include "scene/World.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace Engine::Net
 {
@@ -37,25 +37,32 @@ void NetworkSystem::SetCallbacks(NetworkCallbacks* callbacks)
 
 namespace
 {
-// Adds the time of one frame step to the system's statistics.
+// Adds the CPU time of one frame step to the system's statistics, telling the game handlers the
+// step ran apart from the rest.
 class StepTimer
 {
 public:
-    StepTimer(double& total) : m_Total(total), m_Start(std::chrono::steady_clock::now()) {}
+    StepTimer(NetworkSystem::Stats& stats)
+        : m_Stats(stats), m_Start(ThreadCpuSeconds()), m_HandlersStart(HandlerScope::TotalSeconds())
+    {
+    }
     ~StepTimer()
     {
-        m_Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+        const double handlers = HandlerScope::TotalSeconds() - m_HandlersStart;
+        m_Stats.handlerSeconds += handlers;
+        m_Stats.frameSeconds += ThreadCpuSeconds() - m_Start - handlers;
     }
 
 private:
-    double& m_Total;
-    std::chrono::steady_clock::time_point m_Start;
+    NetworkSystem::Stats& m_Stats;
+    double m_Start;
+    double m_HandlersStart;
 };
 } // namespace
 
 void NetworkSystem::OnFrameBegin(World& world)
 {
-    StepTimer timer(m_Stats.frameSeconds);
+    StepTimer timer(m_Stats);
     ++m_Stats.frames;
     m_Retired.clear();
     m_World = &world;
@@ -74,7 +81,7 @@ void NetworkSystem::OnFrameBegin(World& world)
 
 void NetworkSystem::OnLateFrame(World& world)
 {
-    StepTimer timer(m_Stats.frameSeconds);
+    StepTimer timer(m_Stats);
     m_World = &world;
     // Everything due for a peer leaves at the network tick, in one datagram where it fits.
     if (m_Wire.NextTick(world.clock().realtimeSinceStartup))

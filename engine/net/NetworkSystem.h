@@ -155,8 +155,10 @@ public:
         uint64_t commandsRun = 0;
         uint64_t rpcsRun = 0;
         uint64_t updatesApplied = 0;
-        // Time spent in this system's frame steps (receive and flush), and how many frames.
+        // This thread's CPU time in the system's frame steps (receive and flush), the game
+        // handlers they ran (RPC, command and hook bodies) apart, and how many frames.
         double frameSeconds = 0;
+        double handlerSeconds = 0;
         uint64_t frames = 0;
     };
     const Stats& stats() const { return m_Stats; }

@@ -19,7 +19,7 @@ bool AnyFields(const std::vector<NetworkBehaviour*>& behaviours)
 
 bool PoseStream::HasFields(const NetworkIdentity& identity)
 {
-    return AnyFields(identity.behaviours());
+    return AnyFields(identity.networkBehaviours());
 }
 
 void PoseStream::WriteFields(NetWriter& w, const std::vector<NetworkBehaviour*>& behaviours)
@@ -32,7 +32,7 @@ void PoseStream::WriteFields(NetWriter& w, const std::vector<NetworkBehaviour*>&
 
 void PoseStream::WriteEntry(NetWriter& w, NetworkIdentity& identity, const NetworkTransform& t)
 {
-    const std::vector<NetworkBehaviour*> behaviours = identity.behaviours();
+    const std::vector<NetworkBehaviour*>& behaviours = identity.networkBehaviours();
     const bool fields = AnyFields(behaviours);
     w.WritePackedUInt32(identity.netId());
     t.WritePose(w, fields);
@@ -56,7 +56,7 @@ bool PoseStream::ReadEntry(NetReader& r, Entry& entry)
 
 bool PoseStream::FieldsDirty(const NetworkIdentity& identity)
 {
-    for (const NetworkBehaviour* b : identity.behaviours())
+    for (const NetworkBehaviour* b : identity.networkBehaviours())
         if (b->m_DirtyBits & b->networkSchema().unreliableMask())
             return true;
     return false;

@@ -15,6 +15,7 @@
 // simulates the object (a client-authority owner, else the server) to every other one. A lost
 // pose is mended by the next; hooks run on receivers when the value changes.
 #include "core/Errors.h"
+#include "net/HandlerClock.h"
 #include "net/NetCodec.h"
 
 #include <array>
@@ -204,12 +205,18 @@ public:
         FieldEntry e = MakeField(std::move(name), member);
         e.hasHook = true;
         e.hook = [hook](NetworkBehaviour& b, const void* value)
-        { (static_cast<H&>(static_cast<T&>(b)).*hook)(*static_cast<const V*>(value)); };
+        {
+            HandlerScope timed;
+            (static_cast<H&>(static_cast<T&>(b)).*hook)(*static_cast<const V*>(value));
+        };
         auto store = [member, hook](NetworkBehaviour& b, V& value, bool runHook)
         {
             T& self = static_cast<T&>(b);
             if (runHook)
+            {
+                HandlerScope timed;
                 (static_cast<H&>(self).*hook)(value);
+            }
             else
                 static_cast<C&>(self).*member = std::move(value);
         };
@@ -344,6 +351,7 @@ private:
             if (!r.finishedCleanly())
                 return false;
             C& self = static_cast<C&>(static_cast<T&>(b));
+            HandlerScope timed;
             std::apply([&self, function](auto&... a) { (self.*function)(a...); }, args);
             return true;
         };

@@ -3,6 +3,7 @@
 #include "net/NetworkSystem.h"
 
 #include "core/Log.h"
+#include "net/HandlerClock.h"
 #include "net/NetCodec.h"
 #include "net/NetInternal.h"
 #include "net/NetworkBehaviour.h"
@@ -628,6 +629,7 @@ bool ServerSide::Spawn(GameObject& object, NetworkConnection* clientAuthority)
 
 void ServerSide::RunOnStartServer(NetworkIdentity& identity)
 {
+    HandlerScope timed;
     for (NetworkBehaviour* b : identity.behaviours())
         b->OnStartServer();
 }
@@ -850,7 +852,7 @@ void ServerSide::QueueFieldUpdates()
     for (NetworkIdentity* identity : m_Net.m_Table.All())
     {
         uint32_t netId = identity->m_NetId;
-        std::vector<NetworkBehaviour*> behaviours = identity->behaviours();
+        const std::vector<NetworkBehaviour*>& behaviours = identity->networkBehaviours();
         if (std::none_of(behaviours.begin(), behaviours.end(),
                          [](const NetworkBehaviour* b) { return b->m_DirtyBits != 0; }))
             continue;

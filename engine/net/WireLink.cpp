@@ -34,7 +34,7 @@ WireLink::Handed WireLink::Send(NetworkConnection& conn, EnetEndpoint& endpoint,
                 else
                     result.failed |= !endpoint.Send(conn.m_Peer, channel, p.span());
             }
-        packets.clear();
+        conn.RecyclePackets(packets);
     };
     sendAll(conn.m_ReliablePackets, 0);
     sendAll(conn.m_Unreliable, 1);

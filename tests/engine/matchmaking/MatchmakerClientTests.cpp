@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <stdexcept>
 
 namespace MatchmakingTest
 {
@@ -452,6 +453,25 @@ TEST(MatchmakingClientAlone, ACallbackMayDestroyTheClient)
     raw->Poll(0.0);
     EXPECT_FALSE(client);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(MatchmakingClientAlone, AnswersAfterACallbackThatThrowsWaitForTheNextPoll)
+{
+    MatchmakerClient client("http://127.0.0.1:" + std::to_string(ClosedPort()));
+    int calls = 0;
+    client.JoinMatch(1,
+                     [&](bool, const std::string&, const MatchInfo&) { throw std::runtime_error("first"); });
+    client.JoinMatch(2, [&](bool, const std::string&, const MatchInfo&) { ++calls; });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (client.readyAnswers() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(client.readyAnswers(), 2u);
+    EXPECT_THROW(client.Poll(0.0), std::runtime_error);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(client.readyAnswers(), 1u);
+    client.Poll(0.0);
+    EXPECT_EQ(calls, 1) << "the kept answer was not delivered by the next poll";
+    EXPECT_EQ(client.pendingRequests(), 0u);
 }
 
 TEST(MatchmakingClientAlone, AnswersArriveInRequestOrder)

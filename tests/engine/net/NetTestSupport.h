@@ -56,6 +56,7 @@ public:
 
     std::vector<std::string> hooks;
     std::vector<std::string> said;
+    std::function<void()> onSay; // runs inside RpcSay's body
     std::vector<std::string> arrays;
     bool startedAsClient = false;
     bool startedAsServer = false;
@@ -103,7 +104,12 @@ public:
         if (where == glm::vec3(1, 2, 3))
             Say("echo:" + text);
     }
-    void RpcSay(std::string text, glm::vec3) { said.push_back(text); }
+    void RpcSay(std::string text, glm::vec3)
+    {
+        said.push_back(text);
+        if (onSay)
+            onSay();
+    }
     void RpcArrays(std::vector<Color> colours, std::vector<int> scores)
     {
         arrays.push_back(std::to_string(colours.size()) + "/" + std::to_string(scores.size()) +

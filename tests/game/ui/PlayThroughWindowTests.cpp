@@ -110,7 +110,7 @@ TEST(PlayThroughWindow, SplashMenuLevelSelectAndTheLevelOnScreen)
                              "/arena.png\n"
                              "wait 0.1\n");
     const GameRun run =
-        RunGame("--window 1280x720 --data-dir " + shots + "/data --ui-script " + shots + "/play.ui");
+        RunGame("--window 1280x720 --port 0 --data-dir " + shots + "/data --ui-script " + shots + "/play.ui");
     ASSERT_EQ(run.status, 0) << run.output;
 
     using Engine::Render::ReadPng;
@@ -162,7 +162,7 @@ TEST(SettingsAcrossRuns, ConfirmedVolumesSurviveARestartAndCancelledOnesDoNot)
                                   "expect-value Menu/Settings/Card/Effects/Slider 1\n"
                                   "expect-value Menu/Settings/Card/Master/Slider 1\n");
     const std::string common =
-        "--headless --scene LobbyScene --data-dir " + root + "/data --ui-script " + root;
+        "--headless --scene LobbyScene --port 0 --data-dir " + root + "/data --ui-script " + root;
     const GameRun first = RunGame(common + "/first.ui");
     ASSERT_EQ(first.status, 0) << first.output;
     const GameRun second = RunGame(common + "/second.ui");
@@ -238,7 +238,7 @@ TEST(PlayThroughWindow, APadAloneReachesTheFirstLevelDrivesAndFires)
                             "wait 0.6\n"
                             "pad-trigger right 0\n"
                             "wait-for StandardShell(Clone) 3\n");
-    const GameRun run = RunGame("--window 1280x720 --data-dir " + shots + "/data --ui-script " + shots +
+    const GameRun run = RunGame("--window 1280x720 --port 0 --data-dir " + shots + "/data --ui-script " + shots +
                                 "/pad.ui --matchmaker http://127.0.0.1:1");
     ASSERT_EQ(run.status, 0) << run.output;
 

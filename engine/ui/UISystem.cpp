@@ -70,6 +70,18 @@ UICamera UICameraFrom(const Camera& camera)
     return c;
 }
 
+// As ImGui's renderers do: one call per command with triangles and a visible clip rectangle.
+int CountDrawCalls(const ImDrawData* data)
+{
+    int calls = 0;
+    for (int i = 0; data && i < data->CmdListsCount; ++i)
+        for (const ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer)
+            if (!cmd.UserCallback && cmd.ElemCount > 0 && cmd.ClipRect.z > cmd.ClipRect.x &&
+                cmd.ClipRect.w > cmd.ClipRect.y)
+                ++calls;
+    return calls;
+}
+
 // Overlays draw in front of everything; the rest by sorting order, then farther first.
 int ModeRank(RenderMode m)
 {
@@ -531,6 +543,7 @@ ImDrawData* UISystem::BuildFrame(float dt)
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     m_Stats.vertices = data ? data->TotalVtxCount : 0;
+    m_Stats.drawCalls = CountDrawCalls(data);
     return data;
 }
 

@@ -103,6 +103,9 @@ public:
         int canvases = 0;
         int graphics = 0;
         int vertices = 0;
+        // Draw calls the frame's draw data asks of a renderer (one per run of triangles
+        // sharing a texture and a clip rectangle).
+        int drawCalls = 0;
     };
     const FrameStats& stats() const { return m_Stats; }
 

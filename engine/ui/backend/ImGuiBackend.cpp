@@ -7,6 +7,7 @@
 #include "render/backend/InstallRenderer.h"
 #include "render/backend/Window.h"
 #include "scene/World.h"
+#include "ui/UIImageAtlas.h"
 #include "ui/UISystem.h"
 
 #include <SDL2/SDL.h>
@@ -94,7 +95,28 @@ void ImGuiBackend::NewFrame()
 
 void ImGuiBackend::Render(ImDrawData* data)
 {
+    UploadImageAtlas();
     ImGui_ImplOpenGL3_RenderDrawData(data);
+}
+
+// Images packed since the last frame reach the font texture ImGui uploaded.
+void ImGuiBackend::UploadImageAtlas()
+{
+    const UIImageAtlas& atlas = UIImageAtlas::Shared();
+    const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID));
+    if (atlas.version() == m_AtlasVersion || !texture)
+        return;
+    const UIFonts::ImageArea& area = atlas.area();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, area.textureWidth);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    area.pixels + (static_cast<size_t>(area.y) * area.textureWidth + area.x) * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    m_AtlasVersion = atlas.version();
 }
 
 uint64_t ImGuiBackend::TextureId(const Texture& texture)

@@ -65,8 +65,8 @@ TEST(UiImageAtlas, ImagesLandInsideTheAreaWithTheirEdgesRepeatedRound)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
         {
-            if (x < 8 || x >= 48 || y < 4 || y >= 24)
-                ASSERT_EQ(own.At(x, y)[3], 0) << x << "," << y;
+            const bool outside = x < 8 || x >= 48 || y < 4 || y >= 24;
+            ASSERT_TRUE(!outside || own.At(x, y)[3] == 0) << x << "," << y;
         }
 }
 

@@ -563,7 +563,17 @@ void UISystem::EnsureFrameBuilt()
     m_LayerDrawn[0] = m_LayerDrawn[1] = false;
 }
 
-void UISystem::DrawLayer(Layer layer)
+std::optional<float> UISystem::cameraPlaneDistance()
+{
+    EnsureFrameBuilt();
+    std::optional<float> nearest;
+    for (const CanvasEntry& e : m_Canvases)
+        if (e.drawable && e.mapping.projected && e.canvas->renderMode() == RenderMode::ScreenSpaceCamera)
+            nearest = std::min(nearest.value_or(e.canvas->planeDistance()), e.canvas->planeDistance());
+    return nearest;
+}
+
+void UISystem::DrawLayer(Layer layer, float framebufferScale)
 {
     EnsureFrameBuilt();
     const int index = layer == Layer::Scene ? 0 : 1;
@@ -581,6 +591,7 @@ void UISystem::DrawLayer(Layer layer)
     part.CmdListsCount = 1;
     part.TotalVtxCount = wanted->VtxBuffer.Size;
     part.TotalIdxCount = wanted->IdxBuffer.Size;
+    part.FramebufferScale = ImVec2(framebufferScale, framebufferScale);
     if (part.TotalVtxCount > 0)
         m_Backend->Render(&part);
 }

@@ -87,7 +87,11 @@ public:
         Scene,
         Overlay,
     };
-    void DrawLayer(Layer layer);
+    // `framebufferScale`: the bound framebuffer's pixels per screen pixel (a scaled scene).
+    void DrawLayer(Layer layer, float framebufferScale = 1);
+    // The nearest plane distance of this frame's camera-plane canvases (building the frame);
+    // nullopt when none is drawn through a camera.
+    std::optional<float> cameraPlaneDistance();
     // Makes this world's ImGui context current (creating it), for backends.
     ImGuiContext* MakeContextCurrent();
 

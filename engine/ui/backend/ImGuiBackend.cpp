@@ -64,13 +64,22 @@ bool ImGuiBackend::Install(World& world)
     window->MakeCurrent();
     auto backend = Create(ui, window->NativeWindow(), window->NativeContext());
     backend->m_FromRenderer = true;
-    // Widgets go into the renderer's frame after its cameras, before it is presented.
-    Render::RenderSystem::Of(world).overlayDraw.Add(
+    // Widgets go into the renderer's frame after its cameras, before it is presented;
+    // camera-plane canvases inside the window camera's pass, among its particles.
+    Render::RenderSystem& render = Render::RenderSystem::Of(world);
+    render.overlayDraw.Add(
         [&ui, alive = backend->m_Alive]
         {
             if (*alive)
                 ui.DrawFrame();
         });
+    render.cameraPlaneLayer.distance = [&ui, alive = backend->m_Alive]
+    { return *alive ? ui.cameraPlaneDistance() : std::nullopt; };
+    render.cameraPlaneLayer.draw = [&ui, alive = backend->m_Alive](float scale)
+    {
+        if (*alive)
+            ui.DrawLayer(UISystem::Layer::Scene, scale);
+    };
     ui.SetBackend(std::move(backend));
     return true;
 }

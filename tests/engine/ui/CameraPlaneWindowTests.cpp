@@ -1,5 +1,6 @@
 // A camera-plane canvas drawn inside the camera's pass: particles nearer than its plane show
 // over its shade (confetti on a result screen), particles beyond the plane stay under it.
+#include "UiWindowSupport.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
 #include "render/ParticleSystem.h"
@@ -46,13 +47,8 @@ TEST(UiCameraPlane, ParticlesInFrontOfThePlaneShowOverItsShade)
         SCOPED_TRACE(testing::Message() << "plane at " << c.planeDistance);
         World world;
         World::Scope scope(world);
-        Render::WindowOptions options;
-        options.width = 160;
-        options.height = 120;
-        options.hidden = true;
-        options.vsync = false;
-        if (!Render::InstallRenderer(world, options))
-            GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+        if (!UiWindowTest::OpenWindow(world, 160, 120))
+            GTEST_SKIP() << UiWindowTest::kNoWindow;
         ASSERT_TRUE(ImGuiBackend::Install(world));
 
         Camera* camera = world.CreateGameObject("Camera").AddComponent<Camera>();

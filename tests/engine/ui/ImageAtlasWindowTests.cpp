@@ -1,5 +1,6 @@
 // Icons drawn from the shared atlas in a real window look as they did from textures of their
 // own, and a canvas of them costs the same few draw calls however many there are.
+#include "UiWindowSupport.h"
 #include "render/ImageFile.h"
 #include "render/Texture.h"
 #include "render/backend/GlRenderer.h"
@@ -47,13 +48,8 @@ protected:
 
     void SetUp() override
     {
-        Render::WindowOptions options;
-        options.width = 320;
-        options.height = 240;
-        options.hidden = true;
-        options.vsync = false;
-        if (!Render::InstallRenderer(world, options))
-            GTEST_SKIP() << "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
+        if (!UiWindowTest::OpenWindow(world, 320, 240))
+            GTEST_SKIP() << UiWindowTest::kNoWindow;
         ASSERT_TRUE(ImGuiBackend::Install(world));
         renderer = Render::FindRenderer(world);
         canvasObject = &world.CreateGameObject("Canvas");

@@ -116,9 +116,6 @@ struct Arena
             {frame % 20, 3, 2, 1});
         ImDrawData* data = Engine::UI::UISystem::Of(host->world()).BuildFrame(VostrelTest::HostMatch::kFrame);
         benchmark::DoNotOptimize(data);
-        drawCalls = 0;
-        for (int i = 0; data && i < data->CmdListsCount; ++i)
-            drawCalls += data->CmdLists[i]->CmdBuffer.Size;
         if (backend)
             Draw(data);
     }
@@ -168,7 +165,6 @@ struct Arena
         glFinish();
     }
     double submitted = 0;
-    int drawCalls = 0;
 };
 
 void Measure(benchmark::State& state, bool window)
@@ -210,7 +206,7 @@ void Measure(benchmark::State& state, bool window)
     state.counters["raw_wall_ms_per_frame"] = rawWall / frames * 1e3;
     state.counters["graphics"] = stats.graphics;
     state.counters["vertices"] = stats.vertices;
-    state.counters["draw_calls"] = arena.drawCalls;
+    state.counters["draw_calls"] = stats.drawCalls;
 }
 
 void BM_InGameUiFrame(benchmark::State& state)

@@ -6,8 +6,10 @@
 #include "scene/WorldSystem.h"
 
 #include <filesystem>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,16 @@ public:
 
     // Raised after the cameras have drawn, with the frame's framebuffer bound, so widgets draw on top.
     Event<> overlayDraw;
+    // Widgets on a plane facing the window's camera: drawn inside that camera's pass, after
+    // the particles behind the plane and before those in front of it. `distance` is the
+    // plane's along the view axis (nullopt: no plane this frame); `draw` gets the scene
+    // framebuffer's scale against the window.
+    struct CameraPlaneLayer
+    {
+        std::function<std::optional<float>()> distance;
+        std::function<void(float framebufferScale)> draw;
+    };
+    CameraPlaneLayer cameraPlaneLayer;
 
     void Add(Renderer& r) { AddUnique(m_Renderers, &r); }
     void Remove(Renderer& r) { RemoveItem(m_Renderers, &r); }

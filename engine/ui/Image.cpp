@@ -5,6 +5,7 @@
 #include "ui/RectTransform.h"
 #include "ui/UIBackend.h"
 #include "ui/UIEvent.h"
+#include "ui/UIImageAtlas.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -28,6 +29,37 @@ std::vector<glm::vec2> Image::Geometry() const
     return FillGeometry::Triangles(r, {FillMethod::Horizontal, 0, 1, true});
 }
 
+Image::Source Image::SourceFor(const DrawContext& ctx) const
+{
+    Source source;
+    source.glTexture = m_GlTexture;
+    source.uvRect = m_UvRect;
+    source.textured = m_GlTexture != 0;
+    if (!m_Texture)
+        return source;
+    // Image files keep their rows from the top; GL samples v = 0 at the first row.
+    const bool image = dynamic_cast<const Texture2D*>(m_Texture.get()) != nullptr;
+    if (image)
+        source.uvRect = {m_UvRect.x, 1 - m_UvRect.y, m_UvRect.z, -m_UvRect.w};
+    // Small images share the font texture, unless the rectangle reaches past the image's
+    // edges (clamped on a texture of its own, a neighbour's texels in the atlas).
+    const glm::vec4 r = m_UvRect;
+    const bool inside = r.x >= 0 && r.y >= 0 && r.x + r.z <= 1 && r.y + r.w <= 1 && r.z >= 0 && r.w >= 0;
+    if (image && inside)
+        if (const std::optional<glm::vec4> place = UIImageAtlas::Shared().Place(m_Texture))
+        {
+            const glm::vec2 size(place->z - place->x, place->w - place->y);
+            source.uvRect = {place->x + source.uvRect.x * size.x, place->y + source.uvRect.y * size.y,
+                             source.uvRect.z * size.x, source.uvRect.w * size.y};
+            source.atlas = true;
+            source.textured = true;
+            return source;
+        }
+    source.glTexture = ctx.backend ? ctx.backend->TextureId(*m_Texture) : m_Texture->glTexture();
+    source.textured = source.glTexture != 0;
+    return source;
+}
+
 void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
 {
     const RectTransform* rt = rectTransform();
@@ -39,18 +71,13 @@ void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
         return;
     const ImU32 col = PackColor(color);
     ImDrawList& list = *ctx.list;
-    uint64_t glTexture = m_GlTexture;
-    glm::vec4 uvRect = m_UvRect;
-    if (m_Texture)
-    {
-        glTexture = ctx.backend ? ctx.backend->TextureId(*m_Texture) : m_Texture->glTexture();
-        // Image files keep their rows from the top; GL samples v = 0 at the first row.
-        if (dynamic_cast<const Texture2D*>(m_Texture.get()))
-            uvRect = {uvRect.x, 1 - uvRect.y, uvRect.z, -uvRect.w};
-    }
-    const bool textured = glTexture != 0;
+    const Source source = SourceFor(ctx);
+    const glm::vec4 uvRect = source.uvRect;
+    const bool textured = source.textured;
     if (textured)
-        list.PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(glTexture)));
+        list.PushTextureID(source.atlas
+                               ? ImGui::GetIO().Fonts->TexID
+                               : reinterpret_cast<ImTextureID>(static_cast<intptr_t>(source.glTexture)));
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
     const int count = static_cast<int>(tris.size());
     list.PrimReserve(count, count);

@@ -72,6 +72,16 @@ protected:
     void DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset) override;
 
 private:
+    // What to sample: the shared atlas, a GL texture of its own, or nothing (plain colour).
+    struct Source
+    {
+        uint64_t glTexture = 0;
+        glm::vec4 uvRect{0.0f, 0.0f, 1.0f, 1.0f}; // ImGui's uv, v from the first row
+        bool atlas = false;
+        bool textured = false;
+    };
+    Source SourceFor(const DrawContext& ctx) const;
+
     uint64_t m_GlTexture = 0;
 };
 } // namespace Engine::UI

@@ -10,12 +10,16 @@ namespace Engine::UI::UIFonts
 namespace
 {
 constexpr float kBakedSize = 32.0f;
+// Room beside the glyphs for small widget images, so icons and text share one texture.
+constexpr int kImageAreaWidth = 1024;
+constexpr int kImageAreaHeight = 512;
 
 struct Fonts
 {
     ImFontAtlas atlas;
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
+    int imageArea = -1;
 
     Fonts()
     {
@@ -44,7 +48,13 @@ struct Fonts
         }
         if (!bold)
             bold = regular;
+        atlas.TexDesiredWidth = 2048;
+        imageArea = atlas.AddCustomRectRegular(kImageAreaWidth, kImageAreaHeight);
         atlas.Build();
+        // The colour copy every renderer uploads, made now so images can be written into it.
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     }
 
     ImFont* Load(const std::filesystem::path& file, const ImFontConfig& config, const ImWchar* ranges)
@@ -74,6 +84,24 @@ ImFont* Regular()
 ImFont* Bold()
 {
     return Instance().bold;
+}
+ImageArea ImagesArea()
+{
+    Fonts& fonts = Instance();
+    ImageArea area;
+    if (const ImFontAtlasCustomRect* r = fonts.atlas.GetCustomRectByIndex(fonts.imageArea);
+        r && r->IsPacked())
+    {
+        area.x = r->X;
+        area.y = r->Y;
+        area.width = r->Width;
+        area.height = r->Height;
+    }
+    area.textureWidth = fonts.atlas.TexWidth;
+    area.textureHeight = fonts.atlas.TexHeight;
+    area.pixels =
+        fonts.atlas.TexPixelsRGBA32 ? reinterpret_cast<uint8_t*>(fonts.atlas.TexPixelsRGBA32) : nullptr;
+    return area;
 }
 float BakedSize()
 {

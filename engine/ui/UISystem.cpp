@@ -70,6 +70,18 @@ UICamera UICameraFrom(const Camera& camera)
     return c;
 }
 
+// As ImGui's renderers do: one call per command with triangles and a visible clip rectangle.
+int CountDrawCalls(const ImDrawData* data)
+{
+    int calls = 0;
+    for (int i = 0; data && i < data->CmdListsCount; ++i)
+        for (const ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer)
+            if (!cmd.UserCallback && cmd.ElemCount > 0 && cmd.ClipRect.z > cmd.ClipRect.x &&
+                cmd.ClipRect.w > cmd.ClipRect.y)
+                ++calls;
+    return calls;
+}
+
 // Overlays draw in front of everything; the rest by sorting order, then farther first.
 int ModeRank(RenderMode m)
 {
@@ -531,6 +543,7 @@ ImDrawData* UISystem::BuildFrame(float dt)
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     m_Stats.vertices = data ? data->TotalVtxCount : 0;
+    m_Stats.drawCalls = CountDrawCalls(data);
     return data;
 }
 
@@ -550,7 +563,17 @@ void UISystem::EnsureFrameBuilt()
     m_LayerDrawn[0] = m_LayerDrawn[1] = false;
 }
 
-void UISystem::DrawLayer(Layer layer)
+std::optional<float> UISystem::cameraPlaneDistance()
+{
+    EnsureFrameBuilt();
+    std::optional<float> nearest;
+    for (const CanvasEntry& e : m_Canvases)
+        if (e.drawable && e.mapping.projected && e.canvas->renderMode() == RenderMode::ScreenSpaceCamera)
+            nearest = std::min(nearest.value_or(e.canvas->planeDistance()), e.canvas->planeDistance());
+    return nearest;
+}
+
+void UISystem::DrawLayer(Layer layer, float framebufferScale)
 {
     EnsureFrameBuilt();
     const int index = layer == Layer::Scene ? 0 : 1;
@@ -568,6 +591,7 @@ void UISystem::DrawLayer(Layer layer)
     part.CmdListsCount = 1;
     part.TotalVtxCount = wanted->VtxBuffer.Size;
     part.TotalIdxCount = wanted->IdxBuffer.Size;
+    part.FramebufferScale = ImVec2(framebufferScale, framebufferScale);
     if (part.TotalVtxCount > 0)
         m_Backend->Render(&part);
 }

@@ -87,7 +87,11 @@ public:
         Scene,
         Overlay,
     };
-    void DrawLayer(Layer layer);
+    // `framebufferScale`: the bound framebuffer's pixels per screen pixel (a scaled scene).
+    void DrawLayer(Layer layer, float framebufferScale = 1);
+    // The nearest plane distance of this frame's camera-plane canvases (building the frame);
+    // nullopt when none is drawn through a camera.
+    std::optional<float> cameraPlaneDistance();
     // Makes this world's ImGui context current (creating it), for backends.
     ImGuiContext* MakeContextCurrent();
 
@@ -103,6 +107,9 @@ public:
         int canvases = 0;
         int graphics = 0;
         int vertices = 0;
+        // Draw calls the frame's draw data asks of a renderer (one per run of triangles
+        // sharing a texture and a clip rectangle).
+        int drawCalls = 0;
     };
     const FrameStats& stats() const { return m_Stats; }
 

@@ -57,7 +57,7 @@ bool IsFlat(const Mesh& mesh)
 }
 } // namespace
 
-void GlRenderer::DrawCamera(RenderSystem& system, Camera& camera, const LightSetup& light)
+void GlRenderer::DrawCamera(RenderSystem& system, Camera& camera, const LightSetup& light, bool withPlane)
 {
     CameraView view;
     if (!BeginCamera(camera, view))
@@ -69,19 +69,47 @@ void GlRenderer::DrawCamera(RenderSystem& system, Camera& camera, const LightSet
     OutlinePass(view);
     TransparentPass(view, light);
     glDisable(GL_CULL_FACE);
-    // Particles and trails: camera-facing quads, drawn without writing depth.
-    m_Sprite.Use();
-    m_Sprite.Set("uViewProjection", view.viewProjection);
-    m_Sprite.Set("uMainTex", 0);
-    glDepthMask(GL_FALSE);
-    ParticlePass(system, view);
-    TrailPass(view);
-    glDepthMask(GL_TRUE);
+    SpritePasses(system, view, withPlane);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     if (view.target)
         ResolveTarget(*view.target);
+}
+
+// Particles and trails: camera-facing quads, drawn without writing depth. Camera-plane
+// widgets sit among them at their plane's depth: confetti in front of a result screen shows.
+void GlRenderer::SpritePasses(RenderSystem& system, const CameraView& view, bool withPlane)
+{
+    const RenderSystem::CameraPlaneLayer& plane = system.cameraPlaneLayer;
+    std::optional<float> distance;
+    if (withPlane && plane.distance && plane.draw)
+        distance = plane.distance();
+    auto useSprites = [&]
+    {
+        m_Sprite.Use();
+        m_Sprite.Set("uViewProjection", view.viewProjection);
+        m_Sprite.Set("uMainTex", 0);
+        glDepthMask(GL_FALSE);
+    };
+    useSprites();
+    if (!distance)
+    {
+        ParticlePass(system, view);
+        TrailPass(view);
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    ParticlePass(system, view, *distance);
+    TrailPass(view);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    plane.draw(static_cast<float>(SceneSize().x) / static_cast<float>(std::max(m_FrameSize.x, 1)));
+    glEnable(GL_DEPTH_TEST);
+    useSprites();
+    ParticlePass(system, view, -1e30f, *distance);
+    glDepthMask(GL_TRUE);
 }
 
 bool GlRenderer::BeginCamera(Camera& camera, CameraView& view)
@@ -288,7 +316,7 @@ void GlRenderer::TransparentPass(CameraView& view, const LightSetup& light)
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::ParticlePass(RenderSystem& system, const CameraView& view)
+void GlRenderer::ParticlePass(RenderSystem& system, const CameraView& view, float nearest, float farthest)
 {
     const glm::quat camRotation = view.camera->transform().rotation();
     const glm::vec3 right = camRotation * glm::vec3(1, 0, 0), up = camRotation * glm::vec3(0, 1, 0);
@@ -302,7 +330,11 @@ void GlRenderer::ParticlePass(RenderSystem& system, const CameraView& view)
         std::vector<const Particle*> order;
         order.reserve(ps->particles().size());
         for (const Particle& p : ps->particles())
-            order.push_back(&p);
+        {
+            const float depth = glm::dot(ps->ToWorld(p.position) - view.eye, forward);
+            if (depth >= nearest && depth < farthest)
+                order.push_back(&p);
+        }
         const bool additive = m && m->blend() == BlendMode::Additive;
         if (!additive)
             std::sort(order.begin(), order.end(),

@@ -553,11 +553,16 @@ void GlRenderer::Draw(World&, RenderSystem& system)
                              return at;
                          return a->depth() < b->depth();
                      });
+    // Camera-plane widgets go into the last window camera, the one drawn over the others.
+    Camera* planeCamera = nullptr;
+    for (Camera* c : cameras)
+        if (!c->targetTexture())
+            planeCamera = c;
     bool windowDrawn = false;
     for (Camera* c : cameras)
     {
         windowDrawn = windowDrawn || !c->targetTexture();
-        DrawCamera(system, *c, light);
+        DrawCamera(system, *c, light, c == planeCamera);
     }
 
     glDisable(GL_SCISSOR_TEST);

@@ -70,13 +70,17 @@ private:
     LightSetup GatherLights(RenderSystem& system);
     void ShadowPass(RenderSystem& system, LightSetup& light);
     // The passes of one camera (GlCameraPasses.cpp).
-    void DrawCamera(RenderSystem& system, Camera& camera, const LightSetup& light);
+    // `withPlane`: the camera the camera-plane widgets are drawn into.
+    void DrawCamera(RenderSystem& system, Camera& camera, const LightSetup& light, bool withPlane);
+    void SpritePasses(RenderSystem& system, const CameraView& view, bool withPlane);
     bool BeginCamera(Camera& camera, CameraView& view);
     void CollectItems(RenderSystem& system, CameraView& view);
     void OpaquePass(CameraView& view, const LightSetup& light);
     void OutlinePass(const CameraView& view);
     void TransparentPass(CameraView& view, const LightSetup& light);
-    void ParticlePass(RenderSystem& system, const CameraView& view);
+    // Particles at view depths in [nearest, farthest).
+    void ParticlePass(RenderSystem& system, const CameraView& view, float nearest = -1e30f,
+                      float farthest = 1e30f);
     void TrailPass(const CameraView& view);
     GlProgram& UseLit(CameraView& view, const LightSetup& light, const DrawItem& item);
     void DrawLit(CameraView& view, const LightSetup& light, const DrawItem& item);

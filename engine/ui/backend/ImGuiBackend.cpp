@@ -7,6 +7,7 @@
 #include "render/backend/InstallRenderer.h"
 #include "render/backend/Window.h"
 #include "scene/World.h"
+#include "ui/UIImageAtlas.h"
 #include "ui/UISystem.h"
 
 #include <SDL2/SDL.h>
@@ -63,13 +64,22 @@ bool ImGuiBackend::Install(World& world)
     window->MakeCurrent();
     auto backend = Create(ui, window->NativeWindow(), window->NativeContext());
     backend->m_FromRenderer = true;
-    // Widgets go into the renderer's frame after its cameras, before it is presented.
-    Render::RenderSystem::Of(world).overlayDraw.Add(
+    // Widgets go into the renderer's frame after its cameras, before it is presented;
+    // camera-plane canvases inside the window camera's pass, among its particles.
+    Render::RenderSystem& render = Render::RenderSystem::Of(world);
+    render.overlayDraw.Add(
         [&ui, alive = backend->m_Alive]
         {
             if (*alive)
                 ui.DrawFrame();
         });
+    render.cameraPlaneLayer.distance = [&ui, alive = backend->m_Alive]
+    { return *alive ? ui.cameraPlaneDistance() : std::nullopt; };
+    render.cameraPlaneLayer.draw = [&ui, alive = backend->m_Alive](float scale)
+    {
+        if (*alive)
+            ui.DrawLayer(UISystem::Layer::Scene, scale);
+    };
     ui.SetBackend(std::move(backend));
     return true;
 }
@@ -94,7 +104,28 @@ void ImGuiBackend::NewFrame()
 
 void ImGuiBackend::Render(ImDrawData* data)
 {
+    UploadImageAtlas();
     ImGui_ImplOpenGL3_RenderDrawData(data);
+}
+
+// Images packed since the last frame reach the font texture ImGui uploaded.
+void ImGuiBackend::UploadImageAtlas()
+{
+    const UIImageAtlas& atlas = UIImageAtlas::Shared();
+    const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID));
+    if (atlas.version() == m_AtlasVersion || !texture)
+        return;
+    const UIFonts::ImageArea& area = atlas.area();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, area.textureWidth);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    area.pixels + (static_cast<size_t>(area.y) * area.textureWidth + area.x) * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    m_AtlasVersion = atlas.version();
 }
 
 uint64_t ImGuiBackend::TextureId(const Texture& texture)

@@ -48,12 +48,14 @@ public:
 
 private:
     ImGuiBackend(UISystem& ui, SDL_Window* window, void* glContext);
+    void UploadImageAtlas();
 
     UISystem& m_Ui;
     SDL_Window* m_Window;
     ImGuiContext* m_Context;
     EventHandle m_EventListener = 0;
     bool m_FromRenderer = false;
+    uint32_t m_AtlasVersion = 0; // of the shared image atlas in the font texture
     // Images the renderer never drew, uploaded for widgets (ours to delete).
     struct Upload
     {

@@ -1,5 +1,6 @@
 // Widgets in a real window: SDL's offscreen driver (GL through EGL, no X server) or
 // Xvfb. Skipped, with the reason, where no GL window can be made.
+#include "UiWindowSupport.h"
 #include "input/InputSystem.h"
 #include "render/Camera.h"
 #include "render/ImageFile.h"
@@ -38,18 +39,8 @@ GameObject& Widget(World& world, GameObject& parent, const std::string& name, gl
     return go;
 }
 
-constexpr const char* kNoWindow = "no GL window here (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)";
-
-// A hidden window without vsync, with the renderer on it; false where no GL window can be made.
-bool OpenWindow(World& world, int width, int height)
-{
-    Render::WindowOptions options;
-    options.width = width;
-    options.height = height;
-    options.hidden = true;
-    options.vsync = false;
-    return Render::InstallRenderer(world, options);
-}
+using UiWindowTest::kNoWindow;
+using UiWindowTest::OpenWindow;
 
 TEST(UiWindow, RichTextRunAndGaugeFillShowInTheFrame)
 {

@@ -53,6 +53,7 @@ void TankBotInput::Awake()
     TankInputModule::Awake();
     m_Own = GetComponent<TankHealth>();
     m_ObstacleMask = Engine::Layers::GetMask({"Default", "DestructibleHazards", "Players"});
+    m_HazardLayer = Engine::Layers::NameToLayer("DestructibleHazards");
 }
 
 void TankBotInput::Start()
@@ -184,7 +185,9 @@ bool TankBotInput::Clear(const glm::vec2& direction) const
         if (hit.transform && (hit.transform->IsChildOf(transform()) ||
                               (m_Target && hit.transform->IsChildOf(m_Target->transform()))))
             continue;
-        if (hit.collider && hit.collider->isTrigger())
+        // Pickups and spawn zones are driven through; a mine's trigger is driven round, or the
+        // bot blows itself up and costs itself a point.
+        if (hit.collider && hit.collider->isTrigger() && hit.collider->gameObject().layer() != m_HazardLayer)
             continue;
         return false;
     }

@@ -52,6 +52,7 @@ private:
     Engine::Ref<TankHealth> m_Own;
     Engine::Ref<TankHealth> m_Target;
     uint32_t m_ObstacleMask = 0;
+    int m_HazardLayer = -1;
     float m_OrbitSide = 1; // every bot circles the same way, so two duellists turn about each other
     glm::vec3 m_ArenaCentre{0.0f};
     float m_ArenaRadius = 0;

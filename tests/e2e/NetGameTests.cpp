@@ -7,7 +7,9 @@
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -129,6 +131,19 @@ TEST_F(NetGame, LoneHostServesItsOwnMatchmakerAndFillsTheMatchWithBotGuests)
     EXPECT_TRUE(WaitUntil([&] { return !host.GroupAlive(); }, 10)) << "a bot guest outlived its host";
 }
 
+// The best score any update showed: the match ends the moment one reaches the kill limit, and the
+// blast that scored it can take its shooter too (a suicide, one point back), so the final table may
+// show the winner below the limit.
+int BestScoreShown(const std::vector<Json>& events)
+{
+    int best = std::numeric_limits<int>::min();
+    for (const Json& event : events)
+        if (event["event"] == "RpcUpdateHudScore")
+            for (const Json& score : event["scores"])
+                best = std::max(best, score.get<int>());
+    return best;
+}
+
 std::vector<std::string> Texts(const std::vector<Json>& events, const std::string& key)
 {
     std::vector<std::string> texts;
@@ -165,8 +180,7 @@ TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
     const Json table = results[0]["players"];
     ASSERT_EQ(table.size(), 3u) << "every device's tank was known to the host";
     EXPECT_EQ(table[0]["rank"], 1);
-    // One blast can take two tanks, so the winner may pass the limit of 1.
-    EXPECT_GE(table[0]["score"].get<int>(), 1) << "the winner reached the kill limit";
+    EXPECT_GE(BestScoreShown(hostEvents), 1) << "a player reached the kill limit";
     EXPECT_EQ(Only(hostEvents, "RankSet").size(), 3u);
     EXPECT_EQ(Only(hostEvents, "AwardSet").size(), 3u);
     for (const char* guest : {"guest1", "guest2"})
@@ -217,8 +231,7 @@ TEST_F(NetGame, DirectHostAndTwoBotGuestsPlayAFreeForAllWithoutAMatchmaker)
     const Json table = results[0]["players"];
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0]["rank"], 1);
-    // One shell can take two tanks at once, so the winner may pass the limit.
-    EXPECT_GE(table[0]["score"].get<int>(), 1) << "the winner reached the kill limit";
+    EXPECT_GE(BestScoreShown(hostEvents), 1) << "a player reached the kill limit";
     const std::vector<std::string> kills = Texts(Only(hostEvents, "RpcAnnounceKill"), "msg");
     ASSERT_FALSE(kills.empty());
     for (const char* guest : {"guest1", "guest2"})

@@ -1,11 +1,11 @@
 #pragma once
 // The wire schema of a networked component, declared once, in order:
 //
-//   static void DeclareNetwork(Engine::Net::Schema<TankManager>& s)
+//   static void DeclareNetwork(Engine::Net::Schema<Door>& s)
 //   {
-//       s.Field("m_PlayerId", &TankManager::m_PlayerId, &TankManager::OnPlayerIdChanged)
-//        .Field("m_Score", &TankManager::m_Score)
-//        .Rpc("RpcOnPickupCollected", &TankManager::RpcOnPickupCollected);
+//       s.Field("m_Owner", &Door::m_Owner, &Door::OnOwnerChanged)
+//        .Field("m_Opened", &Door::m_Opened)
+//        .Rpc("RpcKnock", &Door::RpcKnock);
 //   }
 //
 // Field i has dirty bit 1 << i; commands and RPCs are numbered in declaration order.

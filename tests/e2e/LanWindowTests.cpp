@@ -95,8 +95,9 @@ TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd
     const std::string lan = std::to_string(FreePort(SOCK_DGRAM));
     const std::string port = std::to_string(FreePort(SOCK_DGRAM));
     // Bots drive both tanks; each game presses its own row's Ready, plays the match and is
-    // back in the lobby once the end screen has counted down. A match to one kill takes under
-    // a minute, but bots' suicides cost points and can stretch it to minutes under load.
+    // back in the lobby once the end screen has counted down. Last man standing to one round
+    // ends at the first death: a free-for-all to one kill is a walk of kills and the bots'
+    // suicides (a point back each) that can last minutes.
     const std::string afterTheMatch = "wait-for Tank(Clone) 40\n"
                                       "wait-for " +
                                       LOBBY_ROWS +
@@ -107,6 +108,8 @@ TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd
                                     "press Menu/Panels/Home/Buttons/CreateGame\n"
                                     "wait 0.3\n"
                                     "type Menu/Panels/CreateGame/MatchName/Input Ann\n"
+                                    "press Menu/Panels/CreateGame/Mode/Next\n"
+                                    "expect-text Menu/Panels/CreateGame/Mode/Name \"Last man standing\"\n"
                                     "press Menu/Panels/CreateGame/HostOnNetwork\n"
                                     "wait-for " +
                                     LOBBY_ROWS + "Player1 40\nwait 0.5\npress " + LOBBY_ROWS +
@@ -131,8 +134,7 @@ TEST_F(LanWindow, TwoWindowedGamesFindEachOtherOnTheNetworkAndPlayAMatchToItsEnd
     const Json& table = hostResults[0]["players"];
     ASSERT_EQ(table.size(), 2u) << table.dump();
     EXPECT_EQ(table[0]["rank"], 1) << table.dump();
-    // One blast can take the shooter with its victim, so the winner's score is not always 1.
-    EXPECT_FALSE(Only(Events("host"), "RpcAnnounceKill").empty()) << "the match ended on a kill";
+    EXPECT_FALSE(Only(Events("host"), "RpcAnnounceKill").empty()) << "the round ended on a death";
     EXPECT_EQ(guestResults[0]["players"], table) << "both devices agree on the final scores";
     EXPECT_EQ(Only(Events("guest"), "RpcUpdateHudScore").back()["scores"],
               Only(Events("host"), "RpcUpdateHudScore").back()["scores"]);

@@ -5,6 +5,7 @@
 // plume spawners, the tanks' own blasts included). Each run measures its ceiling too, the raw
 // Bullet step of the same bodies (ratio_to_raw). Target: the objects add under 0.5 ms per frame
 // (/1 minus /0).
+#include "../combat/HostFrameTiming.h"
 #include "../combat/RawBulletMirror.h"
 #include "core/Maths.h"
 #include "core/Random.h"
@@ -147,20 +148,10 @@ void HostArenaFrame(benchmark::State& state)
     Arena arena(state.range(0) != 0);
     for (int i = 0; i < 120; ++i)
         arena.Frame();
-    double game = 0, raw = 0, plumes = 0;
-    int64_t frames = 0;
-    for (auto _ : state)
-    {
-        auto [frameSeconds, rawSeconds] = arena.Frame();
-        plumes += static_cast<double>(arena.All<Vostrel::Effects::PlumeSpawner>().size());
-        state.SetIterationTime(frameSeconds);
-        game += frameSeconds;
-        raw += rawSeconds;
-        ++frames;
-    }
-    state.counters["ms_per_frame"] = game / frames * 1e3;
-    state.counters["raw_ms_per_frame"] = raw / frames * 1e3;
-    state.counters["ratio_to_raw"] = raw > 0 ? game / raw : 0;
+    double plumes = 0;
+    const int64_t frames = TimeHostFrames(
+        state, [&] { return arena.Frame(); },
+        [&] { plumes += static_cast<double>(arena.All<Vostrel::Effects::PlumeSpawner>().size()); });
     state.counters["bodies"] = arena.raw->bodyCount();
     state.counters["plumes"] = plumes / static_cast<double>(frames);
 }

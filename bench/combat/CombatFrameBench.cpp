@@ -3,6 +3,7 @@
 // Its ceiling is the raw Bullet step of the same bodies in the same frames (a bare Bullet world
 // mirroring the arena's bodies and poses); ratio_to_raw is the frame over that ceiling.
 // Target: under 1 ms per frame on one core.
+#include "HostFrameTiming.h"
 #include "RawBulletMirror.h"
 #include "core/Random.h"
 #include "explosions/ExplosionManager.h"
@@ -83,19 +84,8 @@ void HostCombatFrame(benchmark::State& state)
     CombatArena arena;
     for (int i = 0; i < 120; ++i)
         arena.Frame(); // warm up: bots engage, shells fill the sky
-    double game = 0, raw = 0;
-    int64_t frames = 0;
-    for (auto _ : state)
-    {
-        auto [frameSeconds, rawSeconds] = arena.Frame();
-        state.SetIterationTime(frameSeconds);
-        game += frameSeconds;
-        raw += rawSeconds;
-        ++frames;
-    }
-    state.counters["ms_per_frame"] = game / frames * 1e3;
-    state.counters["raw_ms_per_frame"] = raw / frames * 1e3;
-    state.counters["ratio_to_raw"] = raw > 0 ? game / raw : 0;
+    TimeHostFrames(
+        state, [&] { return arena.Frame(); }, [] {});
     state.counters["bodies"] = arena.raw->bodyCount();
 }
 BENCHMARK(HostCombatFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -6,12 +6,12 @@
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
-#include <limits>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -134,13 +134,12 @@ TEST_F(NetGame, LoneHostServesItsOwnMatchmakerAndFillsTheMatchWithBotGuests)
 // The best score any update showed: the match ends the moment one reaches the kill limit, and the
 // blast that scored it can take its shooter too (a suicide, one point back), so the final table may
 // show the winner below the limit.
-int BestScoreShown(const std::vector<Json>& events)
+int BestScoreShown(const std::vector<Json>& scoreUpdates)
 {
     int best = std::numeric_limits<int>::min();
-    for (const Json& event : events)
-        if (event["event"] == "RpcUpdateHudScore")
-            for (const Json& score : event["scores"])
-                best = std::max(best, score.get<int>());
+    for (const Json& update : scoreUpdates)
+        for (const Json& score : update["scores"])
+            best = std::max(best, score.get<int>());
     return best;
 }
 
@@ -180,7 +179,7 @@ TEST_F(NetGame, HostAndTwoBotGuestsPlayAFreeForAllAndEveryDeviceAgreesOnIt)
     const Json table = results[0]["players"];
     ASSERT_EQ(table.size(), 3u) << "every device's tank was known to the host";
     EXPECT_EQ(table[0]["rank"], 1);
-    EXPECT_GE(BestScoreShown(hostEvents), 1) << "a player reached the kill limit";
+    EXPECT_GE(BestScoreShown(Only(hostEvents, "RpcUpdateHudScore")), 1) << "a player reached the kill limit";
     EXPECT_EQ(Only(hostEvents, "RankSet").size(), 3u);
     EXPECT_EQ(Only(hostEvents, "AwardSet").size(), 3u);
     for (const char* guest : {"guest1", "guest2"})
@@ -231,7 +230,7 @@ TEST_F(NetGame, DirectHostAndTwoBotGuestsPlayAFreeForAllWithoutAMatchmaker)
     const Json table = results[0]["players"];
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0]["rank"], 1);
-    EXPECT_GE(BestScoreShown(hostEvents), 1) << "a player reached the kill limit";
+    EXPECT_GE(BestScoreShown(Only(hostEvents, "RpcUpdateHudScore")), 1) << "a player reached the kill limit";
     const std::vector<std::string> kills = Texts(Only(hostEvents, "RpcAnnounceKill"), "msg");
     ASSERT_FALSE(kills.empty());
     for (const char* guest : {"guest1", "guest2"})

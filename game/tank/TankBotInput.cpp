@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 ENGINE_REGISTER_COMPONENT(Vostrel::TankControllers::TankBotInput, "TankBotInput");
 
@@ -33,6 +34,19 @@ glm::vec2 Rotate(const glm::vec2& v, float degrees)
     float r = degrees * Engine::Mathf::Deg2Rad, c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
+// The direction nearest to the wanted one that passes the test, turning to the given side first;
+// the way straight back when none does.
+template <typename Test> glm::vec2 NearestPassing(const glm::vec2& wanted, float firstSide, Test passes)
+{
+    for (float turn : {0.0f, 35.0f, 70.0f, 105.0f, 140.0f})
+        for (float side : {firstSide, -firstSide})
+        {
+            glm::vec2 candidate = Rotate(wanted, turn * side);
+            if (passes(candidate))
+                return candidate;
+        }
+    return -wanted;
+}
 } // namespace
 
 void TankBotInput::Reflect(Engine::Fields<TankBotInput>& f)
@@ -42,6 +56,8 @@ void TankBotInput::Reflect(Engine::Fields<TankBotInput>& f)
         .Field("m_LookAhead", &TankBotInput::m_LookAhead)
         .Field("m_BodyRadius", &TankBotInput::m_BodyRadius)
         .Field("m_MuzzleClearance", &TankBotInput::m_MuzzleClearance)
+        .Field("m_SafeAimRange", &TankBotInput::m_SafeAimRange)
+        .Field("m_TankBerth", &TankBotInput::m_TankBerth)
         .Field("m_MaxLead", &TankBotInput::m_MaxLead)
         .Field("m_ShellKeepOut", &TankBotInput::m_ShellKeepOut)
         .Field("m_MinChargeTime", &TankBotInput::m_MinChargeTime)
@@ -54,6 +70,7 @@ void TankBotInput::Awake()
     m_Own = GetComponent<TankHealth>();
     m_ObstacleMask = Engine::Layers::GetMask({"Default", "DestructibleHazards", "Players"});
     m_HazardLayer = Engine::Layers::NameToLayer("DestructibleHazards");
+    m_PlayersMask = Engine::Layers::GetMask({"Players"});
 }
 
 void TankBotInput::Start()
@@ -140,7 +157,7 @@ bool TankBotInput::DoMovementInput()
         return false; // stand and shoot
     else
         wanted = glm::vec2(-toward.y, toward.x) * m_OrbitSide; // circle it, out of its line of fire
-    SetDesiredMovementDirection(SteerAround(wanted));
+    SetDesiredMovementDirection(SteerAround(ClearOfOwnShells(wanted)));
     return true;
 }
 
@@ -160,18 +177,37 @@ glm::vec2 TankBotInput::AwayFromOwnShells()
     return glm::dot(away, away) > 0 ? glm::normalize(away) : away;
 }
 
+// A tank covers a shell's whole flight in a few seconds' driving: a way that passes under one of
+// its own shells before it lands is swapped for one that does not.
+glm::vec2 TankBotInput::ClearOfOwnShells(const glm::vec2& wanted) const
+{
+    if (m_Landings.empty())
+        return wanted;
+    return NearestPassing(wanted, m_OrbitSide, [this](const glm::vec2& way) { return !UnderOwnShell(way); });
+}
+
+bool TankBotInput::UnderOwnShell(const glm::vec2& direction) const
+{
+    auto* movement = GetComponent<TankMovement>();
+    float speed = movement ? movement->speed() : 0.0f;
+    glm::vec2 here = Flat(transform().position());
+    float now = Engine::Time::time();
+    for (const Landing& l : m_Landings)
+    {
+        // Only a way that takes it nearer than it is counts: from inside the keep-out, away is fine.
+        glm::vec2 to = Flat(l.point) - here;
+        float along =
+            Engine::Mathf::Clamp(glm::dot(to, direction), 0.0f, speed * std::max(0.0f, l.until - now));
+        float closest = glm::length(to - direction * along);
+        if (closest < m_ShellKeepOut && closest < glm::length(to) - 0.5f)
+            return true;
+    }
+    return false;
+}
+
 glm::vec2 TankBotInput::SteerAround(const glm::vec2& wanted) const
 {
-    if (Clear(wanted))
-        return wanted;
-    for (float turn : {35.0f, 70.0f, 105.0f, 140.0f})
-        for (float side : {m_OrbitSide, -m_OrbitSide})
-        {
-            glm::vec2 candidate = Rotate(wanted, turn * side);
-            if (Clear(candidate))
-                return candidate;
-        }
-    return -wanted;
+    return NearestPassing(wanted, m_OrbitSide, [this](const glm::vec2& way) { return Clear(way); });
 }
 
 bool TankBotInput::Clear(const glm::vec2& direction) const
@@ -200,18 +236,43 @@ bool TankBotInput::InFiringRange(float distance) const
     return distance > m_TooCloseRange && distance < m_PreferredRange * 1.3f;
 }
 
+// A shell that meets something close to the muzzle blows up within reach of its own tank.
 bool TankBotInput::MuzzleClear(const TankShooting& gun, const glm::vec2& towardAim) const
 {
-    Engine::Transform* turret = gun.turretTransform();
-    if (!turret || glm::dot(towardAim, towardAim) < 1e-6f)
+    Engine::Transform* pivot = gun.turretTransform();
+    Engine::Transform* tip = gun.fireTransform();
+    if (!pivot || !tip || glm::dot(towardAim, towardAim) < 1e-6f)
         return true;
-    // The first stretch of the shot: from the turret out past the muzzle, rising at the launch angle.
+    // The turret swings round to the aim before the shell leaves: judge from where the muzzle
+    // will be then, not where it points now.
+    glm::vec2 heading = glm::normalize(towardAim);
+    glm::vec3 from = pivot->position();
+    float reach = glm::length(Flat(tip->position() - from));
+    glm::vec3 barrel(heading.x * reach, tip->position().y - from.y, heading.y * reach);
+    glm::vec3 start = from + barrel;
+    uint32_t mask = Engine::Layers::GetMask({"Default", "Ground", "Players", "DestructibleHazards"});
+    auto blocks = [this](const Engine::Collider* c) { return c && !c->transform().IsChildOf(transform()); };
+    // A cast does not see what it starts inside, so the muzzle's own spot is looked at apart.
+    for (const Engine::Collider* c :
+         Engine::Physics::OverlapSphere(start, 0.35f, mask, Engine::Physics::QTI::Ignore))
+        if (blocks(c))
+            return false;
+    // Tanks move, and another device's tank is seen where it was a moment ago: keep a wider berth.
+    for (const Engine::Collider* c :
+         Engine::Physics::OverlapSphere(start, m_TankBerth, m_PlayersMask, Engine::Physics::QTI::Ignore))
+        if (blocks(c))
+            return false;
     float angle = gun.currentLaunchAngle() * Engine::Mathf::Deg2Rad;
-    glm::vec2 flat = glm::normalize(towardAim) * std::cos(angle);
-    glm::vec3 along(flat.x, std::sin(angle), flat.y);
-    Engine::RaycastHit hit;
-    return !Engine::Physics::SphereCast(turret->position(), 0.3f, along, hit, m_MuzzleClearance,
-                                        Engine::Layers::GetMask({"Default", "Ground"}));
+    glm::vec3 rising(heading.x * std::cos(angle), std::sin(angle), heading.y * std::cos(angle));
+    // The barrel itself, then the first stretch of the shot rising at the launch angle.
+    for (const auto& [origin, direction, length] :
+         {std::tuple{from, glm::normalize(barrel), glm::length(barrel)},
+          std::tuple{start, rising, m_MuzzleClearance}})
+        for (const Engine::RaycastHit& hit : Engine::Physics::SphereCastAll(
+                 origin, 0.3f, direction, length, mask, Engine::Physics::QTI::Ignore))
+            if (blocks(hit.collider))
+                return false;
+    return true;
 }
 
 glm::vec3 TankBotInput::LeadPoint(const TankHealth& target) const
@@ -239,6 +300,7 @@ bool TankBotInput::DoFiringInput()
     TankShooting* gun = shooting();
     if (!gun)
         return false;
+    NoteShotFired(*gun);
     if (!m_Target)
     {
         m_Holding = -1;
@@ -246,27 +308,18 @@ bool TankBotInput::DoFiringInput()
         return false;
     }
     glm::vec3 here = transform().position();
-    glm::vec3 aim = LeadPoint(*m_Target);
-    // Never lob a shell onto itself: a lead that comes too close is pushed back out.
+    glm::vec3 aim = SafeAim(LeadPoint(*m_Target));
     glm::vec2 offset = Flat(aim - here);
-    float range = glm::length(offset);
-    if (range < m_TooCloseRange + 0.5f && range > 1e-3f)
-    {
-        offset *= (m_TooCloseRange + 0.5f) / range;
-        aim = glm::vec3(here.x + offset.x, aim.y, here.z + offset.y);
-    }
-    SetDesiredFirePosition(aim);
     if (m_Holding >= 0)
     {
         m_Holding += Engine::Time::deltaTime();
-        // Release only with the muzzle clear; a full charge fires by itself anyway.
+        // The gun fires by itself at full charge: a charge that comes up against something is
+        // turned aside and wasted rather than blown up in the bot's face.
+        if (!MuzzleClear(*gun, offset))
+            offset = ClearDirection(*gun, offset);
+        aim = glm::vec3(here.x + offset.x, aim.y, here.z + offset.y);
         if (m_Holding >= m_ChargeFor && MuzzleClear(*gun, offset))
-        {
             m_Holding = -1; // release fires
-            float angle = gun->currentLaunchAngle() * Engine::Mathf::Deg2Rad;
-            float flight = std::sqrt(2.0f * glm::length(offset) * std::tan(angle) / 9.81f);
-            m_Landings.push_back({aim, Engine::Time::time() + flight + 0.3f});
-        }
     }
     else if (gun->canShoot() && gun->reloadTime() <= 0 &&
              InFiringRange(glm::length(Flat(m_Target->GetPosition() - here))) && MuzzleClear(*gun, offset))
@@ -278,7 +331,44 @@ bool TankBotInput::DoFiringInput()
                                                 m_TooCloseRange, Engine::Layers::GetMask({"Default"}));
         m_ChargeFor = blocked ? 0.0f : Engine::Random::Range(m_MinChargeTime, m_MaxChargeTime);
     }
+    SetDesiredFirePosition(aim);
     SetFireIsHeld(m_Holding >= 0);
     return m_Holding >= 0;
+}
+
+// Never lob a shell onto itself: an aim that comes within blast reach is pushed back out.
+glm::vec3 TankBotInput::SafeAim(glm::vec3 aim) const
+{
+    glm::vec3 here = transform().position();
+    glm::vec2 offset = Flat(aim - here);
+    float range = glm::length(offset);
+    if (range < m_SafeAimRange && range > 1e-3f)
+    {
+        offset *= m_SafeAimRange / range;
+        aim = glm::vec3(here.x + offset.x, aim.y, here.z + offset.y);
+    }
+    return aim;
+}
+
+glm::vec2 TankBotInput::ClearDirection(const TankShooting& gun, const glm::vec2& offset) const
+{
+    return NearestPassing(offset, 1.0f, [&](const glm::vec2& way) { return MuzzleClear(gun, way); });
+}
+
+// Its shells come down where the gun aimed when it fired, whether the bot let go or the full
+// charge fired by itself; it keeps out of there until they land.
+void TankBotInput::NoteShotFired(const TankShooting& gun)
+{
+    bool charging = gun.isCharging();
+    if (charging)
+        m_ChargeAngle = gun.currentLaunchAngle();
+    if (m_WasCharging && !charging)
+    {
+        glm::vec3 at = gun.targetFirePosition();
+        float d = glm::length(Flat(at - transform().position()));
+        float flight = std::sqrt(2.0f * d * std::tan(m_ChargeAngle * Engine::Mathf::Deg2Rad) / 9.81f);
+        m_Landings.push_back({at, Engine::Time::time() + flight + 0.3f});
+    }
+    m_WasCharging = charging;
 }
 } // namespace Vostrel::TankControllers

@@ -77,5 +77,24 @@ TEST_F(CombatMatchTest, BotsFightUntilOneReachesTheKillLimit)
     EXPECT_LE(best, 4);
     EXPECT_TRUE(match.rulesProcessor()->hasWinner());
 }
+
+TEST_F(CombatMatchTest, BotsDestroyEachOtherFarMoreOftenThanThemselves)
+{
+    // A bot that lobs into a wall at its muzzle, into a tank beside it, or drives under its own
+    // shell loses a point: a free-for-all to a small limit then drags on for minutes.
+    Engine::Random::Seed(20261225);
+    StartMatch({"Ann", "Bea", "Cid", "Dee"}, 100);
+    int kills = 0, ownGoals = 0;
+    for (int p = 0; p < 4; ++p)
+    {
+        TankManager& tank = Tank(p);
+        tank.gameObject().AddComponent<Vostrel::TankControllers::TankBotInput>();
+        tank.health()->playerDeath.Add(
+            [&, p] { ++(tank.health()->lastDamagedByPlayerNumber() == p ? ownGoals : kills); });
+    }
+    host().RunFor(300);
+    EXPECT_GE(kills, 12) << "bots that never hit anything would pass the rest";
+    EXPECT_LE(ownGoals * 3, kills) << kills << " kills against " << ownGoals << " own goals";
+}
 } // namespace
 } // namespace VostrelTest

@@ -205,6 +205,14 @@ GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : m_Limits(limits)
     new_task_queue = [max = static_cast<std::size_t>(std::max(1, m_Limits.maxThreads))]
     { return new GrowingThreadPool(max); };
     set_payload_max_length(m_Limits.maxBodyBytes);
+    // httplib binds with SO_REUSEPORT, so a second server on a taken port binds too and the
+    // kernel shares the connections out between them. Only a quick rebind after a restart.
+    set_socket_options(
+        [](socket_t sock)
+        {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
 }
 
 RequestCut GuardedHttpServer::CurrentCut()

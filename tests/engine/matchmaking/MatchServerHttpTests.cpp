@@ -65,6 +65,27 @@ TEST_F(MatchmakingHttpTest, AnswersCarryIdsAsDecimalStrings)
     EXPECT_FALSE(entry.contains("hostToken"));
 }
 
+TEST_F(MatchmakingHttpTest, ASecondServerOnTheSamePortIsRefusedNotSharedWith)
+{
+    // Two services sharing one port would split the hosts and guests between them: a match made
+    // on one is unknown to the other.
+    MatchService other(std::make_unique<InMemoryMatchStore>());
+    MatchServer second(other);
+    const int port = std::stoi(baseUrl.substr(baseUrl.rfind(':') + 1));
+    try
+    {
+        second.Bind("127.0.0.1", port);
+        ADD_FAILURE() << "bound a port another server listens on";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("127.0.0.1:" + std::to_string(port)), std::string::npos)
+            << e.what();
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ListPage()["matches"].size(), 1u) << "every request reaches the one that holds the match";
+}
+
 TEST_F(MatchmakingHttpTest, RecordsTheAddressItSeesNotOneTheHostClaims)
 {
     auto res = http->Post("/v1/matches",

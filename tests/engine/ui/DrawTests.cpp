@@ -168,5 +168,67 @@ TEST_F(UiDrawing, HiddenThingsDrawNothing)
     canvas->SetEnabled(false);
     EXPECT_TRUE(Frame().empty());
 }
+
+// The UI system keeps a list of enabled canvases instead of searching the world each frame: it must
+// follow every way a canvas comes and goes, and draw equal sorting orders in hierarchy order.
+TEST_F(UiDrawing, CanvasesFollowTheirObjectsAndDrawInHierarchyOrder)
+{
+    canvas->SetEnabled(false);
+    GameObject& screens = world.CreateGameObject("Screens");
+    auto screen = [&](const char* name, Color color)
+    {
+        GameObject& go = world.CreateGameObject(name, &screens.transform());
+        go.AddComponent<Canvas>();
+        GameObject& fill = world.CreateGameObject("Fill", &go.transform());
+        fill.AddComponent<RectTransform>()->m_SizeDelta = {10, 10};
+        fill.AddComponent<Image>()->SetColor(color);
+        return &go;
+    };
+    GameObject* red = screen("Red", Color::red);
+    ui.Layout(); // the list is known from here on
+    GameObject* blue = screen("Blue", Color::blue);
+    auto colours = [&]
+    {
+        std::string out;
+        for (const Vertex& v : Frame())
+            if (out.empty() || out.back() != (v.r ? 'r' : 'b'))
+                out += v.r ? 'r' : 'b';
+        return out;
+    };
+    EXPECT_EQ(colours(), "rb");
+    blue->transform().SetAsFirstSibling();
+    EXPECT_EQ(colours(), "br");
+    red->GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_EQ(colours(), "b");
+    red->GetComponent<Canvas>()->SetEnabled(true);
+    blue->SetActive(false);
+    EXPECT_EQ(colours(), "r");
+    blue->SetActive(true);
+    blue->transform().SetParent(&red->transform()); // nested: drawn as part of Red, after its fill
+    EXPECT_EQ(colours(), "rb");
+    EXPECT_EQ(ui.stats().canvases, 1);
+    blue->transform().SetParent(&screens.transform());
+    Destroy(*red);
+    world.RunFrames(1);
+    EXPECT_EQ(colours(), "b");
+    Destroy(*blue->GetComponent<Canvas>());
+    world.RunFrames(1);
+    EXPECT_EQ(colours(), "");
+}
+
+TEST(UiCanvasList, CanvasesEnabledBeforeTheUiSystemExistsAreDrawn)
+{
+    World world;
+    World::Scope scope(world);
+    GameObject& go = world.CreateGameObject("Canvas");
+    go.AddComponent<Canvas>();
+    GameObject& fill = world.CreateGameObject("Fill", &go.transform());
+    fill.AddComponent<Image>();
+    UISystem& ui = UISystem::Of(world);
+    ui.SetScreenSize({800, 600});
+    ASSERT_NE(ui.BuildFrame(1.0f / 60), nullptr);
+    EXPECT_EQ(ui.stats().canvases, 1);
+    EXPECT_EQ(ui.stats().graphics, 1);
+}
 } // namespace
 } // namespace UiTest

@@ -6,8 +6,10 @@
 #include "ui/RectMask2D.h"
 #include "ui/Text.h"
 
+#include <functional>
 #include <imgui.h>
 #include <map>
+#include <tuple>
 
 namespace UiTest
 {
@@ -84,6 +86,63 @@ TEST_F(UiDrawing, RichTextRunsAreDrawnInTheirColours)
             blueMinX = std::min(blueMinX, v.pos.x);
     }
     EXPECT_LT(greenMaxX, blueMinX + 1);
+}
+
+// A label keeps its laid-out lines between frames; every change to what they depend on must show
+// at once, drawn exactly as a label given those settings from the start.
+TEST_F(UiDrawing, AKeptLabelLayoutFollowsEveryChange)
+{
+    auto label = [&](const char* name)
+    {
+        Text* text = Widget(name, nullptr, {0, 0}, {300, 80}).AddComponent<Text>();
+        text->SetText("<color=#00FF00>Bea</color> blew Cid to bits");
+        text->SetColor(Color::white);
+        Outline* outline = text->gameObject().AddComponent<Outline>();
+        outline->SetEffectColor({0, 0, 0, 0.5f});
+        return text;
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void(Text&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"text", [](Text& t) { t.SetText("Cid blew <color=#FF0000>Bea</color> up"); }},
+        {"size", [](Text& t) { t.SetFontSize(22); }},
+        {"width",
+         [](Text& t) {
+             t.rectTransform()->SetSizeDelta({60, 80});
+         }},
+        {"colour", [](Text& t) { t.SetColor(Color::green); }}, // merges with the green run
+        {"opacity",
+         [](Text& t) {
+             t.SetColor({1, 1, 1, 0.4f});
+         }},
+        {"alignment", [](Text& t) { t.SetAlignment(TextAnchor::MiddleRight); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        Text* kept = label("Kept");
+        Frame(); // laid out and kept
+        change.apply(*kept);
+        const auto changed = Frame();
+        Destroy(kept->gameObject());
+        world.RunFrames(1);
+        Text* fresh = label("Fresh");
+        change.apply(*fresh);
+        const auto expected = Frame();
+        ASSERT_EQ(changed.size(), expected.size());
+        for (size_t i = 0; i < changed.size(); ++i)
+        {
+            EXPECT_EQ(changed[i].pos, expected[i].pos) << i;
+            EXPECT_EQ(std::tie(changed[i].r, changed[i].g, changed[i].b, changed[i].a),
+                      std::tie(expected[i].r, expected[i].g, expected[i].b, expected[i].a))
+                << i;
+        }
+        Destroy(fresh->gameObject());
+        world.RunFrames(1);
+    }
 }
 
 TEST_F(UiDrawing, GaugesDrawOnlyTheirFill)

@@ -35,16 +35,22 @@ inline uint16_t KindsOn(const GameObject& go)
 }
 
 // As GameObject::GetComponent / GetComponents for the types above, `kind` naming T.
-template <typename T> T* FirstOfKind(const GameObject& go, ComponentKind kind)
+// `present` (from KindsOn) skips the search on objects without the kind.
+template <typename T> T* FirstOfKind(const GameObject& go, ComponentKind kind, uint16_t present = 0xFFFF)
 {
+    if (!(present & kind))
+        return nullptr;
     for (const auto& c : go.components())
         if ((KindsOf(*c) & kind) && !c->isDestroyed())
             return static_cast<T*>(c.get());
     return nullptr;
 }
 // By index: `f` may add components.
-template <typename T, typename F> void ForEachOfKind(const GameObject& go, ComponentKind kind, F&& f)
+template <typename T, typename F>
+void ForEachOfKind(const GameObject& go, ComponentKind kind, F&& f, uint16_t present = 0xFFFF)
 {
+    if (!(present & kind))
+        return;
     const auto& components = go.components();
     for (size_t i = 0; i < components.size(); ++i)
         if (Component* c = components[i].get(); (KindsOf(*c) & kind) && !c->isDestroyed())

@@ -358,41 +358,36 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
         if (!go.activeSelf() || go.isDestroyed())
             continue;
         const uint16_t kinds = KindsOn(go);
-        if (Canvas* nested = (kinds & KindCanvas) ? FirstOfKind<Canvas>(go, KindCanvas) : nullptr;
-            nested && !nested->enabled())
+        if (Canvas* nested = FirstOfKind<Canvas>(go, KindCanvas, kinds); nested && !nested->enabled())
             continue;
-        RectTransform* rt =
-            (kinds & KindRectTransform) ? FirstOfKind<RectTransform>(go, KindRectTransform) : nullptr;
+        RectTransform* rt = FirstOfKind<RectTransform>(go, KindRectTransform, kinds);
         if (rt)
             LayOutRect(go, kinds, *rt, parentRect);
         GroupFlags mine = groups;
-        if (kinds & KindCanvasGroup)
-            ForEachOfKind<CanvasGroup>(go, KindCanvasGroup,
-                                       [&](CanvasGroup& g)
-                                       {
-                                           if (!g.enabled())
-                                               return;
-                                           if (g.ignoreParentGroups())
-                                               mine = GroupFlags{};
-                                           mine.alpha *= g.alpha();
-                                           mine.blocks = mine.blocks && g.blocksRaycasts();
-                                       });
-        if (kinds & KindSelectable)
-            ForEachOfKind<Selectable>(go, KindSelectable, [](Selectable& s) { s.UpdateTint(); });
+        auto group = [&](CanvasGroup& g)
+        {
+            if (!g.enabled())
+                return;
+            if (g.ignoreParentGroups())
+                mine = GroupFlags{};
+            mine.alpha *= g.alpha();
+            mine.blocks = mine.blocks && g.blocksRaycasts();
+        };
+        ForEachOfKind<CanvasGroup>(go, KindCanvasGroup, group, kinds);
+        ForEachOfKind<Selectable>(
+            go, KindSelectable, [](Selectable& s) { s.UpdateTint(); }, kinds);
         const glm::mat4 world = parentWorld * LocalMatrix(*child);
         glm::vec4 clip = parentClip;
-        if (auto* mask = (kinds & KindRectMask2D) ? FirstOfKind<RectMask2D>(go, KindRectMask2D) : nullptr;
-            mask && mask->enabled() && rt)
+        if (auto* mask = FirstOfKind<RectMask2D>(go, KindRectMask2D, kinds); mask && mask->enabled() && rt)
             clip = MaskClip(*rt, world, canvas, clip);
-        ForEachOfKind<Graphic>(
-            go, KindGraphic,
-            [&](Graphic& g)
-            {
-                if (g.enabled())
-                    m_Entries.push_back({&g, nullptr, canvas, world, mine.alpha, mine.blocks, clip});
-            });
+        auto draw = [&](Graphic& g)
+        {
+            if (g.enabled())
+                m_Entries.push_back({&g, nullptr, canvas, world, mine.alpha, mine.blocks, clip});
+        };
+        ForEachOfKind<Graphic>(go, KindGraphic, draw, kinds);
         Visit(*child, rt ? rt->rect() : parentRect, world, mine, canvas, clip);
-        if (auto* field = (kinds & KindInputField) ? FirstOfKind<InputField>(go, KindInputField) : nullptr;
+        if (auto* field = FirstOfKind<InputField>(go, KindInputField, kinds);
             field && field->isFocused() && field->textComponent())
         {
             const glm::mat4 textWorld = field->textComponent()->transform().localToWorldMatrix();
@@ -404,16 +399,13 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
 void UISystem::LayOutRect(GameObject& go, uint16_t kinds, RectTransform& rt, const Rect& parentRect)
 {
     rt.ApplyLayout(parentRect);
-    if (auto* fitter = (kinds & KindContentSizeFitter)
-                           ? FirstOfKind<ContentSizeFitter>(go, KindContentSizeFitter)
-                           : nullptr;
+    if (auto* fitter = FirstOfKind<ContentSizeFitter>(go, KindContentSizeFitter, kinds);
         fitter && fitter->enabled())
     {
         fitter->Fit(rt);
         rt.ApplyLayout(parentRect);
     }
-    if (auto* lg = (kinds & KindLayoutGroup) ? FirstOfKind<LayoutGroup>(go, KindLayoutGroup) : nullptr;
-        lg && lg->enabled())
+    if (auto* lg = FirstOfKind<LayoutGroup>(go, KindLayoutGroup, kinds); lg && lg->enabled())
         lg->SetLayout(rt);
     if (rt.sizeNoticePending())
         m_SizeNotices.emplace_back(&rt);

@@ -2,7 +2,10 @@
 
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
+#include "scene/World.h"
+#include "ui/ComponentKinds.h"
 #include "ui/RectTransform.h"
+#include "ui/UISystem.h"
 
 namespace Engine::UI
 {
@@ -14,10 +17,23 @@ void Canvas::Awake()
         gameObject().AddComponent<RectTransform>();
 }
 
+// Find, not Of: a world without widgets on screen (a server's) gains no UI system from its canvases.
+void Canvas::OnEnable()
+{
+    if (auto* ui = world().FindSystem<UISystem>())
+        ui->AddCanvas(*this);
+}
+
+void Canvas::OnDisable()
+{
+    if (auto* ui = world().FindSystem<UISystem>())
+        ui->RemoveCanvas(*this);
+}
+
 bool Canvas::isRootCanvas() const
 {
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (t->gameObject().GetComponent<Canvas>())
+        if (FirstOfKind<Canvas>(t->gameObject(), KindCanvas))
             return false;
     return true;
 }
@@ -26,7 +42,7 @@ Canvas* Canvas::rootCanvas()
 {
     Canvas* root = this;
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (Canvas* c = t->gameObject().GetComponent<Canvas>())
+        if (Canvas* c = FirstOfKind<Canvas>(t->gameObject(), KindCanvas))
             root = c;
     return root;
 }

@@ -36,6 +36,9 @@ public:
     Canvas* rootCanvas();
 
     void Awake() override;
+    // Enabled canvases are known to the UI system, which lays them out without searching the world.
+    void OnEnable() override;
+    void OnDisable() override;
 
     static void Reflect(Fields<Canvas>& f)
     {

@@ -1,6 +1,7 @@
 #include "ui/Graphic.h"
 
 #include "scene/GameObject.h"
+#include "ui/ComponentKinds.h"
 #include "ui/Outline.h"
 #include "ui/RectTransform.h"
 
@@ -22,7 +23,10 @@ void Graphic::Awake()
 
 RectTransform* Graphic::rectTransform() const
 {
-    return GetComponent<RectTransform>();
+    if (RectTransform* rt = m_Rect.Get())
+        return rt;
+    m_Rect = FirstOfKind<RectTransform>(gameObject(), KindRectTransform);
+    return m_Rect.Get();
 }
 
 Color Graphic::EffectiveColor(float groupAlpha) const
@@ -37,19 +41,20 @@ void Graphic::Render(DrawContext& ctx)
     const Color color = EffectiveColor(ctx.groupAlpha);
     if (color.a <= 0)
         return;
-    for (Outline* outline : GetComponents<Outline>())
-    {
-        if (!outline->enabled())
-            continue;
-        Color oc = outline->effectColor();
-        oc.a *= ctx.groupAlpha * m_CanvasAlpha;
-        if (outline->useGraphicAlpha())
-            oc.a *= m_Color.a;
-        const glm::vec2 d = outline->effectDistance();
-        for (glm::vec2 offset :
-             {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y), glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
-            DrawShape(ctx, oc, offset);
-    }
+    ForEachOfKind<Outline>(gameObject(), KindOutline,
+                           [&](const Outline& outline)
+                           {
+                               if (!outline.enabled())
+                                   return;
+                               Color oc = outline.effectColor();
+                               oc.a *= ctx.groupAlpha * m_CanvasAlpha;
+                               if (outline.useGraphicAlpha())
+                                   oc.a *= m_Color.a;
+                               const glm::vec2 d = outline.effectDistance();
+                               for (glm::vec2 offset : {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y),
+                                                        glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
+                                   DrawShape(ctx, oc, offset);
+                           });
     DrawShape(ctx, color, {0, 0});
 }
 

@@ -5,6 +5,7 @@
 #include "core/ColorFields.h"
 #include "core/Fields.h"
 #include "scene/Behaviour.h"
+#include "scene/Ref.h"
 #include "ui/DrawContext.h"
 
 #include <glm/vec2.hpp>
@@ -50,6 +51,8 @@ protected:
     virtual void DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset) = 0;
 
 private:
+    // The object's rectangle, asked for many times per frame while drawing.
+    mutable Ref<RectTransform> m_Rect;
     Color m_CanvasTint = Color::white;
     float m_CanvasAlpha = 1;
 };

@@ -66,6 +66,21 @@ glm::vec2 Text::EndOfTextPoint() const
     return {origin.x + layout.lineWidths[last], origin.y - layout.lineHeights[last]};
 }
 
+const TextLayoutResult& Text::KeptLayout(float width, const Color& base)
+{
+    const Color opaque{base.r, base.g, base.b, 1};
+    for (KeptLayoutEntry& e : m_Kept)
+        if (e.used && e.width == width && e.base == opaque && e.fontSize == m_FontSize &&
+            e.fontStyle == m_FontStyle && e.richText == m_RichText && e.overflow == m_HorizontalOverflow &&
+            e.lineSpacing == m_LineSpacing && e.text == m_Text)
+            return e.layout;
+    KeptLayoutEntry& e = m_Kept[m_KeptNext];
+    m_KeptNext = (m_KeptNext + 1) % 2;
+    e = {m_Text, m_FontSize, m_FontStyle,           m_RichText, m_HorizontalOverflow, m_LineSpacing,
+         width,  opaque,     Layout(width, opaque), true};
+    return e.layout;
+}
+
 void Text::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
 {
     const RectTransform* rt = rectTransform();
@@ -73,7 +88,7 @@ void Text::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
         return;
     // Outline copies take the outline colour whole; the text itself shows its tag colours.
     const bool outlinePass = offset != glm::vec2(0, 0);
-    const TextLayoutResult layout = Layout(rt->rect().width, color);
+    const TextLayoutResult& layout = KeptLayout(rt->rect().width, color);
     const float scale = ctx.PixelScale();
     for (const TextPiece& piece : layout.pieces)
     {
@@ -82,7 +97,10 @@ void Text::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
         // Smaller runs sit on the line's baseline.
         const glm::vec2 local = origin + glm::vec2(piece.x, -(lineHeight - piece.size)) + offset;
         const glm::vec2 p = ctx.ToImGui(local);
-        const Color c = outlinePass ? color : piece.color;
+        Color c = piece.color;
+        c.a *= color.a;
+        if (outlinePass)
+            c = color;
         ImFont* font = piece.bold ? UIFonts::Bold() : UIFonts::Regular();
         ctx.list->AddText(font, piece.size * scale, ImVec2(p.x, p.y), PackColor(c), piece.text.data(),
                           piece.text.data() + piece.text.size());

@@ -83,5 +83,25 @@ protected:
 private:
     // Top-left of each line in local space.
     glm::vec2 LineOrigin(const TextLayoutResult& layout, int line) const;
+    // Layout(width, base) with base made opaque (the caller applies base's opacity), kept while
+    // the text, its settings, the width and the colour stay the same: an outlined label is laid
+    // out for its outline colour and its own, each frame, unchanged.
+    const TextLayoutResult& KeptLayout(float width, const Color& base);
+
+    struct KeptLayoutEntry
+    {
+        std::string text;
+        int fontSize = 0;
+        FontStyle fontStyle = FontStyle::Normal;
+        bool richText = false;
+        WrapMode overflow = WrapMode::Wrap;
+        float lineSpacing = 0;
+        float width = 0;
+        Color base;
+        TextLayoutResult layout;
+        bool used = false;
+    };
+    KeptLayoutEntry m_Kept[2];
+    int m_KeptNext = 0; // the entry the next miss replaces
 };
 } // namespace Engine::UI

@@ -8,6 +8,7 @@
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/CanvasScaler.h"
+#include "ui/ComponentKinds.h"
 #include "ui/EventSystem.h"
 #include "ui/Graphic.h"
 #include "ui/InputField.h"
@@ -80,6 +81,28 @@ int CountDrawCalls(const ImDrawData* data)
                 cmd.ClipRect.w > cmd.ClipRect.y)
                 ++calls;
     return calls;
+}
+
+// A transform's place in a depth-first walk of the world: its root's (roots are kept in creation
+// order, which instance ids follow), then the sibling index at each level down.
+std::vector<uint64_t> HierarchyPath(const Transform& transform)
+{
+    std::vector<uint64_t> path;
+    const Transform* t = &transform;
+    for (; t->parent(); t = t->parent())
+        path.push_back(static_cast<uint64_t>(t->GetSiblingIndex()));
+    path.push_back(t->gameObject().instanceId());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Each move of a canvas renews the revision of everything under it: leave one already in place.
+void Place(Transform& t, const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale)
+{
+    if (t.position() != position || t.rotation() != rotation)
+        t.SetPositionAndRotation(position, rotation);
+    if (t.localScale() != scale)
+        t.SetLocalScale(scale);
 }
 
 // Overlays draw in front of everything; the rest by sorting order, then farther first.
@@ -176,15 +199,49 @@ void UISystem::OnShutdown(World&)
     m_Canvases.clear();
 }
 
+void UISystem::AddCanvas(Canvas& canvas)
+{
+    if (!m_EnabledKnown)
+        return; // the first layout's search finds it
+    for (const Ref<Canvas>& known : m_Enabled)
+        if (known.Get() == &canvas)
+            return;
+    m_Enabled.emplace_back(canvas);
+}
+
+void UISystem::RemoveCanvas(Canvas& canvas)
+{
+    std::erase_if(m_Enabled, [&](const Ref<Canvas>& known) { return !known || known.Get() == &canvas; });
+}
+
+// The order a search of the world would find them in, so equal sorting orders keep drawing as authored.
+std::vector<Canvas*> UISystem::RootCanvasesInHierarchyOrder()
+{
+    if (!m_EnabledKnown)
+    {
+        for (Canvas* c : world().FindObjectsOfType<Canvas>())
+            if (c->enabled())
+                m_Enabled.emplace_back(c);
+        m_EnabledKnown = true;
+    }
+    std::vector<std::pair<std::vector<uint64_t>, Canvas*>> placed;
+    for (const Ref<Canvas>& known : m_Enabled)
+        if (Canvas* c = known.Get(); c && c->enabled() && c->isRootCanvas())
+            placed.emplace_back(HierarchyPath(c->transform()), c);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Canvas*> roots;
+    roots.reserve(placed.size());
+    for (const auto& [path, canvas] : placed)
+        roots.push_back(canvas);
+    return roots;
+}
+
 void UISystem::Layout()
 {
-    World& w = world();
     m_Entries.clear();
     m_Canvases.clear();
-    std::vector<Canvas*> roots;
-    for (Canvas* c : w.FindObjectsOfType<Canvas>())
-        if (c->enabled() && c->isRootCanvas() && !c->isDestroyed())
-            roots.push_back(c);
+    const std::vector<Canvas*> roots = RootCanvasesInHierarchyOrder();
     const std::optional<UICamera> cam = camera();
     // Place camera-plane canvases first so their depth is known for sorting.
     std::vector<std::pair<Canvas*, float>> sorted;
@@ -261,15 +318,14 @@ void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, 
         {
             // A plane filling the view at the plane distance, one canvas unit = `scale` pixels.
             const glm::vec3 forward = cam->rotation * glm::vec3(0, 0, 1);
-            t.SetPositionAndRotation(cam->position + forward * canvas.planeDistance(), cam->rotation);
-            t.SetLocalScale(glm::vec3(scale * cam->WorldUnitsPerPixel(canvas.planeDistance())));
+            Place(t, cam->position + forward * canvas.planeDistance(), cam->rotation,
+                  glm::vec3(scale * cam->WorldUnitsPerPixel(canvas.planeDistance())));
             entry.mapping.projected = true;
             entry.mapping.camera = *cam;
         }
         else
         {
-            t.SetPositionAndRotation({screen.x * 0.5f, screen.y * 0.5f, 0.0f}, glm::quat(1, 0, 0, 0));
-            t.SetLocalScale(glm::vec3(scale));
+            Place(t, {screen.x * 0.5f, screen.y * 0.5f, 0.0f}, glm::quat(1, 0, 0, 0), glm::vec3(scale));
         }
         rt->SetRootRect(screen / scale);
     }
@@ -301,64 +357,75 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
         GameObject& go = child->gameObject();
         if (!go.activeSelf() || go.isDestroyed())
             continue;
-        if (Canvas* nested = go.GetComponent<Canvas>(); nested && !nested->enabled())
+        const uint16_t kinds = KindsOn(go);
+        if (Canvas* nested = FirstOfKind<Canvas>(go, KindCanvas, kinds); nested && !nested->enabled())
             continue;
-        RectTransform* rt = go.GetComponent<RectTransform>();
+        RectTransform* rt = FirstOfKind<RectTransform>(go, KindRectTransform, kinds);
         if (rt)
-        {
-            rt->ApplyLayout(parentRect);
-            if (ContentSizeFitter* fitter = go.GetComponent<ContentSizeFitter>(); fitter && fitter->enabled())
-            {
-                fitter->Fit(*rt);
-                rt->ApplyLayout(parentRect);
-            }
-            if (LayoutGroup* lg = go.GetComponent<LayoutGroup>(); lg && lg->enabled())
-                lg->SetLayout(*rt);
-            if (rt->sizeNoticePending())
-                m_SizeNotices.emplace_back(rt);
-        }
+            LayOutRect(go, kinds, *rt, parentRect);
         GroupFlags mine = groups;
-        for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
+        auto group = [&](CanvasGroup& g)
         {
-            if (!g->enabled())
-                continue;
-            if (g->ignoreParentGroups())
+            if (!g.enabled())
+                return;
+            if (g.ignoreParentGroups())
                 mine = GroupFlags{};
-            mine.alpha *= g->alpha();
-            mine.blocks = mine.blocks && g->blocksRaycasts();
-        }
-        for (Selectable* s : go.GetComponents<Selectable>())
-            s->UpdateTint();
+            mine.alpha *= g.alpha();
+            mine.blocks = mine.blocks && g.blocksRaycasts();
+        };
+        ForEachOfKind<CanvasGroup>(go, KindCanvasGroup, group, kinds);
+        ForEachOfKind<Selectable>(
+            go, KindSelectable, [](Selectable& s) { s.UpdateTint(); }, kinds);
         const glm::mat4 world = parentWorld * LocalMatrix(*child);
         glm::vec4 clip = parentClip;
-        if (RectMask2D* mask = go.GetComponent<RectMask2D>(); mask && mask->enabled() && rt)
+        if (auto* mask = FirstOfKind<RectMask2D>(go, KindRectMask2D, kinds); mask && mask->enabled() && rt)
+            clip = MaskClip(*rt, world, canvas, clip);
+        auto draw = [&](Graphic& g)
         {
-            // The mask's rectangle as seen on screen, within any mask above it.
-            const ScreenMapping& mapping = m_Canvases[canvas].mapping;
-            const Rect r = rt->rect();
-            glm::vec2 lo(1e9f), hi(-1e9f);
-            for (glm::vec2 corner :
-                 {r.min(), r.max(), glm::vec2(r.x, r.y + r.height), glm::vec2(r.x + r.width, r.y)})
-            {
-                const glm::vec3 s = mapping.WorldToScreen(glm::vec3(world * glm::vec4(corner, 0.0f, 1.0f)));
-                const glm::vec2 p(s.x, mapping.screenSize.y - s.y);
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-            clip = {std::max(clip.x, lo.x), std::max(clip.y, lo.y), std::min(clip.z, hi.x),
-                    std::min(clip.w, hi.y)};
-        }
-        for (Graphic* g : go.GetComponents<Graphic>())
-            if (g->enabled())
-                m_Entries.push_back({g, nullptr, canvas, world, mine.alpha, mine.blocks, clip});
+            if (g.enabled())
+                m_Entries.push_back({&g, nullptr, canvas, world, mine.alpha, mine.blocks, clip});
+        };
+        ForEachOfKind<Graphic>(go, KindGraphic, draw, kinds);
         Visit(*child, rt ? rt->rect() : parentRect, world, mine, canvas, clip);
-        if (InputField* field = go.GetComponent<InputField>();
+        if (auto* field = FirstOfKind<InputField>(go, KindInputField, kinds);
             field && field->isFocused() && field->textComponent())
         {
             const glm::mat4 textWorld = field->textComponent()->transform().localToWorldMatrix();
             m_Entries.push_back({nullptr, field, canvas, textWorld, mine.alpha, false, clip});
         }
     }
+}
+
+void UISystem::LayOutRect(GameObject& go, uint16_t kinds, RectTransform& rt, const Rect& parentRect)
+{
+    rt.ApplyLayout(parentRect);
+    if (auto* fitter = FirstOfKind<ContentSizeFitter>(go, KindContentSizeFitter, kinds);
+        fitter && fitter->enabled())
+    {
+        fitter->Fit(rt);
+        rt.ApplyLayout(parentRect);
+    }
+    if (auto* lg = FirstOfKind<LayoutGroup>(go, KindLayoutGroup, kinds); lg && lg->enabled())
+        lg->SetLayout(rt);
+    if (rt.sizeNoticePending())
+        m_SizeNotices.emplace_back(&rt);
+}
+
+// The mask's rectangle as seen on screen, within any mask above it.
+glm::vec4 UISystem::MaskClip(const RectTransform& rt, const glm::mat4& world, int canvas,
+                             const glm::vec4& clip) const
+{
+    const ScreenMapping& mapping = m_Canvases[canvas].mapping;
+    const Rect r = rt.rect();
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (glm::vec2 corner : {r.min(), r.max(), glm::vec2(r.x, r.y + r.height), glm::vec2(r.x + r.width, r.y)})
+    {
+        const glm::vec3 s = mapping.WorldToScreen(glm::vec3(world * glm::vec4(corner, 0.0f, 1.0f)));
+        const glm::vec2 p(s.x, mapping.screenSize.y - s.y);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return {std::max(clip.x, lo.x), std::max(clip.y, lo.y), std::min(clip.z, hi.x), std::min(clip.w, hi.y)};
 }
 
 const ScreenMapping* UISystem::MappingFor(const RectTransform& rect)

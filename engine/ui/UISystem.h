@@ -22,6 +22,7 @@ struct ImDrawData;
 
 namespace Engine
 {
+class GameObject;
 class Transform;
 class World;
 } // namespace Engine
@@ -73,6 +74,10 @@ public:
 
     // Lays out every canvas and refreshes the hit list (done before every hit test too).
     void Layout();
+    // Enabled canvases report here (Canvas::OnEnable / OnDisable), so a frame need not search the
+    // world for them; the first layout finds those enabled before the system existed.
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
     // One UI frame: layout, the ImGui frame with our widgets in its draw lists, and the
     // draw data. dt in seconds. Headless frames only lay out; tests and benchmarks call this.
     ImDrawData* BuildFrame(float dt);
@@ -138,9 +143,13 @@ private:
 
     World& world() const;
     void EnsureContext();
+    std::vector<Canvas*> RootCanvasesInHierarchyOrder();
     void LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, int index);
     void Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld, GroupFlags groups,
                int canvas, const glm::vec4& clip);
+    void LayOutRect(GameObject& go, uint16_t kinds, RectTransform& rt, const Rect& parentRect);
+    glm::vec4 MaskClip(const RectTransform& rt, const glm::mat4& world, int canvas,
+                       const glm::vec4& clip) const;
     const ScreenMapping* MappingFor(const RectTransform& rect);
     void FeedWindowInput();
     void DrawEntries(ImDrawList* scene, ImDrawList* overlay, double time);
@@ -157,6 +166,8 @@ private:
     bool m_NoDefaultCamera = false;
     glm::vec2 m_ScreenSize{1280.0f, 720.0f};
     bool m_ScreenSizeSet = false;
+    std::vector<Ref<Canvas>> m_Enabled; // every enabled canvas, nested ones too
+    bool m_EnabledKnown = false;        // m_Enabled has been filled from the world once
     std::vector<CanvasEntry> m_Canvases;
     std::vector<DrawEntry> m_Entries;
     std::vector<Ref<RectTransform>> m_SizeNotices; // raised after each layout pass

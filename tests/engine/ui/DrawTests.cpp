@@ -6,8 +6,10 @@
 #include "ui/RectMask2D.h"
 #include "ui/Text.h"
 
+#include <functional>
 #include <imgui.h>
 #include <map>
+#include <tuple>
 
 namespace UiTest
 {
@@ -84,6 +86,63 @@ TEST_F(UiDrawing, RichTextRunsAreDrawnInTheirColours)
             blueMinX = std::min(blueMinX, v.pos.x);
     }
     EXPECT_LT(greenMaxX, blueMinX + 1);
+}
+
+// A label keeps its laid-out lines between frames; every change to what they depend on must show
+// at once, drawn exactly as a label given those settings from the start.
+TEST_F(UiDrawing, AKeptLabelLayoutFollowsEveryChange)
+{
+    auto label = [&](const char* name)
+    {
+        Text* text = Widget(name, nullptr, {0, 0}, {300, 80}).AddComponent<Text>();
+        text->SetText("<color=#00FF00>Bea</color> blew Cid to bits");
+        text->SetColor(Color::white);
+        Outline* outline = text->gameObject().AddComponent<Outline>();
+        outline->SetEffectColor({0, 0, 0, 0.5f});
+        return text;
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void(Text&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"text", [](Text& t) { t.SetText("Cid blew <color=#FF0000>Bea</color> up"); }},
+        {"size", [](Text& t) { t.SetFontSize(22); }},
+        {"width",
+         [](Text& t) {
+             t.rectTransform()->SetSizeDelta({60, 80});
+         }},
+        {"colour", [](Text& t) { t.SetColor(Color::green); }}, // merges with the green run
+        {"opacity",
+         [](Text& t) {
+             t.SetColor({1, 1, 1, 0.4f});
+         }},
+        {"alignment", [](Text& t) { t.SetAlignment(TextAnchor::MiddleRight); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        Text* kept = label("Kept");
+        Frame(); // laid out and kept
+        change.apply(*kept);
+        const auto changed = Frame();
+        Destroy(kept->gameObject());
+        world.RunFrames(1);
+        Text* fresh = label("Fresh");
+        change.apply(*fresh);
+        const auto expected = Frame();
+        ASSERT_EQ(changed.size(), expected.size());
+        for (size_t i = 0; i < changed.size(); ++i)
+        {
+            EXPECT_EQ(changed[i].pos, expected[i].pos) << i;
+            EXPECT_EQ(std::tie(changed[i].r, changed[i].g, changed[i].b, changed[i].a),
+                      std::tie(expected[i].r, expected[i].g, expected[i].b, expected[i].a))
+                << i;
+        }
+        Destroy(fresh->gameObject());
+        world.RunFrames(1);
+    }
 }
 
 TEST_F(UiDrawing, GaugesDrawOnlyTheirFill)
@@ -167,6 +226,68 @@ TEST_F(UiDrawing, HiddenThingsDrawNothing)
     a.SetActive(true);
     canvas->SetEnabled(false);
     EXPECT_TRUE(Frame().empty());
+}
+
+// The UI system keeps a list of enabled canvases instead of searching the world each frame: it must
+// follow every way a canvas comes and goes, and draw equal sorting orders in hierarchy order.
+TEST_F(UiDrawing, CanvasesFollowTheirObjectsAndDrawInHierarchyOrder)
+{
+    canvas->SetEnabled(false);
+    GameObject& screens = world.CreateGameObject("Screens");
+    auto screen = [&](const char* name, Color color)
+    {
+        GameObject& go = world.CreateGameObject(name, &screens.transform());
+        go.AddComponent<Canvas>();
+        GameObject& fill = world.CreateGameObject("Fill", &go.transform());
+        fill.AddComponent<RectTransform>()->m_SizeDelta = {10, 10};
+        fill.AddComponent<Image>()->SetColor(color);
+        return &go;
+    };
+    GameObject* red = screen("Red", Color::red);
+    ui.Layout(); // the list is known from here on
+    GameObject* blue = screen("Blue", Color::blue);
+    auto colours = [&]
+    {
+        std::string out;
+        for (const Vertex& v : Frame())
+            if (out.empty() || out.back() != (v.r ? 'r' : 'b'))
+                out += v.r ? 'r' : 'b';
+        return out;
+    };
+    EXPECT_EQ(colours(), "rb");
+    blue->transform().SetAsFirstSibling();
+    EXPECT_EQ(colours(), "br");
+    red->GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_EQ(colours(), "b");
+    red->GetComponent<Canvas>()->SetEnabled(true);
+    blue->SetActive(false);
+    EXPECT_EQ(colours(), "r");
+    blue->SetActive(true);
+    blue->transform().SetParent(&red->transform()); // nested: drawn as part of Red, after its fill
+    EXPECT_EQ(colours(), "rb");
+    EXPECT_EQ(ui.stats().canvases, 1);
+    blue->transform().SetParent(&screens.transform());
+    Destroy(*red);
+    world.RunFrames(1);
+    EXPECT_EQ(colours(), "b");
+    Destroy(*blue->GetComponent<Canvas>());
+    world.RunFrames(1);
+    EXPECT_EQ(colours(), "");
+}
+
+TEST(UiCanvasList, CanvasesEnabledBeforeTheUiSystemExistsAreDrawn)
+{
+    World world;
+    World::Scope scope(world);
+    GameObject& go = world.CreateGameObject("Canvas");
+    go.AddComponent<Canvas>();
+    GameObject& fill = world.CreateGameObject("Fill", &go.transform());
+    fill.AddComponent<Image>();
+    UISystem& ui = UISystem::Of(world);
+    ui.SetScreenSize({800, 600});
+    ASSERT_NE(ui.BuildFrame(1.0f / 60), nullptr);
+    EXPECT_EQ(ui.stats().canvases, 1);
+    EXPECT_EQ(ui.stats().graphics, 1);
 }
 } // namespace
 } // namespace UiTest

@@ -1,0 +1,49 @@
+#include "ui/ComponentKinds.h"
+
+#include "ui/Canvas.h"
+#include "ui/CanvasGroup.h"
+#include "ui/Graphic.h"
+#include "ui/InputField.h"
+#include "ui/LayoutGroup.h"
+#include "ui/Outline.h"
+#include "ui/RectMask2D.h"
+#include "ui/RectTransform.h"
+#include "ui/Selectable.h"
+
+#include <typeinfo>
+#include <unordered_map>
+
+namespace Engine::UI
+{
+namespace
+{
+uint16_t Classify(const Component& c)
+{
+    uint16_t kinds = 0;
+    auto is = [&](auto* cast, ComponentKind kind) { kinds |= cast ? kind : 0; };
+    is(dynamic_cast<const Canvas*>(&c), KindCanvas);
+    is(dynamic_cast<const RectTransform*>(&c), KindRectTransform);
+    is(dynamic_cast<const ContentSizeFitter*>(&c), KindContentSizeFitter);
+    is(dynamic_cast<const LayoutGroup*>(&c), KindLayoutGroup);
+    is(dynamic_cast<const CanvasGroup*>(&c), KindCanvasGroup);
+    is(dynamic_cast<const Selectable*>(&c), KindSelectable);
+    is(dynamic_cast<const RectMask2D*>(&c), KindRectMask2D);
+    is(dynamic_cast<const Graphic*>(&c), KindGraphic);
+    is(dynamic_cast<const InputField*>(&c), KindInputField);
+    is(dynamic_cast<const Outline*>(&c), KindOutline);
+    return kinds;
+}
+} // namespace
+
+uint16_t KindsOf(const Component& component)
+{
+    // Keyed by the class's type_info object: a class seen through two of them is classified twice,
+    // never wrongly. One table per thread, as worlds may step on threads of their own.
+    thread_local std::unordered_map<const std::type_info*, uint16_t> s_Kinds;
+    const std::type_info* type = &typeid(component);
+    auto it = s_Kinds.find(type);
+    if (it == s_Kinds.end())
+        it = s_Kinds.emplace(type, Classify(component)).first;
+    return it->second;
+}
+} // namespace Engine::UI

@@ -69,6 +69,15 @@ std::size_t ClassOf(std::size_t size)
 }
 } // namespace
 
+bool ObjectPool::pooling()
+{
+#ifdef VOSTREL_POOL_BYPASS
+    return false;
+#else
+    return true;
+#endif
+}
+
 void* ObjectPool::Allocate(std::size_t size)
 {
 #ifdef VOSTREL_POOL_BYPASS

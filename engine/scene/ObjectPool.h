@@ -20,6 +20,9 @@ public:
     // Blocks up to this size come from the pool; larger ones from the general allocator.
     static constexpr std::size_t kLargestPooled = 1024;
 
+    // False in sanitizer builds, where every block comes from the general allocator.
+    static bool pooling();
+
     static void* Allocate(std::size_t size);
     // `size` is the one given to Allocate.
     static void Release(void* block, std::size_t size) noexcept;

@@ -76,7 +76,8 @@ public:
                             Transform* parent = nullptr);
     GameObject& InstantiateTemplate(const std::string& templatePath, Transform* parent = nullptr);
 
-    // Deferred to the end of the frame (or after `delaySeconds` of game time).
+    // Deferred to the end of the frame (or after `delaySeconds` of game time). The object is freed
+    // in that step, possibly before later objects' OnDestroy runs: reach it through a Ref.
     void Destroy(Object& object, float delaySeconds = 0);
     // Root objects only; a child is left in its scene with a warning.
     void DontDestroyOnLoad(GameObject& object);

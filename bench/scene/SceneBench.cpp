@@ -44,7 +44,6 @@ class RawPart
 public:
     virtual ~RawPart() = default;
     virtual void Update() { spin += speed; }
-    virtual void OnDestroy() { spin = 0; }
     float speed = 1;
     float spin = 0;
     std::vector<int> values{1, 2, 3};

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,10 +44,64 @@ class RawPart
 public:
     virtual ~RawPart() = default;
     virtual void Update() { spin += speed; }
-    virtual void OnDestroy() { spin = 0; }
     float speed = 1;
     float spin = 0;
     std::vector<int> values{1, 2, 3};
+};
+
+// The destroy anchor's objects: plain C++ of the scene's shapes and sizes, so the allocator sees
+// the same blocks: an object with a name, a life token, its components and its children, a
+// placement component and a part like the benchmark's.
+class RawComponent
+{
+public:
+    virtual ~RawComponent() = default;
+    virtual void OnDestroy() {}
+    std::shared_ptr<bool> life = std::make_shared<bool>(true);
+    uint64_t id = 0;
+    void* owner = nullptr;
+    void* type = nullptr;
+    uint8_t flags[8] = {};
+    int32_t slots[3] = {-1, -1, -1};
+};
+
+class RawPlacement final : public RawComponent
+{
+public:
+    void* parent = nullptr;
+    std::vector<RawPlacement*> children;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1};
+    uint64_t revision = 0;
+};
+
+class RawPartComponent final : public RawComponent
+{
+public:
+    void OnDestroy() override { spin = 0; }
+    float speed = 1;
+    glm::vec3 offset{0};
+    std::vector<int> values{1, 2, 3};
+    std::shared_ptr<bool> link;
+    void* linkTarget = nullptr;
+    float spin = 0;
+};
+
+class RawObject
+{
+public:
+    virtual ~RawObject() = default;
+    std::shared_ptr<bool> life = std::make_shared<bool>(true);
+    uint64_t id = 0;
+    void* world = nullptr;
+    std::string name = "part";
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool dead = false;
+    RawPlacement* placement = nullptr;
+    std::vector<std::unique_ptr<RawComponent>> components;
+    std::vector<RawObject*> children;
 };
 
 // Objects destroyed in a game were made long before: each measurement starts with cold caches, so
@@ -128,14 +185,50 @@ std::vector<Engine::GameObject*> MakeParts(Engine::World& world, int n)
     world.Step(1.0f / 60.0f);
 }
 
-[[gnu::noinline]] void DeletePlain(std::vector<std::unique_ptr<RawPart>>& plain)
+// The anchor's objects, made like MakeParts makes ours: a root with a child, each with its
+// placement and a part, all owned by one list.
+std::vector<RawObject*> MakePlain(std::vector<std::unique_ptr<RawObject>>& all, int n)
 {
-    for (auto& p : plain)
+    auto make = [&all]
     {
-        p->OnDestroy();
-        p.reset();
+        auto object = std::make_unique<RawObject>();
+        auto placement = std::make_unique<RawPlacement>();
+        object->placement = placement.get();
+        object->components.push_back(std::move(placement));
+        object->components.push_back(std::make_unique<RawPartComponent>());
+        all.push_back(std::move(object));
+        return all.back().get();
+    };
+    std::vector<RawObject*> roots;
+    roots.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        RawObject* root = make();
+        RawObject* child = make();
+        root->children.push_back(child);
+        root->placement->children.push_back(child->placement);
+        roots.push_back(root);
     }
-    plain.clear();
+    return roots;
+}
+
+// The same work by hand: each root's objects get their components' last call and are marked,
+// then one pass frees every marked object.
+[[gnu::noinline]] void DeletePlain(std::vector<std::unique_ptr<RawObject>>& all,
+                                   const std::vector<RawObject*>& roots)
+{
+    auto destroy = [](RawObject& object, auto& self) -> void
+    {
+        for (auto& c : object.components)
+            c->OnDestroy();
+        *object.life = false;
+        object.dead = true;
+        for (RawObject* child : object.children)
+            self(*child, self);
+    };
+    for (RawObject* root : roots)
+        destroy(*root, destroy);
+    std::erase_if(all, [](const std::unique_ptr<RawObject>& o) { return o->dead; });
 }
 
 double Median(std::vector<double> values)
@@ -144,8 +237,8 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// One round: N objects destroyed in one frame, then the anchor deleting as many plain objects after
-// a virtual call each; both start from cold caches. Returns the two times in seconds.
+// One round: N objects destroyed in one frame, then the anchor doing the same by hand; both start
+// from cold caches. Returns the two times in seconds.
 std::pair<double, double> DestroyRound(Engine::World& world, int n)
 {
     std::vector<Engine::GameObject*> objects = MakeParts(world, n);
@@ -154,13 +247,12 @@ std::pair<double, double> DestroyRound(Engine::World& world, int n)
     DestroyInOneFrame(world, objects);
     double ours = Seconds(start, Clock::now());
 
-    std::vector<std::unique_ptr<RawPart>> plain;
-    plain.reserve(2 * static_cast<size_t>(n));
-    for (int i = 0; i < 2 * n; ++i)
-        plain.push_back(std::make_unique<RawPart>());
+    std::vector<std::unique_ptr<RawObject>> all;
+    all.reserve(2 * static_cast<size_t>(n));
+    std::vector<RawObject*> roots = MakePlain(all, n);
     EvictCaches();
     auto rawStart = Clock::now();
-    DeletePlain(plain);
+    DeletePlain(all, roots);
     return {ours, Seconds(rawStart, Clock::now())};
 }
 

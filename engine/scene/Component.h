@@ -82,7 +82,9 @@ private:
     bool m_Started = false;
     bool m_StartQueued = false;
     bool m_DestroyRequested = false;
-    bool m_Doomed = false; // its object, or one above it, is to be destroyed this frame
+    bool m_DestroyPending = false; // an entry of the destroy queue points here
+    bool m_Doomed = false;         // its object, or one above it, is to be destroyed this frame
+    bool m_AwaitingSweep = false;  // destroyed alone; the sweep takes it off its object
     // Where the component sits in the world's update, fixed-update and late-update lists (-1: absent).
     int32_t m_PhaseSlot[3] = {-1, -1, -1};
 };

@@ -127,7 +127,10 @@ private:
     bool m_DestroyRequested = false;
     bool m_Doomed = false;                // this object or one above it is to be destroyed this frame
     bool m_DestroyStepsRun = false;       // OnDisable/OnDestroy ran as part of a destruction
+    bool m_DestroyPending = false;        // an entry of the destroy queue points here
+    bool m_Released = false;              // destroyed and freed, or waiting for the sweep to free it
     SceneSlot m_Slot = SceneSlot::Active; // meaningful on roots
+    size_t m_ObjectIndex = 0;             // its place in the world's list of objects
     Transform* m_Transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_Components;
 };

@@ -1,7 +1,11 @@
 #pragma once
 // Base of everything a Ref can point at: game objects, components and data assets.
+#include "scene/ObjectPool.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace Engine
 {
@@ -18,6 +22,20 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects live in the pool (see ObjectPool). A virtual destructor hands delete the size of the
+    // most derived type, which is the size the block was made with.
+    static void* operator new(std::size_t size) { return ObjectPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { ObjectPool::Release(block, size); }
+    // Over-aligned types keep to the general allocator, which honours their alignment.
+    static void* operator new(std::size_t size, std::align_val_t align)
+    {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept
+    {
+        ::operator delete(block, size, align);
+    }
 
     uint64_t instanceId() const { return m_InstanceId; }
     bool isDestroyed() const { return !m_Life->alive; }

@@ -308,6 +308,7 @@ GameObject& World::NewObject(std::string name, SceneSlot slot)
 {
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     object->m_Slot = slot;
+    object->m_ObjectIndex = m_Objects.size();
     GameObject& ref = *object;
     m_Objects.push_back(std::move(object));
     return ref;
@@ -412,6 +413,7 @@ void World::Destroy(Object& object, float delaySeconds)
         if (go->m_DestroyRequested)
             return;
         go->m_DestroyRequested = true;
+        go->m_DestroyPending = true;
         go->RefreshDoomed();
     }
     else if (auto* c = dynamic_cast<Component*>(&object))
@@ -430,6 +432,7 @@ void World::Destroy(Object& object, float delaySeconds)
         if (c->m_DestroyRequested)
             return;
         c->m_DestroyRequested = true;
+        c->m_DestroyPending = true;
     }
     else
     {
@@ -466,7 +469,7 @@ void World::ProcessDestroyQueue()
     if (m_DestroyListsInUse)
     {
         DestroyLists own;
-        DrainDestroyQueue(own);
+        DrainDestroyQueue(own, false);
         return;
     }
     // The world's lists keep their capacity from frame to frame: a large block freed here would make
@@ -478,26 +481,36 @@ void World::ProcessDestroyQueue()
             bool& inUse;
             ~Release() { inUse = false; }
         } release{m_DestroyListsInUse};
-        DrainDestroyQueue(m_DestroyLists);
+        DrainDestroyQueue(m_DestroyLists, true);
     }
     SweepDestroyed();
 }
 
-void World::DrainDestroyQueue(DestroyLists& lists)
+void World::DrainDestroyQueue(DestroyLists& lists, bool freeAtOnce)
 {
-    // OnDestroy may destroy more; keep going until nothing is left.
+    // OnDestroy may destroy more; keep going until nothing is left. An entry still to come keeps
+    // what it points at from being freed before its turn.
     while (!m_DestroyQueue.empty())
     {
         lists.batch.clear(); // what a throwing OnDestroy left behind
         lists.batch.swap(m_DestroyQueue);
         for (Object* o : lists.batch)
         {
-            if (o->isDestroyed())
-                continue;
             if (auto* go = dynamic_cast<GameObject*>(o))
+            {
+                go->m_DestroyPending = false;
+                if (go->isDestroyed())
+                    continue;
                 DestroyNow(*go, lists.scratch);
+                ReleaseDestroyed(lists.scratch.subtree, freeAtOnce);
+            }
             else
-                DestroyComponentNow(*static_cast<Component*>(o));
+            {
+                auto* c = static_cast<Component*>(o);
+                c->m_DestroyPending = false;
+                if (!c->isDestroyed())
+                    DestroyComponentNow(*c);
+            }
         }
     }
 }
@@ -512,6 +525,7 @@ void World::DestroyComponentNow(Component& c)
     if (!life->alive)
         return;
     MarkGone(c);
+    c.m_AwaitingSweep = true;
     m_GoneComponents.push_back(&c);
 }
 
@@ -541,6 +555,7 @@ void World::DestroyNow(GameObject& object)
 {
     DestroyScratch scratch;
     DestroyNow(object, scratch);
+    ReleaseDestroyed(scratch.subtree, false);
 }
 
 void World::DestroyNow(GameObject& object, DestroyScratch& scratch)
@@ -591,7 +606,6 @@ void World::SpareMovedOut(const std::vector<GameObject*>& stepped)
         }
 }
 
-// Destroyed now; the memory stays until SweepDestroyed so pointers held this frame remain valid.
 void World::MarkGone(Component& c)
 {
     Unlist(c);
@@ -599,7 +613,58 @@ void World::MarkGone(Component& c)
     m_SweepDue = true;
 }
 
-// Frees what was destroyed since the last sweep: one pass over each list for the whole batch.
+// A destroyed subtree is freed at once while its objects are still in the cache, unless the
+// world's lists still point into it; then it waits for the sweep.
+void World::ReleaseDestroyed(const std::vector<GameObject*>& subtree, bool now)
+{
+    now = now && !OthersPointAt(subtree);
+    for (GameObject* go : subtree)
+    {
+        // Already given up by an earlier destruction (a destroyed object parented under this one).
+        if (std::exchange(go->m_Released, true))
+            continue;
+        if (now)
+            FreeObject(*go);
+        else
+            m_SweepObjects.push_back(go);
+    }
+}
+
+bool World::OthersPointAt(const std::vector<GameObject*>& subtree) const
+{
+    for (const GameObject* go : subtree)
+    {
+        if (go->m_DestroyPending)
+            return true;
+        for (const auto& c : go->m_Components)
+            if (c->m_DestroyPending || c->m_StartQueued || c->m_AwaitingSweep)
+                return true;
+    }
+    return false;
+}
+
+void World::FreeObject(GameObject& object)
+{
+    // Out of the list before its destructors run, which may make objects and grow the list.
+    std::unique_ptr<GameObject> owned = std::move(m_Objects[object.m_ObjectIndex]);
+    ++m_ObjectHoles;
+    owned.reset();
+}
+
+void World::CompactObjects()
+{
+    size_t kept = 0;
+    for (auto& go : m_Objects)
+        if (go)
+        {
+            go->m_ObjectIndex = kept;
+            m_Objects[kept++] = std::move(go);
+        }
+    m_Objects.resize(kept);
+    m_ObjectHoles = 0;
+}
+
+// Frees what was destroyed since the last sweep and is not yet freed: one pass over each list.
 void World::SweepDestroyed()
 {
     // Inside a batch (a scene loaded at once from an OnDestroy) the batch's pointers must stay valid.
@@ -614,7 +679,13 @@ void World::SweepDestroyed()
             std::erase_if(c->gameObject().m_Components,
                           [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     m_GoneComponents.clear();
-    std::erase_if(m_Objects, [](const std::unique_ptr<GameObject>& p) { return p->isDestroyed(); });
+    // Index loop: a destructor may destroy more.
+    for (size_t i = 0; i < m_SweepObjects.size(); ++i)
+        FreeObject(*m_SweepObjects[i]);
+    m_SweepObjects.clear();
+    // Holes are closed once they are half the list, so closing them costs little per object freed.
+    if (m_ObjectHoles > m_Objects.size() / 2)
+        CompactObjects();
 }
 
 void World::DontDestroyOnLoad(GameObject& object)
@@ -633,7 +704,7 @@ std::vector<GameObject*> World::RootObjects() const
 {
     std::vector<GameObject*> roots;
     for (const auto& go : m_Objects)
-        if (!go->transform().parent() && !go->isDestroyed() &&
+        if (go && !go->transform().parent() && !go->isDestroyed() &&
             (go->m_Slot == SceneSlot::Active || go->m_Slot == SceneSlot::Persistent))
             roots.push_back(go.get());
     return roots;

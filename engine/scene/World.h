@@ -76,7 +76,8 @@ public:
                             Transform* parent = nullptr);
     GameObject& InstantiateTemplate(const std::string& templatePath, Transform* parent = nullptr);
 
-    // Deferred to the end of the frame (or after `delaySeconds` of game time).
+    // Deferred to the end of the frame (or after `delaySeconds` of game time). The object is freed
+    // in that step, possibly before later objects' OnDestroy runs: reach it through a Ref.
     void Destroy(Object& object, float delaySeconds = 0);
     // Root objects only; a child is left in its scene with a warning.
     void DontDestroyOnLoad(GameObject& object);
@@ -152,7 +153,8 @@ private:
     void ProcessDelayedDestroys();
     void ProcessDestroyQueue();
     struct DestroyLists;
-    void DrainDestroyQueue(DestroyLists& lists);
+    // `freeAtOnce`: the outermost batch, which frees what it destroys as it goes.
+    void DrainDestroyQueue(DestroyLists& lists, bool freeAtOnce);
     // Lists DestroyNow fills for each root, kept by the caller so a batch allocates them once.
     struct DestroyScratch
     {
@@ -163,6 +165,10 @@ private:
     void RunDestroySteps(const std::vector<GameObject*>& objects, const Transform& root);
     void SpareMovedOut(const std::vector<GameObject*>& stepped);
     void MarkGone(Component& component);
+    void ReleaseDestroyed(const std::vector<GameObject*>& subtree, bool now);
+    bool OthersPointAt(const std::vector<GameObject*>& subtree) const;
+    void FreeObject(GameObject& object);
+    void CompactObjects();
     void SweepDestroyed();
     void DestroyComponentNow(Component& component);
     void UnloadActiveScene();
@@ -174,7 +180,10 @@ private:
     Clock m_Clock;
     std::unique_ptr<Content> m_Content;
     std::unique_ptr<RoutineScheduler> m_Routines;
-    std::vector<std::unique_ptr<GameObject>> m_Objects; // every object, in creation order
+    // Every object, in creation order; a freed object leaves a hole (null) until the holes are many.
+    std::vector<std::unique_ptr<GameObject>> m_Objects;
+    size_t m_ObjectHoles = 0;
+    std::vector<GameObject*> m_SweepObjects; // destroyed, freed by the next sweep
     std::vector<Component*> m_StartQueue;
     std::vector<Component*> m_PhaseLists[3]; // holes (null) left by disabling, closed per phase
     bool m_PhaseHoles[3] = {false, false, false};

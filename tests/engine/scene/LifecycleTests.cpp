@@ -347,6 +347,148 @@ TEST_F(Lifecycle, SceneLoadedAtOnceFromOnDestroyLeavesTheBatchWhole)
     EXPECT_EQ(world().RootObjects().size(), 1u);
 }
 
+namespace
+{
+// Destroys its target from its OnDestroy and notes whether a reference to an object destroyed
+// earlier in the same frame already reads as gone.
+class DestroysTargetWhenDestroyed : public Behaviour
+{
+public:
+    Ref<GameObject> target, earlier;
+    bool earlierSeen = true;
+    void OnDestroy() override
+    {
+        earlierSeen = static_cast<bool>(earlier);
+        if (target)
+            world().Destroy(*target);
+    }
+};
+
+// Makes an object from its destructor, while the world is freeing what a frame destroyed.
+class MakesObjectWhenFreed : public Behaviour
+{
+public:
+    ~MakesObjectWhenFreed() override
+    {
+        if (World* w = World::CurrentOrNull())
+            w->CreateGameObject("made while freeing");
+    }
+};
+
+std::vector<std::string> RootNames(const World& world)
+{
+    std::vector<std::string> names;
+    for (GameObject* go : world.RootObjects())
+        names.push_back(go->name());
+    return names;
+}
+} // namespace
+
+// A frame's destruction frees each destroyed tree as it goes; whatever else the frame queued for
+// the same objects, in whichever order, must still find them and see each step run once.
+TEST_F(Lifecycle, ObjectsAndTheirPartsDestroyedTogetherGoOnceInEitherOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> order; // "parent", "child", "child probe", "parent probe"
+    };
+    const Case cases[] = {
+        {"parent then child", {"parent", "child"}},
+        {"child then parent", {"child", "parent"}},
+        {"child's probe then parent", {"child probe", "parent"}},
+        {"parent then child's probe", {"parent", "child probe"}},
+        {"own probe then object", {"parent probe", "parent"}},
+        {"twice each", {"child", "parent", "child", "parent"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& parent = world().CreateGameObject("parent");
+        GameObject& child = world().CreateGameObject("child", &parent.transform());
+        Probe& parentProbe = MakeProbe("parent", &parent);
+        Probe& childProbe = MakeProbe("child", &child);
+        Ref<GameObject> parentRef(parent), childRef(child);
+        RunFrames(1);
+        Journal().clear();
+        for (std::string what : c.order)
+            if (what == "parent")
+                world().Destroy(parent);
+            else if (what == "child")
+                world().Destroy(child);
+            else if (what == "child probe")
+                world().Destroy(childProbe);
+            else
+                world().Destroy(parentProbe);
+        RunFrames(1);
+        EXPECT_FALSE(parentRef);
+        EXPECT_FALSE(childRef);
+        EXPECT_EQ(Steps("parent"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+        EXPECT_EQ(Steps("child"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+        EXPECT_TRUE(world().RootObjects().empty());
+        RunFrames(1);
+    }
+}
+
+TEST_F(Lifecycle, DestroyedFromAnotherOnDestroyGoesInTheSameFrame)
+{
+    GameObject& first = world().CreateGameObject("first");
+    GameObject& second = world().CreateGameObject("second");
+    GameObject& third = world().CreateGameObject("third");
+    MakeProbe("first", &first);
+    MakeProbe("third", &third);
+    auto* destroyer = second.AddComponent<DestroysTargetWhenDestroyed>();
+    destroyer->target = &third;
+    destroyer->earlier = &first;
+    Ref<GameObject> firstRef(first), secondRef(second), thirdRef(third);
+    RunFrames(1);
+    Journal().clear();
+    world().Destroy(first);
+    world().Destroy(second);
+    RunFrames(1);
+    EXPECT_FALSE(firstRef);
+    EXPECT_FALSE(secondRef);
+    EXPECT_FALSE(thirdRef) << "destroyed from an OnDestroy: the same frame";
+    EXPECT_EQ(Steps("third"), (std::vector<std::string>{"OnDisable", "OnDestroy"}));
+    EXPECT_TRUE(world().RootObjects().empty());
+}
+
+TEST_F(Lifecycle, DestroyedOnesLeaveTheRestInCreationOrder)
+{
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 8; ++i)
+        objects.push_back(&world().CreateGameObject("o" + std::to_string(i)));
+    RunFrames(1);
+    // Two frames of destruction: the first leaves a few holes, the second most of the list.
+    world().Destroy(*objects[1]);
+    world().Destroy(*objects[6]);
+    RunFrames(1);
+    world().CreateGameObject("n0");
+    EXPECT_EQ(RootNames(world()), (std::vector<std::string>{"o0", "o2", "o3", "o4", "o5", "o7", "n0"}));
+    for (int i : {0, 2, 3, 5})
+        world().Destroy(*objects[i]);
+    RunFrames(1);
+    world().CreateGameObject("n1");
+    EXPECT_EQ(RootNames(world()), (std::vector<std::string>{"o4", "o7", "n0", "n1"}));
+    EXPECT_EQ(world().Find("o7"), objects[7]);
+    EXPECT_EQ(world().Find("o5"), nullptr);
+}
+
+TEST_F(Lifecycle, ADestructorMakingAnObjectWhileTheFrameFreesIsKept)
+{
+    // 32 objects in all: the list is full when the destructor adds one.
+    for (int i = 0; i < 31; ++i)
+        world().CreateGameObject("filler");
+    GameObject& maker = world().CreateGameObject("maker");
+    maker.AddComponent<MakesObjectWhenFreed>();
+    RunFrames(1);
+    world().Destroy(maker);
+    RunFrames(1);
+    ASSERT_NE(world().Find("made while freeing"), nullptr);
+    RunFrames(1);
+    EXPECT_EQ(world().RootObjects().size(), 32u);
+}
+
 TEST_F(Lifecycle, UpdateIsOptIn)
 {
     EXPECT_EQ(PhasesOf<Probe>(), PhaseUpdate);

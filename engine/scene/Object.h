@@ -32,9 +32,10 @@ public:
     {
         return ::operator new(size, align);
     }
-    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept
+    // The unsized global form: clang leaves sized deallocation off unless asked.
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept
     {
-        ::operator delete(block, size, align);
+        ::operator delete(block, align);
     }
 
     uint64_t instanceId() const { return m_InstanceId; }

@@ -109,13 +109,13 @@ void* ObjectPool::Allocate(std::size_t size)
 void ObjectPool::Release(void* block, std::size_t size) noexcept
 {
 #ifdef VOSTREL_POOL_BYPASS
-    ::operator delete(block, size);
+    ::operator delete(block);
 #else
     if (!block)
         return;
     if (size == 0 || size > kLargestPooled)
     {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     ThreadPool& pool = t_Pool;

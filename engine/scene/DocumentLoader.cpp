@@ -241,6 +241,7 @@ void DocumentLoader::ReadCommon(GameObject& go, const Json& j)
         Scope s(*this, "scale");
         FieldTraits<glm::vec3>::Read(*it, t.m_LocalScale, *this);
     }
+    t.Touch();
 }
 
 Json DocumentLoader::AuthoredFields(const Json& j, const std::vector<std::string>& fieldNames,

@@ -231,9 +231,13 @@ void Transform::SetForward(const glm::vec3& direction)
 
 glm::mat4 Transform::localToWorldMatrix() const
 {
+    if (m_WorldRevision == m_Revision)
+        return m_World;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
                       glm::scale(glm::mat4(1.0f), m_LocalScale);
-    return m_Parent ? m_Parent->localToWorldMatrix() * local : local;
+    m_World = m_Parent ? m_Parent->localToWorldMatrix() * local : local;
+    m_WorldRevision = m_Revision;
+    return m_World;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const

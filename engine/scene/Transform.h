@@ -95,5 +95,9 @@ private:
     glm::quat m_LocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_LocalScale{1.0f};
     uint64_t m_Revision = 0;
+    // The world matrix as of m_WorldRevision: every change here or above bumps the revision, so
+    // a widget's corners or a mesh's pose cost one product instead of a walk to the root.
+    mutable glm::mat4 m_World{1.0f};
+    mutable uint64_t m_WorldRevision = ~uint64_t{0};
 };
 } // namespace Engine

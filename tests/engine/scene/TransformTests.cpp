@@ -3,6 +3,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 
 using namespace Engine;
 
@@ -59,6 +61,47 @@ TEST_F(Transforms, ParentingKeepsWorldPoseOrLocalPose)
     other.SetParent(&parent, false);
     ExpectNear(other.position(), {12, 0, 0});
     ExpectNear(parent.InverseTransformPoint(other.position()), {0, 0, 1});
+}
+
+// The world matrix is kept between calls: each kind of change to the object or any object
+// above it must reach a grandchild asked before and after.
+TEST_F(Transforms, AKeptWorldMatrixFollowsEveryChangeAbove)
+{
+    Transform& root = world().CreateGameObject("root").transform();
+    Transform& mid = world().CreateGameObject("mid").transform();
+    Transform& leaf = world().CreateGameObject("leaf").transform();
+    mid.SetParent(&root, false);
+    leaf.SetParent(&mid, false);
+    leaf.SetLocalPosition({0, 0, 1});
+    Transform& elsewhere = world().CreateGameObject("elsewhere").transform();
+    elsewhere.SetPosition({0, 5, 0});
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+        glm::vec3 leafAt;
+    };
+    const std::vector<Case> cases = {
+        {"root moved", [&] { root.SetPosition({3, 0, 0}); }, {3, 0, 1}},
+        {"root turned", [&] { root.SetEulerAngles({0, 90, 0}); }, {4, 0, 0}},
+        {"mid scaled", [&] { mid.SetLocalScale({2, 2, 2}); }, {5, 0, 0}},
+        {"mid moved locally", [&] { mid.SetLocalPosition({0, 0, 1}); }, {6, 0, 0}},
+        {"leaf rotated about itself", [&] { leaf.Rotate({0, 45, 0}); }, {6, 0, 0}},
+        {"mid moved under another parent, keeping its local pose",
+         [&] { mid.SetParent(&elsewhere, false); }, {0, 5, 3}},
+        {"leaf moved out to the root, keeping its world pose", [&] { leaf.SetParent(nullptr); }, {0, 5, 3}},
+        {"old parent moved after leaving it", [&] { mid.SetPosition({50, 0, 0}); }, {0, 5, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        (void)leaf.localToWorldMatrix(); // kept from here
+        c.apply();
+        ExpectNear(leaf.position(), c.leafAt);
+        ExpectNear(leaf.TransformPoint({0, 0, 0}), c.leafAt);
+        ExpectNear(glm::vec3(leaf.localToWorldMatrix()[3]), c.leafAt);
+    }
 }
 
 TEST_F(Transforms, ChildOrderAndFind)

@@ -2,7 +2,7 @@
 // every-frame steps and a gauge change, a score update, ten kill notifications and the
 // standings, laid out and turned into ImGui draw lists.
 //   InGameUiFrame    headless; the ceiling is ImGui putting the same rectangles and texts
-//                    straight into a draw list.
+//                    (and an outlined one's four copies) straight into a draw list.
 //   InGameUiFrameGl  the same frame drawn through the game's OpenGL widget backend in a
 //                    1280x720 window (Mesa's software renderer through SDL's offscreen driver
 //                    when there is no display); the ceiling is that same backend drawing the
@@ -22,7 +22,9 @@
 #include "ui/Image.h"
 #include "ui/InGameLeaderboardModal.h"
 #include "ui/InGameNotificationManager.h"
+#include "ui/Outline.h"
 #include "ui/RectTransform.h"
+#include "ui/RichText.h"
 #include "ui/Text.h"
 #include "ui/UIBackend.h"
 #include "ui/UISystem.h"
@@ -120,7 +122,15 @@ struct Arena
             Draw(data);
     }
 
-    // The same rectangles and texts straight into an ImGui draw list, at their laid-out places.
+    // The glyphs the player sees: colour tags are not drawn.
+    static std::string Shown(const Engine::UI::Text& text)
+    {
+        const std::string& markup = text.text();
+        return markup.find('<') == std::string::npos ? markup : Engine::UI::RichText::StripTags(markup);
+    }
+
+    // The same rectangles and texts straight into an ImGui draw list, at their laid-out places,
+    // with the four offset copies of an outlined graphic drawn first as the game draws them.
     void RawFrame(ImDrawList& list)
     {
         list._ResetForNewFrame();
@@ -132,11 +142,23 @@ struct Arena
                 continue;
             auto corners = g->rectTransform()->GetWorldCorners();
             const ImVec2 a(corners[1].x, 720 - corners[1].y), b(corners[3].x, 720 - corners[3].y);
-            if (auto* text = dynamic_cast<Engine::UI::Text*>(g))
-                list.AddText(nullptr, static_cast<float>(text->fontSize()), a,
-                             Engine::UI::PackColor(text->color()), text->text().c_str());
-            else
-                list.AddRectFilled(a, b, Engine::UI::PackColor(g->color()));
+            auto* text = dynamic_cast<Engine::UI::Text*>(g);
+            const std::string shown = text ? Shown(*text) : std::string();
+            auto shape = [&](ImVec2 offset, ImU32 colour)
+            {
+                const ImVec2 from(a.x + offset.x, a.y + offset.y), to(b.x + offset.x, b.y + offset.y);
+                if (text)
+                    list.AddText(nullptr, static_cast<float>(text->fontSize()), from, colour, shown.c_str());
+                else
+                    list.AddRectFilled(from, to, colour);
+            };
+            if (auto* outline = g->GetComponent<Engine::UI::Outline>(); outline && outline->enabled())
+            {
+                const glm::vec2 d = outline->effectDistance();
+                for (ImVec2 offset : {ImVec2(d.x, -d.y), ImVec2(d.x, d.y), ImVec2(-d.x, -d.y), ImVec2(-d.x, d.y)})
+                    shape(offset, Engine::UI::PackColor(outline->effectColor()));
+            }
+            shape(ImVec2(0, 0), Engine::UI::PackColor(g->color()));
         }
         list.PopTextureID();
         list.PopClipRect();
@@ -180,23 +202,36 @@ void Measure(benchmark::State& state, bool window)
     ImDrawList list(ImGui::GetDrawListSharedData());
     double game = 0, raw = 0, gameWall = 0, rawWall = 0;
     int frames = 0;
-    for (auto _ : state)
+    // One frame's CPU time and wall time; with a window the CPU time stops at the last draw call.
+    auto timed = [&](auto&& frame, double& cpu, double& wall)
     {
         const auto w0 = Clock::now();
         const double t0 = ThreadCpuSeconds();
-        arena.GameFrame(frames);
+        frame();
         const double t1 = window ? arena.submitted : ThreadCpuSeconds();
-        const auto w1 = Clock::now();
-        const double t2 = ThreadCpuSeconds();
-        arena.RawFrame(list);
-        const double t3 = window ? arena.submitted : ThreadCpuSeconds();
-        const auto w2 = Clock::now();
-        game += t1 - t0;
-        raw += t3 - t2;
-        gameWall += std::chrono::duration<double>(w1 - w0).count();
-        rawWall += std::chrono::duration<double>(w2 - w1).count();
+        cpu += t1 - t0;
+        wall += std::chrono::duration<double>(Clock::now() - w0).count();
+        return t1 - t0;
+    };
+    for (auto _ : state)
+    {
+        // The two take turns at going first: the second finds the caches warmed by the first
+        // (after a draw, the renderer's threads have been through them).
+        double spent = 0;
+        auto gameFrame = [&] { spent = timed([&] { arena.GameFrame(frames); }, game, gameWall); };
+        auto rawFrame = [&] { timed([&] { arena.RawFrame(list); }, raw, rawWall); };
+        if (frames % 2)
+        {
+            rawFrame();
+            gameFrame();
+        }
+        else
+        {
+            gameFrame();
+            rawFrame();
+        }
         ++frames;
-        state.SetIterationTime(t1 - t0);
+        state.SetIterationTime(spent);
     }
     const auto& stats = Engine::UI::UISystem::Of(arena.host->world()).stats();
     state.counters["ms_per_frame"] = game / frames * 1e3;
@@ -207,6 +242,7 @@ void Measure(benchmark::State& state, bool window)
     state.counters["graphics"] = stats.graphics;
     state.counters["vertices"] = stats.vertices;
     state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["raw_vertices"] = list.VtxBuffer.Size;
 }
 
 void BM_InGameUiFrame(benchmark::State& state)

@@ -74,6 +74,8 @@ public:
     glm::quat rotation{1, 0, 0, 0};
     glm::vec3 scale{1};
     uint64_t revision = 0;
+    glm::mat4 kept{1}; // the transform's kept world matrix
+    uint64_t keptAt = 0;
 };
 
 class RawPartComponent final : public RawComponent

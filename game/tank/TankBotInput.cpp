@@ -71,6 +71,7 @@ void TankBotInput::Awake()
     m_ObstacleMask = Engine::Layers::GetMask({"Default", "DestructibleHazards", "Players"});
     m_HazardLayer = Engine::Layers::NameToLayer("DestructibleHazards");
     m_PlayersMask = Engine::Layers::GetMask({"Players"});
+    m_MuzzleMask = Engine::Layers::GetMask({"Default", "Ground", "Players", "DestructibleHazards"});
 }
 
 void TankBotInput::Start()
@@ -188,8 +189,8 @@ glm::vec2 TankBotInput::ClearOfOwnShells(const glm::vec2& wanted) const
 
 bool TankBotInput::UnderOwnShell(const glm::vec2& direction) const
 {
-    auto* movement = GetComponent<TankMovement>();
-    float speed = movement ? movement->speed() : 0.0f;
+    TankMovement* drive = movement();
+    float speed = drive ? drive->speed() : 0.0f;
     glm::vec2 here = Flat(transform().position());
     float now = Engine::Time::time();
     for (const Landing& l : m_Landings)
@@ -250,11 +251,10 @@ bool TankBotInput::MuzzleClear(const TankShooting& gun, const glm::vec2& towardA
     float reach = glm::length(Flat(tip->position() - from));
     glm::vec3 barrel(heading.x * reach, tip->position().y - from.y, heading.y * reach);
     glm::vec3 start = from + barrel;
-    uint32_t mask = Engine::Layers::GetMask({"Default", "Ground", "Players", "DestructibleHazards"});
     auto blocks = [this](const Engine::Collider* c) { return c && !c->transform().IsChildOf(transform()); };
     // A cast does not see what it starts inside, so the muzzle's own spot is looked at apart.
     for (const Engine::Collider* c :
-         Engine::Physics::OverlapSphere(start, 0.35f, mask, Engine::Physics::QTI::Ignore))
+         Engine::Physics::OverlapSphere(start, 0.35f, m_MuzzleMask, Engine::Physics::QTI::Ignore))
         if (blocks(c))
             return false;
     // Tanks move, and another device's tank is seen where it was a moment ago: keep a wider berth.
@@ -269,7 +269,7 @@ bool TankBotInput::MuzzleClear(const TankShooting& gun, const glm::vec2& towardA
          {std::tuple{from, glm::normalize(barrel), glm::length(barrel)},
           std::tuple{start, rising, m_MuzzleClearance}})
         for (const Engine::RaycastHit& hit : Engine::Physics::SphereCastAll(
-                 origin, 0.3f, direction, length, mask, Engine::Physics::QTI::Ignore))
+                 origin, 0.3f, direction, length, m_MuzzleMask, Engine::Physics::QTI::Ignore))
             if (blocks(hit.collider))
                 return false;
     return true;
@@ -315,10 +315,11 @@ bool TankBotInput::DoFiringInput()
         m_Holding += Engine::Time::deltaTime();
         // The gun fires by itself at full charge: a charge that comes up against something is
         // turned aside and wasted rather than blown up in the bot's face.
-        if (!MuzzleClear(*gun, offset))
+        const bool clear = MuzzleClear(*gun, offset);
+        if (!clear)
             offset = ClearDirection(*gun, offset);
         aim = glm::vec3(here.x + offset.x, aim.y, here.z + offset.y);
-        if (m_Holding >= m_ChargeFor && MuzzleClear(*gun, offset))
+        if (m_Holding >= m_ChargeFor && (clear || MuzzleClear(*gun, offset)))
             m_Holding = -1; // release fires
     }
     else if (gun->canShoot() && gun->reloadTime() <= 0 &&

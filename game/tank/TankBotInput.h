@@ -61,6 +61,7 @@ private:
     uint32_t m_ObstacleMask = 0;
     int m_HazardLayer = -1;
     uint32_t m_PlayersMask = 0;
+    uint32_t m_MuzzleMask = 0; // what a shell leaving the muzzle can meet
     float m_OrbitSide = 1; // every bot circles the same way, so two duellists turn about each other
     glm::vec3 m_ArenaCentre{0.0f};
     float m_ArenaRadius = 0;

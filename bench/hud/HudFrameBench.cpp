@@ -2,7 +2,7 @@
 // every-frame steps and a gauge change, a score update, ten kill notifications and the
 // standings, laid out and turned into ImGui draw lists.
 //   InGameUiFrame    headless; the ceiling is ImGui putting the same rectangles and texts
-//                    (and an outlined one's four copies) straight into a draw list.
+//                    (and the copies of shadows and outlines) straight into a draw list.
 //   InGameUiFrameGl  the same frame drawn through the game's OpenGL widget backend in a
 //                    1280x720 window (Mesa's software renderer through SDL's offscreen driver
 //                    when there is no display); the ceiling is that same backend drawing the
@@ -130,7 +130,7 @@ struct Arena
     }
 
     // The same rectangles and texts straight into an ImGui draw list, at their laid-out places,
-    // with the four offset copies of an outlined graphic drawn first as the game draws them.
+    // with a shadow's offset copy or an outline's four drawn first as the game draws them.
     void RawFrame(ImDrawList& list)
     {
         list._ResetForNewFrame();
@@ -152,11 +152,15 @@ struct Arena
                 else
                     list.AddRectFilled(from, to, colour);
             };
-            if (auto* outline = g->GetComponent<Engine::UI::Outline>(); outline && outline->enabled())
+            if (auto* shadow = g->GetComponent<Engine::UI::Shadow>(); shadow && shadow->enabled())
             {
-                const glm::vec2 d = outline->effectDistance();
-                for (ImVec2 offset : {ImVec2(d.x, -d.y), ImVec2(d.x, d.y), ImVec2(-d.x, -d.y), ImVec2(-d.x, d.y)})
-                    shape(offset, Engine::UI::PackColor(outline->effectColor()));
+                const glm::vec2 d = shadow->effectDistance();
+                const ImU32 colour = Engine::UI::PackColor(shadow->effectColor());
+                if (dynamic_cast<Engine::UI::Outline*>(shadow))
+                    for (ImVec2 offset : {ImVec2(d.x, -d.y), ImVec2(d.x, d.y), ImVec2(-d.x, -d.y), ImVec2(-d.x, d.y)})
+                        shape(offset, colour);
+                else
+                    shape(ImVec2(d.x, -d.y), colour);
             }
             shape(ImVec2(0, 0), Engine::UI::PackColor(g->color()));
         }

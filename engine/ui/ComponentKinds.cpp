@@ -9,6 +9,7 @@
 #include "ui/RectMask2D.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
+#include "ui/Shadow.h"
 
 #include <typeinfo>
 #include <unordered_map>
@@ -31,6 +32,7 @@ uint16_t Classify(const Component& c)
     is(dynamic_cast<const Graphic*>(&c), KindGraphic);
     is(dynamic_cast<const InputField*>(&c), KindInputField);
     is(dynamic_cast<const Outline*>(&c), KindOutline);
+    is(dynamic_cast<const Shadow*>(&c), KindShadow);
     return kinds;
 }
 } // namespace

@@ -20,6 +20,7 @@ enum ComponentKind : uint16_t
     KindGraphic = 1 << 7,
     KindInputField = 1 << 8,
     KindOutline = 1 << 9,
+    KindShadow = 1 << 10, // an Outline is one too
 };
 
 // The kinds a component's class has (a Button is a Selectable; an Image a Graphic).

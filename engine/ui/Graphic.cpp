@@ -2,7 +2,7 @@
 
 #include "scene/GameObject.h"
 #include "ui/ComponentKinds.h"
-#include "ui/Outline.h"
+#include "ui/Shadow.h"
 #include "ui/RectTransform.h"
 
 #include <imgui.h>
@@ -41,20 +41,25 @@ void Graphic::Render(DrawContext& ctx)
     const Color color = EffectiveColor(ctx.groupAlpha);
     if (color.a <= 0)
         return;
-    ForEachOfKind<Outline>(gameObject(), KindOutline,
-                           [&](const Outline& outline)
-                           {
-                               if (!outline.enabled())
-                                   return;
-                               Color oc = outline.effectColor();
-                               oc.a *= ctx.groupAlpha * m_CanvasAlpha;
-                               if (outline.useGraphicAlpha())
-                                   oc.a *= m_Color.a;
-                               const glm::vec2 d = outline.effectDistance();
-                               for (glm::vec2 offset : {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y),
-                                                        glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
-                                   DrawShape(ctx, oc, offset);
-                           });
+    ForEachOfKind<Shadow>(gameObject(), KindShadow,
+                          [&](const Shadow& shadow)
+                          {
+                              if (!shadow.enabled())
+                                  return;
+                              Color sc = shadow.effectColor();
+                              sc.a *= ctx.groupAlpha * m_CanvasAlpha;
+                              if (shadow.useGraphicAlpha())
+                                  sc.a *= m_Color.a;
+                              const glm::vec2 d = shadow.effectDistance();
+                              if (!(KindsOf(shadow) & KindOutline))
+                              {
+                                  DrawShape(ctx, sc, d);
+                                  return;
+                              }
+                              for (glm::vec2 offset : {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y),
+                                                       glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
+                                  DrawShape(ctx, sc, offset);
+                          });
     DrawShape(ctx, color, {0, 0});
 }
 

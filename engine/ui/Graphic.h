@@ -33,7 +33,7 @@ public:
     Color EffectiveColor(float groupAlpha) const;
 
     void Awake() override;
-    // Draws the outline (if an Outline is on the object) and then the shape.
+    // Draws the copies of any Shadow or Outline on the object and then the shape.
     void Render(DrawContext& ctx);
     // Whether a point in local space hits; the rectangle by default.
     virtual bool HitTest(glm::vec2 localPoint) const;
@@ -47,7 +47,7 @@ public:
     bool m_RaycastTarget = true;
 
 protected:
-    // `offset` is in local units (outline copies).
+    // `offset` is in local units (shadow and outline copies).
     virtual void DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset) = 0;
 
 private:

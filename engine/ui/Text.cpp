@@ -86,7 +86,7 @@ void Text::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
     const RectTransform* rt = rectTransform();
     if (!rt || m_Text.empty())
         return;
-    // Outline copies take the outline colour whole; the text itself shows its tag colours.
+    // Shadow and outline copies take their colour whole; the text itself shows its tag colours.
     const bool outlinePass = offset != glm::vec2(0, 0);
     const TextLayoutResult& layout = KeptLayout(rt->rect().width, color);
     const float scale = ctx.PixelScale();

@@ -4,6 +4,7 @@
 #include "ui/Image.h"
 #include "ui/Outline.h"
 #include "ui/RectMask2D.h"
+#include "ui/Shadow.h"
 #include "ui/Text.h"
 
 #include <functional>
@@ -163,17 +164,44 @@ TEST_F(UiDrawing, GaugesDrawOnlyTheirFill)
     EXPECT_FALSE(Frame().empty());
 }
 
-TEST_F(UiDrawing, OutlineDrawsBehindInItsColour)
+// A shadow draws one copy of the graphic behind it at its distance, an outline four (one per
+// diagonal), both in the effect colour; the graphic itself comes last, on top.
+TEST_F(UiDrawing, ShadowsAndOutlinesDrawTheirCopiesBehindInTheirColour)
 {
-    GameObject& go = Widget("Icon", nullptr, {0, 0}, {50, 50});
-    go.AddComponent<Image>()->SetColor(Color::white);
-    Outline* outline = go.AddComponent<Outline>();
-    outline->SetEffectColor(Color::black);
-    outline->SetEffectDistance({2, 2});
-    const auto vs = Frame();
-    ASSERT_EQ(vs.size(), 30u); // four offset copies and the image
-    EXPECT_EQ(Count(vs, 0, 0, 0), 24);
-    EXPECT_EQ(vs.back().r, 255); // the image itself is last, on top
+    struct Case
+    {
+        const char* what;
+        std::function<Shadow*(GameObject&)> add;
+        std::vector<glm::vec2> offsets; // of each copy's first corner, in ImGui pixels (y down)
+    };
+    const std::vector<Case> cases = {
+        {"shadow", [](GameObject& go) { return go.AddComponent<Shadow>(); }, {{2, -3}}},
+        {"outline",
+         [](GameObject& go) { return go.AddComponent<Outline>(); },
+         {{2, -3}, {2, 3}, {-2, -3}, {-2, 3}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& go = Widget("Icon", nullptr, {0, 0}, {50, 50});
+        go.AddComponent<Image>()->SetColor(Color::white);
+        Shadow* effect = c.add(go);
+        effect->SetEffectColor(Color::black);
+        effect->SetEffectDistance({2, 3});
+        const auto vs = Frame();
+        const size_t copies = c.offsets.size();
+        ASSERT_EQ(vs.size(), 6 * (copies + 1));
+        EXPECT_EQ(Count(vs, 0, 0, 0), static_cast<int>(6 * copies));
+        const Vertex& image = vs[6 * copies];
+        EXPECT_EQ(image.r, 255); // the image itself is last, on top
+        for (size_t i = 0; i < copies; ++i)
+        {
+            EXPECT_FLOAT_EQ(vs[6 * i].pos.x - image.pos.x, c.offsets[i].x) << i;
+            EXPECT_FLOAT_EQ(vs[6 * i].pos.y - image.pos.y, c.offsets[i].y) << i;
+        }
+        Destroy(go);
+        world.RunFrames(1);
+    }
 }
 
 TEST_F(UiDrawing, MasksClipDrawingAndThePointer)

@@ -1,0 +1,5 @@
+#include "ui/Shadow.h"
+
+#include "scene/ComponentRegistry.h"
+
+ENGINE_REGISTER_COMPONENT(Engine::UI::Shadow, "Shadow");

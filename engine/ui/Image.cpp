@@ -8,6 +8,7 @@
 #include "ui/UIImageAtlas.h"
 
 #include <algorithm>
+#include <array>
 #include <imgui.h>
 
 namespace Engine::UI
@@ -60,6 +61,38 @@ Image::Source Image::SourceFor(const DrawContext& ctx) const
     return source;
 }
 
+namespace
+{
+// A triangle list's distinct points, and which of them each point is: corners that neighbouring
+// triangles share are written once (a rectangle takes four vertices, not six).
+struct SharedCorners
+{
+    static constexpr size_t kMax = 24; // a radial fill has at most 15 points
+    std::array<glm::vec2, kMax> corners;
+    std::array<ImDrawIdx, kMax> cornerOf{};
+    size_t count = 0;
+    bool shared = false; // longer lists are written point by point
+};
+
+SharedCorners ShareCorners(const std::vector<glm::vec2>& tris)
+{
+    SharedCorners out;
+    if (tris.size() > SharedCorners::kMax)
+        return out;
+    out.shared = true;
+    for (size_t i = 0; i < tris.size(); ++i)
+    {
+        size_t j = 0;
+        while (j < out.count && out.corners[j] != tris[i])
+            ++j;
+        if (j == out.count)
+            out.corners[out.count++] = tris[i];
+        out.cornerOf[i] = static_cast<ImDrawIdx>(j);
+    }
+    return out;
+}
+} // namespace
+
 void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
 {
     const RectTransform* rt = rectTransform();
@@ -79,10 +112,14 @@ void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
                                ? ImGui::GetIO().Fonts->TexID
                                : reinterpret_cast<ImTextureID>(static_cast<intptr_t>(source.glTexture)));
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
-    const int count = static_cast<int>(tris.size());
-    list.PrimReserve(count, count);
-    for (const glm::vec2& local : tris)
+    const SharedCorners shared = ShareCorners(tris);
+    const int points = static_cast<int>(tris.size());
+    const int vertices = shared.shared ? static_cast<int>(shared.count) : points;
+    list.PrimReserve(points, vertices);
+    const auto first = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+    for (int i = 0; i < vertices; ++i)
     {
+        const glm::vec2 local = shared.shared ? shared.corners[i] : tris[i];
         const glm::vec2 p = ctx.ToImGui(local + offset);
         ImVec2 uv = white;
         if (textured)
@@ -92,9 +129,10 @@ void Image::DrawShape(DrawContext& ctx, const Color& color, glm::vec2 offset)
             const float v = r.height > 0 ? (local.y - r.y) / r.height : 0;
             uv = ImVec2(uvRect.x + u * uvRect.z, uvRect.y + v * uvRect.w);
         }
-        list.PrimWriteIdx(static_cast<ImDrawIdx>(list._VtxCurrentIdx));
         list.PrimWriteVtx(ImVec2(p.x, p.y), uv, col);
     }
+    for (int i = 0; i < points; ++i)
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(first + (shared.shared ? shared.cornerOf[i] : i)));
     if (textured)
         list.PopTextureID();
 }

@@ -56,7 +56,7 @@ TEST_F(UiDrawing, GroupOpacityMultipliesIntoTheDrawnColour)
     Image* image = Widget("Image", &inner).AddComponent<Image>();
     image->SetColor({1, 0, 0, 0.8f});
     const auto vs = Frame();
-    ASSERT_EQ(vs.size(), 6u);
+    ASSERT_EQ(vs.size(), 4u); // a rectangle's corners, shared by its two triangles
     for (const Vertex& v : vs)
     {
         EXPECT_EQ(v.r, 255);
@@ -164,6 +164,57 @@ TEST_F(UiDrawing, GaugesDrawOnlyTheirFill)
     EXPECT_FALSE(Frame().empty());
 }
 
+// Images write each corner once and index it from every triangle that has it: the triangles
+// drawn must still cover exactly the image's geometry, for plain rectangles and every fill.
+TEST_F(UiDrawing, SharedCornersDrawTheImagesOwnTriangles)
+{
+    struct Case
+    {
+        const char* what;
+        ImageType type;
+        FillMethod method;
+        float amount;
+        size_t vertices;
+    };
+    const std::vector<Case> cases = {
+        {"plain", ImageType::Simple, FillMethod::Horizontal, 1, 4},
+        {"horizontal fill", ImageType::Filled, FillMethod::Horizontal, 0.25f, 4},
+        {"vertical fill", ImageType::Filled, FillMethod::Vertical, 0.7f, 4},
+        {"radial fill", ImageType::Filled, FillMethod::Radial360, 0.6f, 0}, // centre and edge points
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& go = Widget("Gauge", nullptr, {0, 0}, {120, 80});
+        Image* image = go.AddComponent<Image>();
+        image->SetType(c.type);
+        image->SetFillMethod(c.method);
+        image->SetFillAmount(c.amount);
+        ImDrawData* data = ui.BuildFrame(1.0f / 60);
+        ASSERT_TRUE(data && data->CmdListsCount == 1);
+        const ImDrawList& list = *data->CmdLists[0];
+        std::vector<glm::vec2> drawn;
+        for (const ImDrawIdx index : list.IdxBuffer)
+        {
+            ASSERT_LT(index, list.VtxBuffer.Size);
+            drawn.emplace_back(list.VtxBuffer[index].pos.x, list.VtxBuffer[index].pos.y);
+        }
+        const std::vector<glm::vec2> geometry = image->Geometry();
+        ASSERT_EQ(drawn.size(), geometry.size()); // every triangle, in its order
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            EXPECT_NEAR(drawn[i].x - 400, geometry[i].x, 1e-3) << i; // the screen centre is 400, 300
+            EXPECT_NEAR(300 - drawn[i].y, geometry[i].y, 1e-3) << i;
+        }
+        if (c.vertices)
+            EXPECT_EQ(static_cast<size_t>(list.VtxBuffer.Size), c.vertices);
+        else
+            EXPECT_LT(static_cast<size_t>(list.VtxBuffer.Size), geometry.size());
+        Destroy(go);
+        world.RunFrames(1);
+    }
+}
+
 // A shadow draws one copy of the graphic behind it at its distance, an outline four (one per
 // diagonal), both in the effect colour; the graphic itself comes last, on top.
 TEST_F(UiDrawing, ShadowsAndOutlinesDrawTheirCopiesBehindInTheirColour)
@@ -190,14 +241,14 @@ TEST_F(UiDrawing, ShadowsAndOutlinesDrawTheirCopiesBehindInTheirColour)
         effect->SetEffectDistance({2, 3});
         const auto vs = Frame();
         const size_t copies = c.offsets.size();
-        ASSERT_EQ(vs.size(), 6 * (copies + 1));
-        EXPECT_EQ(Count(vs, 0, 0, 0), static_cast<int>(6 * copies));
-        const Vertex& image = vs[6 * copies];
+        ASSERT_EQ(vs.size(), 4 * (copies + 1));
+        EXPECT_EQ(Count(vs, 0, 0, 0), static_cast<int>(4 * copies));
+        const Vertex& image = vs[4 * copies];
         EXPECT_EQ(image.r, 255); // the image itself is last, on top
         for (size_t i = 0; i < copies; ++i)
         {
-            EXPECT_FLOAT_EQ(vs[6 * i].pos.x - image.pos.x, c.offsets[i].x) << i;
-            EXPECT_FLOAT_EQ(vs[6 * i].pos.y - image.pos.y, c.offsets[i].y) << i;
+            EXPECT_FLOAT_EQ(vs[4 * i].pos.x - image.pos.x, c.offsets[i].x) << i;
+            EXPECT_FLOAT_EQ(vs[4 * i].pos.y - image.pos.y, c.offsets[i].y) << i;
         }
         Destroy(go);
         world.RunFrames(1);
@@ -246,9 +297,9 @@ TEST_F(UiDrawing, HiddenThingsDrawNothing)
     a.AddComponent<Image>();
     GameObject& b = Widget("B", &a);
     Image* bi = b.AddComponent<Image>();
-    EXPECT_EQ(Frame().size(), 12u);
+    EXPECT_EQ(Frame().size(), 8u);
     bi->SetEnabled(false);
-    EXPECT_EQ(Frame().size(), 6u);
+    EXPECT_EQ(Frame().size(), 4u);
     a.SetActive(false);
     EXPECT_TRUE(Frame().empty());
     a.SetActive(true);

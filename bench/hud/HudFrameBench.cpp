@@ -55,7 +55,16 @@ double ThreadCpuSeconds()
 struct Arena
 {
     std::unique_ptr<VostrelTest::HostMatch> host;
-    std::vector<Engine::UI::Graphic*> graphics;
+    // What the raw frame draws of each graphic, looked up once: it should cost no more than
+    // the drawing itself.
+    struct Drawn
+    {
+        Engine::UI::Graphic* graphic;
+        Engine::UI::Text* text;
+        Engine::UI::Shadow* shadow;
+        bool outline;
+    };
+    std::vector<Drawn> graphics;
     Engine::UI::UIBackend* backend = nullptr;
 
     explicit Arena(bool window)
@@ -74,7 +83,11 @@ struct Arena
         UI::InGameLeaderboardModal::s_Instance()->Show("YOU DIED!");
         Engine::UI::UISystem::Of(host->world()).BuildFrame(VostrelTest::HostMatch::kFrame);
         for (auto* g : CollectGraphics())
-            graphics.push_back(g);
+        {
+            auto* shadow = g->GetComponent<Engine::UI::Shadow>();
+            graphics.push_back({g, dynamic_cast<Engine::UI::Text*>(g), shadow,
+                                dynamic_cast<Engine::UI::Outline*>(shadow) != nullptr});
+        }
     }
 
     bool OpenWindow()
@@ -136,31 +149,31 @@ struct Arena
         list._ResetForNewFrame();
         list.PushClipRectFullScreen();
         list.PushTextureID(ImGui::GetIO().Fonts->TexID);
-        for (Engine::UI::Graphic* g : graphics)
+        for (const Drawn& d : graphics)
         {
+            Engine::UI::Graphic* g = d.graphic;
             if (!g->isActiveAndEnabled())
                 continue;
             auto corners = g->rectTransform()->GetWorldCorners();
             const ImVec2 a(corners[1].x, 720 - corners[1].y), b(corners[3].x, 720 - corners[3].y);
-            auto* text = dynamic_cast<Engine::UI::Text*>(g);
-            const std::string shown = text ? Shown(*text) : std::string();
+            const std::string shown = d.text ? Shown(*d.text) : std::string();
             auto shape = [&](ImVec2 offset, ImU32 colour)
             {
                 const ImVec2 from(a.x + offset.x, a.y + offset.y), to(b.x + offset.x, b.y + offset.y);
-                if (text)
-                    list.AddText(nullptr, static_cast<float>(text->fontSize()), from, colour, shown.c_str());
+                if (d.text)
+                    list.AddText(nullptr, static_cast<float>(d.text->fontSize()), from, colour, shown.c_str());
                 else
                     list.AddRectFilled(from, to, colour);
             };
-            if (auto* shadow = g->GetComponent<Engine::UI::Shadow>(); shadow && shadow->enabled())
+            if (d.shadow && d.shadow->enabled())
             {
-                const glm::vec2 d = shadow->effectDistance();
-                const ImU32 colour = Engine::UI::PackColor(shadow->effectColor());
-                if (dynamic_cast<Engine::UI::Outline*>(shadow))
-                    for (ImVec2 offset : {ImVec2(d.x, -d.y), ImVec2(d.x, d.y), ImVec2(-d.x, -d.y), ImVec2(-d.x, d.y)})
+                const glm::vec2 e = d.shadow->effectDistance();
+                const ImU32 colour = Engine::UI::PackColor(d.shadow->effectColor());
+                if (d.outline)
+                    for (ImVec2 offset : {ImVec2(e.x, -e.y), ImVec2(e.x, e.y), ImVec2(-e.x, -e.y), ImVec2(-e.x, e.y)})
                         shape(offset, colour);
                 else
-                    shape(ImVec2(d.x, -d.y), colour);
+                    shape(ImVec2(e.x, -e.y), colour);
             }
             shape(ImVec2(0, 0), Engine::UI::PackColor(g->color()));
         }

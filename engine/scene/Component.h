@@ -40,6 +40,11 @@ public:
     bool enabled() const { return m_Enabled; }
     bool isActiveAndEnabled() const;
     const ComponentType* type() const { return m_Type; }
+    // Bits a system works out once from the component's class and keeps with it, where looking
+    // them up for every component every frame would cost (the UI keeps its widget kinds here).
+    // 0 until set.
+    uint16_t classTags() const { return m_ClassTags; }
+    void SetClassTags(uint16_t tags) const { m_ClassTags = tags; }
 
     template <typename T> T* GetComponent() const;
     template <typename T> std::vector<T*> GetComponents() const;
@@ -76,6 +81,7 @@ private:
     Transform* m_Transform = nullptr; // its object's, kept here for the many calls per frame
     const ComponentType* m_Type = nullptr;
     uint8_t m_Phases = 0;
+    mutable uint16_t m_ClassTags = 0;
     bool m_Enabled = true;
     bool m_Awoken = false;
     bool m_EnableCalled = false; // OnEnable ran and OnDisable has not since

@@ -10,6 +10,7 @@
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
 #include "ui/Shadow.h"
+#include "ui/Text.h"
 
 #include <typeinfo>
 #include <unordered_map>
@@ -33,19 +34,26 @@ uint16_t Classify(const Component& c)
     is(dynamic_cast<const InputField*>(&c), KindInputField);
     is(dynamic_cast<const Outline*>(&c), KindOutline);
     is(dynamic_cast<const Shadow*>(&c), KindShadow);
+    is(dynamic_cast<const LayoutElement*>(&c), KindLayoutElement);
+    is(dynamic_cast<const Text*>(&c), KindText);
     return kinds;
 }
 } // namespace
 
 uint16_t KindsOf(const Component& component)
 {
-    // Keyed by the class's type_info object: a class seen through two of them is classified twice,
-    // never wrongly. One table per thread, as worlds may step on threads of their own.
+    // Worked out once per class, then kept on each component (a class seen through two type_info
+    // objects is classified twice, never wrongly). One table per thread, as worlds may step on
+    // threads of their own.
+    constexpr uint16_t kKnown = 1 << 15;
+    if (const uint16_t tags = component.classTags())
+        return static_cast<uint16_t>(tags & ~kKnown);
     thread_local std::unordered_map<const std::type_info*, uint16_t> s_Kinds;
     const std::type_info* type = &typeid(component);
     auto it = s_Kinds.find(type);
     if (it == s_Kinds.end())
         it = s_Kinds.emplace(type, Classify(component)).first;
+    component.SetClassTags(static_cast<uint16_t>(it->second | kKnown));
     return it->second;
 }
 } // namespace Engine::UI

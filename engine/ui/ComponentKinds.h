@@ -21,6 +21,8 @@ enum ComponentKind : uint16_t
     KindInputField = 1 << 8,
     KindOutline = 1 << 9,
     KindShadow = 1 << 10, // an Outline is one too
+    KindLayoutElement = 1 << 11,
+    KindText = 1 << 12,
 };
 
 // The kinds a component's class has (a Button is a Selectable; an Image a Graphic).

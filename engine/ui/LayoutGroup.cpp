@@ -2,6 +2,7 @@
 
 #include "scene/ComponentRegistry.h"
 #include "scene/GameObject.h"
+#include "ui/ComponentKinds.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,12 +20,12 @@ namespace
 {
 LayoutElement* ElementOf(RectTransform& rect)
 {
-    LayoutElement* e = rect.GetComponent<LayoutElement>();
+    LayoutElement* e = FirstOfKind<LayoutElement>(rect.gameObject(), KindLayoutElement);
     return e && e->enabled() ? e : nullptr;
 }
 LayoutGroup* GroupOf(RectTransform& rect)
 {
-    LayoutGroup* g = rect.GetComponent<LayoutGroup>();
+    LayoutGroup* g = FirstOfKind<LayoutGroup>(rect.gameObject(), KindLayoutGroup);
     return g && g->enabled() ? g : nullptr;
 }
 } // namespace
@@ -49,7 +50,7 @@ float GetPreferredSize(RectTransform& rect, int axis)
             return std::max(min, v);
     if (LayoutGroup* g = GroupOf(rect))
         return std::max(min, g->PreferredSize(rect, axis));
-    if (Text* t = rect.GetComponent<Text>(); t && t->enabled())
+    if (Text* t = FirstOfKind<Text>(rect.gameObject(), KindText); t && t->enabled())
         return std::max(min, t->PreferredSize()[axis]);
     return min;
 }
@@ -71,7 +72,7 @@ std::vector<RectTransform*> LayoutChildren(RectTransform& rect)
     {
         if (!t->gameObject().activeSelf())
             continue;
-        RectTransform* child = t->gameObject().GetComponent<RectTransform>();
+        RectTransform* child = FirstOfKind<RectTransform>(t->gameObject(), KindRectTransform);
         if (!child)
             continue;
         if (LayoutElement* e = ElementOf(*child); e && e->m_IgnoreLayout)

@@ -289,7 +289,7 @@ void UISystem::Layout()
 
 void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, int index)
 {
-    RectTransform* rt = canvas.GetComponent<RectTransform>();
+    RectTransform* rt = FirstOfKind<RectTransform>(canvas.gameObject(), KindRectTransform);
     if (!rt)
         rt = canvas.gameObject().AddComponent<RectTransform>();
     const glm::vec2 screen = screenSize();
@@ -334,18 +334,23 @@ void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, 
     m_Canvases.push_back(entry);
 
     GroupFlags groups;
-    for (CanvasGroup* g : canvas.GetComponents<CanvasGroup>())
-        if (g->enabled())
-        {
-            groups.alpha *= g->alpha();
-            groups.blocks = groups.blocks && g->blocksRaycasts();
-        }
+    ForEachOfKind<CanvasGroup>(canvas.gameObject(), KindCanvasGroup,
+                               [&](CanvasGroup& g)
+                               {
+                                   if (!g.enabled())
+                                       return;
+                                   groups.alpha *= g.alpha();
+                                   groups.blocks = groups.blocks && g.blocksRaycasts();
+                               });
     const glm::mat4 world = t.localToWorldMatrix();
-    if (LayoutGroup* lg = canvas.GetComponent<LayoutGroup>(); lg && lg->enabled())
+    if (auto* lg = FirstOfKind<LayoutGroup>(canvas.gameObject(), KindLayoutGroup); lg && lg->enabled())
         lg->SetLayout(*rt);
-    for (Graphic* g : canvas.GetComponents<Graphic>())
-        if (g->enabled())
-            m_Entries.push_back({g, nullptr, index, world, groups.alpha, groups.blocks});
+    ForEachOfKind<Graphic>(canvas.gameObject(), KindGraphic,
+                           [&](Graphic& g)
+                           {
+                               if (g.enabled())
+                                   m_Entries.push_back({&g, nullptr, index, world, groups.alpha, groups.blocks});
+                           });
     Visit(t, rt->rect(), world, groups, index, glm::vec4(-1e9f, -1e9f, 1e9f, 1e9f));
 }
 

@@ -161,7 +161,8 @@ struct Arena
             {
                 const ImVec2 from(a.x + offset.x, a.y + offset.y), to(b.x + offset.x, b.y + offset.y);
                 if (d.text)
-                    list.AddText(nullptr, static_cast<float>(d.text->fontSize()), from, colour, shown.c_str());
+                    list.AddText(nullptr, static_cast<float>(d.text->fontSize()), from, colour,
+                                 shown.c_str());
                 else
                     list.AddRectFilled(from, to, colour);
             };
@@ -170,7 +171,8 @@ struct Arena
                 const glm::vec2 e = d.shadow->effectDistance();
                 const ImU32 colour = Engine::UI::PackColor(d.shadow->effectColor());
                 if (d.outline)
-                    for (ImVec2 offset : {ImVec2(e.x, -e.y), ImVec2(e.x, e.y), ImVec2(-e.x, -e.y), ImVec2(-e.x, e.y)})
+                    for (ImVec2 offset :
+                         {ImVec2(e.x, -e.y), ImVec2(e.x, e.y), ImVec2(-e.x, -e.y), ImVec2(-e.x, e.y)})
                         shape(offset, colour);
                 else
                     shape(ImVec2(e.x, -e.y), colour);

@@ -2,8 +2,8 @@
 
 #include "scene/GameObject.h"
 #include "ui/ComponentKinds.h"
-#include "ui/Shadow.h"
 #include "ui/RectTransform.h"
+#include "ui/Shadow.h"
 
 #include <imgui.h>
 

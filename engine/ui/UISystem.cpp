@@ -345,12 +345,13 @@ void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, 
     const glm::mat4 world = t.localToWorldMatrix();
     if (auto* lg = FirstOfKind<LayoutGroup>(canvas.gameObject(), KindLayoutGroup); lg && lg->enabled())
         lg->SetLayout(*rt);
-    ForEachOfKind<Graphic>(canvas.gameObject(), KindGraphic,
-                           [&](Graphic& g)
-                           {
-                               if (g.enabled())
-                                   m_Entries.push_back({&g, nullptr, index, world, groups.alpha, groups.blocks});
-                           });
+    ForEachOfKind<Graphic>(
+        canvas.gameObject(), KindGraphic,
+        [&](Graphic& g)
+        {
+            if (g.enabled())
+                m_Entries.push_back({&g, nullptr, index, world, groups.alpha, groups.blocks});
+        });
     Visit(t, rt->rect(), world, groups, index, glm::vec4(-1e9f, -1e9f, 1e9f, 1e9f));
 }
 

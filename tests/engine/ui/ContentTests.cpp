@@ -8,6 +8,7 @@
 #include "ui/EventSystem.h"
 #include "ui/Image.h"
 #include "ui/InputField.h"
+#include "ui/Outline.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
@@ -108,6 +109,40 @@ TEST_F(UiContent, AuthoredCallToAMissingMethodWarnsAndOthersStillRun)
     world().Find("Canvas/B")->GetComponent<Button>()->Press();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Missing\""));
     EXPECT_EQ(world().Find("Script")->GetComponent<MenuScript>()->pages, std::vector<int>{-1});
+}
+
+// An outline is a shadow drawn four times: both read the same authored fields, and each is found
+// as what it is.
+TEST_F(UiContent, AuthoredShadowsAndOutlinesKeepTheirFields)
+{
+    WriteScene("Effects", R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Shadowed", "components": [{"type": "RectTransform"}, {"type": "Text", "m_Text": "Hi"},
+           {"type": "Shadow", "m_EffectColor": "#FF000080", "m_EffectDistance": [2, -3],
+            "m_UseGraphicAlpha": false}]},
+        {"name": "Outlined", "components": [{"type": "RectTransform"}, {"type": "Image"},
+           {"type": "Outline", "m_EffectColor": "#00FF00", "m_EffectDistance": [4, 5]}]}]}]})");
+    Load("Effects");
+    struct Case
+    {
+        const char* path;
+        bool outline;
+        const char* colour;
+        glm::vec2 distance;
+        bool graphicAlpha;
+    };
+    for (const Case& c : {Case{"C/Shadowed", false, "#FF000080", {2, -3}, false},
+                          Case{"C/Outlined", true, "#00FF00FF", {4, 5}, true}})
+    {
+        SCOPED_TRACE(c.path);
+        GameObject* go = world().Find(c.path);
+        ASSERT_NE(go, nullptr);
+        Shadow* effect = go->GetComponent<Shadow>();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(go->GetComponent<Outline>() != nullptr, c.outline);
+        EXPECT_EQ(effect->effectColor().ToHex(true), c.colour);
+        EXPECT_EQ(effect->effectDistance(), c.distance);
+        EXPECT_EQ(effect->useGraphicAlpha(), c.graphicAlpha);
+    }
 }
 
 TEST_F(UiContent, BadWidgetFieldsNameTheFileAndField)

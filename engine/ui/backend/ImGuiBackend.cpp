@@ -94,7 +94,9 @@ glm::vec2 ImGuiBackend::screenSize() const
 void ImGuiBackend::NewFrame()
 {
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
+    // ImGui only draws our widgets and hears keys and text for focused fields (from the events
+    // above); the pointer reaches widgets through the input module. So the SDL half's per-frame
+    // window, mouse, cursor and pad queries are left out (SDL itself captures a held mouse).
     // Widgets are laid out in drawable pixels; draw 1:1 whatever the window's point size.
     const glm::vec2 size = screenSize();
     ImGuiIO& io = ImGui::GetIO();

@@ -22,9 +22,9 @@
 #include "ui/Image.h"
 #include "ui/InGameLeaderboardModal.h"
 #include "ui/InGameNotificationManager.h"
-#include "ui/Outline.h"
 #include "ui/RectTransform.h"
 #include "ui/RichText.h"
+#include "ui/Shadow.h"
 #include "ui/Text.h"
 #include "ui/UIBackend.h"
 #include "ui/UISystem.h"
@@ -61,8 +61,7 @@ struct Arena
     {
         Engine::UI::Graphic* graphic;
         Engine::UI::Text* text;
-        Engine::UI::Shadow* shadow;
-        bool outline;
+        Engine::UI::Shadow* shadow; // or an Outline
     };
     std::vector<Drawn> graphics;
     Engine::UI::UIBackend* backend = nullptr;
@@ -83,11 +82,8 @@ struct Arena
         UI::InGameLeaderboardModal::s_Instance()->Show("YOU DIED!");
         Engine::UI::UISystem::Of(host->world()).BuildFrame(VostrelTest::HostMatch::kFrame);
         for (auto* g : CollectGraphics())
-        {
-            auto* shadow = g->GetComponent<Engine::UI::Shadow>();
-            graphics.push_back({g, dynamic_cast<Engine::UI::Text*>(g), shadow,
-                                dynamic_cast<Engine::UI::Outline*>(shadow) != nullptr});
-        }
+            graphics.push_back(
+                {g, dynamic_cast<Engine::UI::Text*>(g), g->GetComponent<Engine::UI::Shadow>()});
     }
 
     bool OpenWindow()
@@ -168,14 +164,10 @@ struct Arena
             };
             if (d.shadow && d.shadow->enabled())
             {
-                const glm::vec2 e = d.shadow->effectDistance();
                 const ImU32 colour = Engine::UI::PackColor(d.shadow->effectColor());
-                if (d.outline)
-                    for (ImVec2 offset :
-                         {ImVec2(e.x, -e.y), ImVec2(e.x, e.y), ImVec2(-e.x, -e.y), ImVec2(-e.x, e.y)})
-                        shape(offset, colour);
-                else
-                    shape(ImVec2(e.x, -e.y), colour);
+                const Engine::UI::Shadow::Copies copies = d.shadow->copies();
+                for (int i = 0; i < copies.count; ++i)
+                    shape(ImVec2(copies.offsets[i].x, -copies.offsets[i].y), colour); // ImGui's y runs down
             }
             shape(ImVec2(0, 0), Engine::UI::PackColor(g->color()));
         }

@@ -5,7 +5,6 @@
 #include "ui/Graphic.h"
 #include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
-#include "ui/Outline.h"
 #include "ui/RectMask2D.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
@@ -32,7 +31,6 @@ uint16_t Classify(const Component& c)
     is(dynamic_cast<const RectMask2D*>(&c), KindRectMask2D);
     is(dynamic_cast<const Graphic*>(&c), KindGraphic);
     is(dynamic_cast<const InputField*>(&c), KindInputField);
-    is(dynamic_cast<const Outline*>(&c), KindOutline);
     is(dynamic_cast<const Shadow*>(&c), KindShadow);
     is(dynamic_cast<const LayoutElement*>(&c), KindLayoutElement);
     is(dynamic_cast<const Text*>(&c), KindText);

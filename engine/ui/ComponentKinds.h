@@ -19,10 +19,9 @@ enum ComponentKind : uint16_t
     KindRectMask2D = 1 << 6,
     KindGraphic = 1 << 7,
     KindInputField = 1 << 8,
-    KindOutline = 1 << 9,
-    KindShadow = 1 << 10, // an Outline is one too
-    KindLayoutElement = 1 << 11,
-    KindText = 1 << 12,
+    KindShadow = 1 << 9, // an Outline is one too
+    KindLayoutElement = 1 << 10,
+    KindText = 1 << 11,
 };
 
 // The kinds a component's class has (a Button is a Selectable; an Image a Graphic).

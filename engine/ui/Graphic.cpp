@@ -50,15 +50,9 @@ void Graphic::Render(DrawContext& ctx)
                               sc.a *= ctx.groupAlpha * m_CanvasAlpha;
                               if (shadow.useGraphicAlpha())
                                   sc.a *= m_Color.a;
-                              const glm::vec2 d = shadow.effectDistance();
-                              if (!(KindsOf(shadow) & KindOutline))
-                              {
-                                  DrawShape(ctx, sc, d);
-                                  return;
-                              }
-                              for (glm::vec2 offset : {glm::vec2(d.x, d.y), glm::vec2(d.x, -d.y),
-                                                       glm::vec2(-d.x, d.y), glm::vec2(-d.x, -d.y)})
-                                  DrawShape(ctx, sc, offset);
+                              const Shadow::Copies copies = shadow.copies();
+                              for (int i = 0; i < copies.count; ++i)
+                                  DrawShape(ctx, sc, copies.offsets[i]);
                           });
     DrawShape(ctx, color, {0, 0});
 }

@@ -7,6 +7,7 @@
 #include "core/GlmFields.h"
 #include "scene/Behaviour.h"
 
+#include <array>
 #include <glm/vec2.hpp>
 
 namespace Engine::UI
@@ -19,6 +20,14 @@ public:
     const glm::vec2& effectDistance() const { return m_EffectDistance; }
     void SetEffectDistance(glm::vec2 d) { m_EffectDistance = d; }
     bool useGraphicAlpha() const { return m_UseGraphicAlpha; }
+
+    // Where the copies go, in local units, in drawing order.
+    struct Copies
+    {
+        std::array<glm::vec2, 4> offsets{};
+        int count = 0;
+    };
+    virtual Copies copies() const { return {{m_EffectDistance}, 1}; }
 
     static void Reflect(Fields<Shadow>& f)
     {

@@ -333,15 +333,7 @@ void UISystem::LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, 
         m_SizeNotices.emplace_back(rt);
     m_Canvases.push_back(entry);
 
-    GroupFlags groups;
-    ForEachOfKind<CanvasGroup>(canvas.gameObject(), KindCanvasGroup,
-                               [&](CanvasGroup& g)
-                               {
-                                   if (!g.enabled())
-                                       return;
-                                   groups.alpha *= g.alpha();
-                                   groups.blocks = groups.blocks && g.blocksRaycasts();
-                               });
+    const GroupFlags groups = WithGroups(canvas.gameObject(), GroupFlags{}, KindsOn(canvas.gameObject()));
     const glm::mat4 world = t.localToWorldMatrix();
     if (auto* lg = FirstOfKind<LayoutGroup>(canvas.gameObject(), KindLayoutGroup); lg && lg->enabled())
         lg->SetLayout(*rt);
@@ -369,17 +361,7 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
         RectTransform* rt = FirstOfKind<RectTransform>(go, KindRectTransform, kinds);
         if (rt)
             LayOutRect(go, kinds, *rt, parentRect);
-        GroupFlags mine = groups;
-        auto group = [&](CanvasGroup& g)
-        {
-            if (!g.enabled())
-                return;
-            if (g.ignoreParentGroups())
-                mine = GroupFlags{};
-            mine.alpha *= g.alpha();
-            mine.blocks = mine.blocks && g.blocksRaycasts();
-        };
-        ForEachOfKind<CanvasGroup>(go, KindCanvasGroup, group, kinds);
+        const GroupFlags mine = WithGroups(go, groups, kinds);
         ForEachOfKind<Selectable>(
             go, KindSelectable, [](Selectable& s) { s.UpdateTint(); }, kinds);
         const glm::mat4 world = parentWorld * LocalMatrix(*child);
@@ -400,6 +382,24 @@ void UISystem::Visit(Transform& parent, const Rect& parentRect, const glm::mat4&
             m_Entries.push_back({nullptr, field, canvas, textWorld, mine.alpha, false, clip});
         }
     }
+}
+
+UISystem::GroupFlags UISystem::WithGroups(const GameObject& go, GroupFlags above, uint16_t kinds)
+{
+    GroupFlags flags = above;
+    ForEachOfKind<CanvasGroup>(
+        go, KindCanvasGroup,
+        [&](const CanvasGroup& g)
+        {
+            if (!g.enabled())
+                return;
+            if (g.ignoreParentGroups())
+                flags = GroupFlags{};
+            flags.alpha *= g.alpha();
+            flags.blocks = flags.blocks && g.blocksRaycasts();
+        },
+        kinds);
+    return flags;
 }
 
 void UISystem::LayOutRect(GameObject& go, uint16_t kinds, RectTransform& rt, const Rect& parentRect)

@@ -145,6 +145,8 @@ private:
     void EnsureContext();
     std::vector<Canvas*> RootCanvasesInHierarchyOrder();
     void LayoutCanvas(Canvas& canvas, const std::optional<UICamera>& cam, int index);
+    // What reaches an object through its own enabled groups, from what reaches its parent.
+    static GroupFlags WithGroups(const GameObject& go, GroupFlags above, uint16_t kinds);
     void Visit(Transform& parent, const Rect& parentRect, const glm::mat4& parentWorld, GroupFlags groups,
                int canvas, const glm::vec4& clip);
     void LayOutRect(GameObject& go, uint16_t kinds, RectTransform& rt, const Rect& parentRect);
